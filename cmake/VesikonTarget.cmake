@@ -1,0 +1,29 @@
+# Warnings stay private to each of our targets so that they never leak into
+# consumers; QT_NO_CAST_FROM_ASCII catches implicit char* -> QString
+# conversions, where Turkish text would silently lose its encoding.
+function(vesikon_target_defaults target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  target_compile_definitions(${target} PRIVATE QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII
+                                                QT_NO_FOREACH)
+endfunction()
+
+# One GoogleTest executable per layer (GUI: with a QApplication); windows tests run on the offscreen
+# platform so that they need no display.
+function(vesikon_add_test name)
+  cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  vesikon_target_defaults(${name})
+  if(ARG_GUI)
+    set(_main vesikon_guitestmain)
+  else()
+    set(_main vesikon_testmain)
+  endif()
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} ${_main} GTest::gtest GTest::gmock vesikon_testsupport)
+  target_compile_definitions(${name} PRIVATE
+    VESIKON_SAMPLES_DIR="${VESIKON_SAMPLES_DIR}"
+    VESIKON_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
+    VESIKON_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  gtest_discover_tests(${name}
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;OMP_THREAD_LIMIT=1"
+    DISCOVERY_TIMEOUT 60)
+endfunction()

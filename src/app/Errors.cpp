@@ -1,0 +1,10 @@
+#include "Errors.h"
+
+namespace vesikon {
+
+void HataVer(const QString& message)
+{
+    throw EException(message);
+}
+
+} // namespace vesikon

@@ -1,0 +1,11 @@
+#include "ProgramState.h"
+
+namespace vesikon {
+
+ProgramState& programState()
+{
+    static ProgramState state;
+    return state;
+}
+
+} // namespace vesikon

@@ -1,0 +1,82 @@
+#include "ReadCommand.h"
+
+#include "Errors.h"
+
+#include <QFileInfo>
+
+namespace vesikon {
+namespace {
+
+[[noreturn]] void notAvailable(const QString& what)
+{
+    HataVer(QStringLiteral("%1 bu sürümde henüz kullanılamıyor.").arg(what));
+}
+
+// Restores the cursor when the command leaves, by any road.
+class CursorGuard {
+public:
+    explicit CursorGuard(ReadCommandHost& host) : host_(host) {}
+    ~CursorGuard() { host_.restoreCursor(); }
+    CursorGuard(const CursorGuard&) = delete;
+    CursorGuard& operator=(const CursorGuard&) = delete;
+
+private:
+    ReadCommandHost& host_;
+};
+
+} // namespace
+
+bool ReadCommandHost::scan()
+{
+    notAvailable(QStringLiteral("Tarayıcıdan tarama"));
+}
+
+bool ReadCommandHost::pickFile()
+{
+    notAvailable(QStringLiteral("Dosyadan resim seçme"));
+}
+
+void ReadCommandHost::onlyStore()
+{
+    notAvailable(QStringLiteral("Sadece kaydetme"));
+}
+
+void ReadCommandHost::read()
+{
+    notAvailable(QStringLiteral("Okuma (OCR)"));
+}
+
+void ReadCommandHost::send()
+{
+    notAvailable(QStringLiteral("Forma aktarma"));
+}
+
+void TaraAlgila(ReadCommandHost& host, const QString& param)
+{
+    CursorGuard cursor(host);
+
+    if (param.isEmpty()) {
+        const bool acquired = host.fromFileTicked() ? host.pickFile() : host.scan();
+        if (!acquired)
+            return;
+    } else {
+        // A path that names no existing file ends the command without a word.
+        if (!QFileInfo(param).isFile())
+            return;
+        if (!host.loadImage(param))
+            return;
+    }
+
+    if (host.frontViewEmpty())
+        host.showWorkingImageInFront();
+
+    if (host.onlyStoreTicked())
+        host.onlyStore();
+    else
+        host.read();
+
+    if (host.autoSend())
+        host.send();
+}
+
+} // namespace vesikon

@@ -1,0 +1,50 @@
+#include "QtDialogs.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace vesikon {
+
+void QtDialogs::showMessage(const QString& text)
+{
+    QMessageBox box(QMessageBox::NoIcon, kApplicationTitle.toString(), text, QMessageBox::Ok, parent_);
+    box.exec();
+}
+
+UserDialogs::Answer QtDialogs::ask(const QString& question)
+{
+    QMessageBox box(QMessageBox::Question, kApplicationTitle.toString(), question,
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent_);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("&Evet"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("&Hayır"));
+    box.button(QMessageBox::Cancel)->setText(QStringLiteral("İptal"));
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return Answer::Yes;
+    case QMessageBox::No:
+        return Answer::No;
+    default:
+        return Answer::Cancel;
+    }
+}
+
+QString QtDialogs::openImageFile()
+{
+    return QFileDialog::getOpenFileName(
+        parent_, QStringLiteral("Resim Aç"), QString(),
+        QStringLiteral("Resimler (*.jpg *.jpeg *.jpe *.png *.bmp *.tif *.tiff *.gif);;"
+                       "Tüm dosyalar (*)"));
+}
+
+QString QtDialogs::openFile(const QString& caption, const QString& filter)
+{
+    return QFileDialog::getOpenFileName(parent_, caption, QString(), filter);
+}
+
+QString QtDialogs::saveFile(const QString& caption, const QString& filter)
+{
+    return QFileDialog::getSaveFileName(parent_, caption, QString(), filter);
+}
+
+} // namespace vesikon

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "app/Messages.h"
+
+class QWidget;
+
+namespace vesikon {
+
+// The real dialogs of the desktop program.
+class QtDialogs final : public UserDialogs {
+public:
+    void setParentWindow(QWidget* parent) { parent_ = parent; }
+
+    void showMessage(const QString& text) override;
+    Answer ask(const QString& question) override;
+    QString openImageFile() override;
+    QString openFile(const QString& caption, const QString& filter) override;
+    QString saveFile(const QString& caption, const QString& filter) override;
+
+private:
+    QWidget* parent_ = nullptr;
+};
+
+} // namespace vesikon

@@ -1,0 +1,18 @@
+// Test entry point: a Qt application object for the whole run, so that
+// signals, timers and sockets work in the tests as in the program.
+#include <gtest/gtest.h>
+
+#ifdef VESIKON_GUI_TESTS
+#include <QApplication>
+using TestApplication = QApplication;
+#else
+#include <QCoreApplication>
+using TestApplication = QCoreApplication;
+#endif
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    TestApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
