@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QImage>
+#include <QString>
+
+namespace vesikon {
+
+// The archive: every read side is kept as a JPEG file named after the time
+// of the read, "kimlik" + packed DOS date and time + ".jpg".
+
+// The packed DOS date and time of `when` read as a signed 32-bit number:
+// bits 31-25 year - 1980, 24-21 month, 20-16 day, 15-11 hour, 10-5 minute,
+// 4-0 second / 2. From 2044 on the value is negative; a year outside
+// 1980..2107 gives 0.
+qint32 packedDosDateTime(const QDateTime& when);
+
+// The archive folder of a run: `archivePath` used as it stands (it must end
+// with '/', nothing adds one), plus the day sub-folder "Y/M/D/" of `day`
+// without leading zeros when `dayFolders` is on. A relative result hangs
+// below the program folder. Throws EException when the result is empty.
+QString archiveFolderFor(const QString& archivePath, bool dayFolders, const QDate& day);
+
+// Reads "ArchivePath" (default program folder + "Archive/") and the day
+// sub-folder switch, builds the folder for `day` and creates it with any
+// missing parents. A folder that cannot be created is not reported here; the
+// first archive write into it fails with a message. The caller keeps the
+// result for the whole run (programState().archiveFolder).
+QString prepareArchiveFolder(const QDate& day = QDate::currentDate());
+
+// folder + "kimlik" + N + ".jpg" for the moment `when`. The name has a
+// resolution of two seconds; archiveImage() keeps a second image of the same
+// step apart.
+QString archiveFileName(const QString& folder, const QDateTime& when);
+
+// Saves `image` as JPEG under the archive name of `when` in `folder` and
+// returns the path used. An existing file is never replaced: a name already
+// taken is followed by "_2", "_3", ... before ".jpg" (kimlik1051555002_2.jpg),
+// and the name is claimed atomically, so two archives of the same two-second
+// step in this or another process both keep their files. The file appears
+// complete or not at all. Throws EException when it cannot be written.
+QString archiveImage(const QImage& image, const QString& folder, const QDateTime& when);
+// The same into programState().archiveFolder at the present moment.
+QString archiveImage(const QImage& image);
+
+// The working file handed to the OCR engine: program folder +
+// "temp/lastimage", without an extension; JPEG when "Tararken JPEG olarak
+// kaydet" is "1", TIFF otherwise. Replaced at every read; returns its path.
+QString saveWorkingImage(const QImage& image);
+
+} // namespace vesikon
