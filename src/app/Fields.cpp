@@ -81,7 +81,8 @@ QString fieldKey(Field field)
     return afterFirstUnderscore(fieldInfo(field).name);
 }
 
-std::optional<QString> boundColumn(Field field, const std::function<bool(const QString&)>& hasColumn)
+std::optional<QString> boundColumn(Field field,
+                                   const std::function<bool(const QString&)>& hasColumn)
 {
     if (field == Field::EDIT_TELEFON)
         return QStringLiteral("TEL");

@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QStringView>
-
 #include <array>
 #include <functional>
 #include <optional>
@@ -57,8 +56,8 @@ enum class FieldPlace { FrontGroup, FrontTab, FrontBar, BackGroup, BackBar, Debu
 
 struct FieldInfo {
     Field field;
-    QStringView name;   // object name of the edit, "EDIT_TCNO"
-    QStringView label;  // caption to its left, as it stands (blanks included)
+    QStringView name;  // object name of the edit, "EDIT_TCNO"
+    QStringView label; // caption to its left, as it stands (blanks included)
     FieldPlace place;
     bool shown;
     QStringView column; // register column it is bound to; empty: none
@@ -68,7 +67,10 @@ struct FieldInfo {
 // The catalogue in its order.
 const std::array<FieldInfo, kFieldCount>& readingFields();
 const FieldInfo& fieldInfo(Field field);
-inline int fieldIndex(Field field) { return static_cast<int>(field); }
+inline int fieldIndex(Field field)
+{
+    return static_cast<int>(field);
+}
 
 // Looks a field up by its name without regard to case: "EDIT_ODANO" finds
 // Edit_ODANO.
@@ -85,6 +87,7 @@ QString fieldKey(Field field);
 // EDIT_TELEFON is bound to TEL outright. `hasColumn` answers for the
 // register at hand (without regard to case). EDIT_KIMLIKID binds to the
 // auto-number column, which is shown but never written.
-std::optional<QString> boundColumn(Field field, const std::function<bool(const QString&)>& hasColumn);
+std::optional<QString> boundColumn(Field field,
+                                   const std::function<bool(const QString&)>& hasColumn);
 
 } // namespace vesikon

@@ -7,7 +7,6 @@
 #include <QPointer>
 #include <QTimer>
 #include <QtEndian>
-
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -136,7 +135,8 @@ HandOffResult handOffToRunningInstance(const QString& argument, int replyTimeout
 
     // Bounded wait for the end of the running read command; the scan and the
     // OCR take seconds, so the bound is generous.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(replyTimeoutMs);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(replyTimeoutMs);
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                               deadline - std::chrono::steady_clock::now())

@@ -2,7 +2,6 @@
 
 #include <QObject>
 #include <QString>
-
 #include <deque>
 #include <functional>
 #include <memory>
@@ -41,7 +40,8 @@ enum class HandOffResult {
 
 // The second start's side. Plain POSIX, usable before any QCoreApplication
 // exists. Waits at most `replyTimeoutMs` for the running read to end.
-HandOffResult handOffToRunningInstance(const QString& argument, int replyTimeoutMs = 10 * 60 * 1000);
+HandOffResult handOffToRunningInstance(const QString& argument,
+                                       int replyTimeoutMs = 10 * 60 * 1000);
 
 // The running instance's side.
 class InstanceServer : public QObject {

@@ -13,10 +13,10 @@ struct ProgramState {
     // are scaled by 150 / scanResolution.
     double scanResolution = 300.0;
     QString chosenScanner;
-    QString workingFolder;    // program folder + "temp/"
-    QString archiveFolder;    // fixed at creation for the whole run
-    QString configFolder;     // program folder + "Config/"
-    QString targetFormFile;   // configFolder + "PostInfo2.cfg"
+    QString workingFolder;  // program folder + "temp/"
+    QString archiveFolder;  // fixed at creation for the whole run
+    QString configFolder;   // program folder + "Config/"
+    QString targetFormFile; // configFolder + "PostInfo2.cfg"
     QString registerConnectionString;
     bool showOriginal = false;
     bool autoSend = false;

@@ -13,7 +13,6 @@
 // Debian's header keeps the template bodies behind this switch.
 #define SI_IMPLEMENTATION
 #include <SimpleIni.h>
-
 #include <mutex>
 #include <string>
 
@@ -58,8 +57,8 @@ public:
         if (!file.exists())
             return;
         if (!file.open(QIODevice::ReadOnly))
-            throw EException(QStringLiteral("Ayar dosyası okunamıyor: %1 (%2)")
-                                 .arg(path_, file.errorString()));
+            throw EException(
+                QStringLiteral("Ayar dosyası okunamıyor: %1 (%2)").arg(path_, file.errorString()));
         const QByteArray data = file.readAll();
         // LoadData drops a UTF-8 byte-order mark when there is one.
         if (ini_.LoadData(data.constData(), size_t(data.size())) < 0)
@@ -217,8 +216,7 @@ QString AyarOku(const SettingKey& key, const QString& defaultValue)
 
 QString AyarYaz(const SettingKey& key, const QString& newValue)
 {
-    return AyarYaz(kSettingsStem.toString(), key.section.toString(), key.key.toString(),
-                   newValue);
+    return AyarYaz(kSettingsStem.toString(), key.section.toString(), key.key.toString(), newValue);
 }
 
 bool isOn(const QString& value)

@@ -1,7 +1,8 @@
 #include "MainWindow.h"
 
 #include "Application.h"
-
+#include "ImageView.h"
+#include "ReadingPanel.h"
 #include "app/Errors.h"
 #include "app/InstanceLink.h"
 #include "app/Messages.h"
@@ -9,18 +10,15 @@
 #include "app/ProgramState.h"
 #include "app/Settings.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDate>
 #include <QDir>
-#include <QFormLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenuBar>
-#include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -30,8 +28,13 @@ namespace {
 
 QString resolutionText(double dpi)
 {
-    // "300" for 300.0: no needless decimals.
+    // 300.0 is written "300": no needless decimals.
     return QString::number(dpi, 'g', 12);
+}
+
+[[noreturn]] void notYet(const QString& what)
+{
+    HataVer(QStringLiteral("%1 bu sürümde henüz kullanılamıyor.").arg(what));
 }
 
 } // namespace
@@ -41,7 +44,47 @@ MainWindow::MainWindow(std::optional<QString> startArgument, QWidget* parent)
 {
     setObjectName(kMainWindowClassName.toString());
     setWindowTitle(kApplicationTitle.toString());
-    buildWidgets();
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(13);
+    setFont(font);
+
+    buildToolBar();
+    buildMenu();
+
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(4, 0, 4, 4);
+    layout->setSpacing(2);
+
+    status_ = new QLabel(QStringLiteral("..."), central);
+    status_->setObjectName(QStringLiteral("LStatu"));
+    status_->setAlignment(Qt::AlignCenter);
+    status_->setStyleSheet(
+        QStringLiteral("QLabel { color: maroon; font-family: 'Times New Roman'; "
+                       "font-size: 15px; font-weight: bold; font-style: italic; }"));
+    layout->addWidget(status_);
+
+    panel_ = new ReadingPanel(reading_, central);
+    auto* pAna = new QWidget(central);
+    pAna->setObjectName(QStringLiteral("PAna"));
+    auto* pAnaLayout = new QVBoxLayout(pAna);
+    pAnaLayout->setContentsMargins(0, 0, 0, 0);
+    pAnaLayout->addWidget(panel_);
+    layout->addWidget(pAna, 3);
+    connect(panel_, &ReadingPanel::fitRequested, this, [this] {
+        panel_->front()->fit();
+        panel_->back()->fit();
+    });
+
+    layout->addWidget(buildListHeader());
+    listPanel_ = new QWidget(central);
+    listPanel_->setObjectName(QStringLiteral("PGrid"));
+    new QVBoxLayout(listPanel_);
+    layout->addWidget(listPanel_, 2);
+    setCentralWidget(central);
+
+    // 781 x 591 at design time, centred; the settings size it later.
+    resize(1000, 700);
     setStatusSink([this](const QString& text) { writeStatus(text); });
     runCreationSteps();
 }
@@ -51,16 +94,26 @@ MainWindow::~MainWindow()
     setStatusSink({});
 }
 
-void MainWindow::buildWidgets()
+template <typename Work> bool MainWindow::guarded(Work&& work)
 {
-    resize(781, 591);
+    try {
+        work();
+        return true;
+    } catch (...) {
+        showCurrentException();
+        return false;
+    }
+}
 
+void MainWindow::buildToolBar()
+{
     auto* toolBar = addToolBar(QStringLiteral("Araçlar"));
     toolBar->setObjectName(QStringLiteral("ToolBar"));
     toolBar->setMovable(false);
-    auto addButton = [&](const QString& name, const QString& caption, const QString& hint) {
-        auto* button = new QToolButton(this);
-        button->setObjectName(name);
+    toolBar->setFloatable(false);
+    auto addButton = [&](const char* name, const QString& caption, const QString& hint) {
+        auto* button = new QToolButton(toolBar);
+        button->setObjectName(QLatin1String(name));
         button->setText(caption);
         button->setToolTip(hint);
         button->setAutoRaise(true);
@@ -68,29 +121,30 @@ void MainWindow::buildWidgets()
         toolBar->addWidget(button);
         return button;
     };
-    auto* tara = addButton(QStringLiteral("SBTara"), QStringLiteral("&Tara"), QStringLiteral("Kimlik tarar"));
-    addButton(QStringLiteral("SBKaydet"), QStringLiteral("&Kaydet"),
-              QStringLiteral("Kaydedilen bilgileri kendi veritabanına kaydeder"));
-    addButton(QStringLiteral("SBAktar"), QStringLiteral("&Aktar"), QStringLiteral("İstenilen Programa Aktarır"));
-    auto* temizle = addButton(QStringLiteral("SBTemizle"), QStringLiteral("&Temizle"),
+    auto* tara = addButton("SBTara", QStringLiteral("&Tara"), QStringLiteral("Kimlik tarar"));
+    auto* kaydet = addButton("SBKaydet", QStringLiteral("&Kaydet"),
+                             QStringLiteral("Kaydedilen bilgileri kendi veritabanına kaydeder"));
+    auto* aktar = addButton("SBAktar", QStringLiteral("&Aktar"),
+                            QStringLiteral("İstenilen Programa Aktarır"));
+    auto* temizle = addButton("SBTemizle", QStringLiteral("&Temizle"),
                               QStringLiteral("Yeni bir tarama için eski bilgilieri temizler"));
     connect(tara, &QToolButton::clicked, this, [this] { TaraAlgila(QString()); });
-    connect(temizle, &QToolButton::clicked, this, [this] {
-        BilgileriTemizle1Click();
-        pages_->setCurrentIndex(0);
-        writeScannerLine();
-    });
+    connect(kaydet, &QToolButton::clicked, this,
+            [this] { guarded([] { notYet(QStringLiteral("Kaydetme")); }); });
+    connect(aktar, &QToolButton::clicked, this, [this] { guarded([this] { send(); }); });
+    connect(temizle, &QToolButton::clicked, this, &MainWindow::SBTemizleClick);
 
-    auto* spacer = new QWidget(this);
+    auto* spacer = new QWidget(toolBar);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     toolBar->addWidget(spacer);
-    auto* switches = new QWidget(this);
+    auto* switches = new QWidget(toolBar);
     auto* switchLayout = new QVBoxLayout(switches);
-    switchLayout->setContentsMargins(0, 0, 0, 0);
+    switchLayout->setContentsMargins(0, 0, 4, 0);
     switchLayout->setSpacing(0);
     fromFile_ = new QCheckBox(QStringLiteral("Dosyadan Seç"), switches);
     fromFile_->setObjectName(QStringLiteral("DEBUG"));
-    fromFile_->setToolTip(QStringLiteral("Tarama yerine önceden yüklenmiş resmi dosyadan seçmenizi sağlar."));
+    fromFile_->setToolTip(
+        QStringLiteral("Tarama yerine önceden yüklenmiş resmi dosyadan seçmenizi sağlar."));
     onlyStore_ = new QCheckBox(QStringLiteral("Sadece Kaydet"), switches);
     onlyStore_->setObjectName(QStringLiteral("cbSadeceKaydet"));
     connect(onlyStore_, &QCheckBox::toggled, this, [](bool on) {
@@ -101,94 +155,75 @@ void MainWindow::buildWidgets()
     switchLayout->addWidget(fromFile_);
     switchLayout->addWidget(onlyStore_);
     toolBar->addWidget(switches);
+}
 
-    auto* central = new QWidget(this);
-    auto* layout = new QVBoxLayout(central);
-    status_ = new QLabel(QStringLiteral("..."), central);
-    status_->setObjectName(QStringLiteral("LStatu"));
-    status_->setAlignment(Qt::AlignCenter);
-    status_->setStyleSheet(QStringLiteral("color: maroon; font-family: 'Times New Roman'; "
-                                          "font-size: 13px; font-weight: bold; font-style: italic;"));
-    layout->addWidget(status_);
-
-    pages_ = new QTabWidget(central);
-    pages_->setObjectName(QStringLiteral("PC_Tarananlar"));
-    auto makeSide = [&](const QString& tabName, const QString& caption, FieldPlace group,
-                        FieldPlace bar, QLabel*& view) {
-        auto* page = new QWidget(pages_);
-        page->setObjectName(tabName);
-        auto* row = new QHBoxLayout(page);
-        auto* box = new QGroupBox(group == FieldPlace::FrontGroup ? QStringLiteral("Kimlik Belgesinin ")
-                                                                  : QStringLiteral("Nüfusa Kayıtlı Olduğu"),
-                                  page);
-        auto* form = new QFormLayout(box);
-        auto* right = new QVBoxLayout();
-        view = new QLabel(page);
-        view->setMinimumSize(320, 200);
-        view->setAlignment(Qt::AlignCenter);
-        right->addWidget(view, 1);
-        auto* barLayout = new QHBoxLayout();
-        right->addLayout(barLayout);
-        for (const FieldInfo& info : readingFields()) {
-            if (info.place != group && info.place != bar && !(group == FieldPlace::FrontGroup && info.place == FieldPlace::FrontTab))
-                continue;
-            auto* edit = new QLineEdit(page);
-            edit->setObjectName(info.name.toString());
-            edit->setReadOnly(info.readOnly);
-            edits_[size_t(info.field)] = edit;
-            if (info.place == bar) {
-                barLayout->addWidget(edit);
-            } else if (info.place == FieldPlace::FrontTab || !info.shown) {
-                edit->setVisible(false);
-            } else {
-                form->addRow(info.label.toString(), edit);
-            }
-        }
-        row->addWidget(box);
-        row->addLayout(right, 1);
-        pages_->addTab(page, caption);
-    };
-    makeSide(QStringLiteral("TAB_ONYUZ"), QStringLiteral("Ön Yüz"), FieldPlace::FrontGroup, FieldPlace::FrontBar,
-             frontView_);
-    makeSide(QStringLiteral("TAB_ARKAYUZ"), QStringLiteral("Arka Yüz"), FieldPlace::BackGroup, FieldPlace::BackBar,
-             backView_);
-    auto* debugPage = new QWidget(pages_);
-    debugPage->setObjectName(QStringLiteral("TabKontrol"));
-    auto* nullEdit = new QLineEdit(debugPage);
-    nullEdit->setObjectName(QStringLiteral("EDIT_NULL"));
-    nullEdit->setVisible(false);
-    edits_[size_t(Field::EDIT_NULL)] = nullEdit;
-    layout->addWidget(pages_, 1);
-    setCentralWidget(central);
-
-    // The edits show the reading; the clerk's typing goes back into it, so
-    // every listener (the field checks, saving) sees one model.
-    for (const FieldInfo& info : readingFields()) {
-        QLineEdit* edit = edits_[size_t(info.field)];
-        edit->setText(reading_.text(info.field));
-        connect(edit, &QLineEdit::textEdited, this,
-                [this, f = info.field](const QString& text) { reading_.setText(f, text); });
-    }
-    connect(&reading_, &Reading::textChanged, this, [this](Field f, const QString& text) {
-        QLineEdit* edit = edits_[size_t(f)];
-        if (edit->text() != text)
-            edit->setText(text);
-    });
-    connect(&reading_, &Reading::markChanged, this, [this](Field f, bool marked) {
-        edits_[size_t(f)]->setStyleSheet(marked ? QStringLiteral("background-color: #ffc0c0;") : QString());
-    });
-
+void MainWindow::buildMenu()
+{
     auto* menu = menuBar()->addMenu(QStringLiteral("Tanımlamalar"));
     menu->setObjectName(QStringLiteral("Tanimlamalar1"));
-    auto* close = menuBar()->addAction(QStringLiteral("Programı &Kapat"));
+    auto item = [&](const QString& caption, const char* name, auto action) {
+        QAction* a = menu->addAction(caption);
+        a->setObjectName(QLatin1String(name));
+        connect(a, &QAction::triggered, this, [this, action] { guarded(action); });
+        return a;
+    };
+    auto later = [](const QString& what) { return [what] { notYet(what); }; };
+    item(QStringLiteral("Gönderilecek Formu Tanımla"), "FormTanimla1",
+         later(QStringLiteral("Form tanımlama")));
+    menu->addSeparator();
+    item(QStringLiteral("Scanner Seçimi ve Ayarlar"), "ScannerSecimi1",
+         later(QStringLiteral("Ayarlar penceresi")));
+    item(QStringLiteral("Otel Veritabanı Bağlantı Ayarı"), "OtelBaglanti1",
+         later(QStringLiteral("Otel veritabanı bağlantısı")));
+    item(QStringLiteral("Kimlik Tanit"), "KimlikTanit1", later(QStringLiteral("Kimlik tanıtma")));
+    menu->addSeparator();
+    item(QStringLiteral("PDF Klavuz "), "PDFKlavuz1", later(QStringLiteral("Klavuz")));
+    item(QStringLiteral("Online Klavuz"), "OnlineKlavuz1", later(QStringLiteral("Online klavuz")));
+    item(QStringLiteral("Eğitim Filmi"), "EgitimFilmi1", later(QStringLiteral("Eğitim filmi")));
+    item(QStringLiteral("Son Güncellemeler"), "SonGuncellemeler1",
+         later(QStringLiteral("Güncellemeler")));
+    menu->addSeparator();
+    item(QStringLiteral("Silinenleri Düzelt"), "SilinenleriDuzelt1",
+         later(QStringLiteral("Silinenleri düzeltme")));
+    item(QStringLiteral("Bize Ulaşın"), "BizeUlasin1", later(QStringLiteral("Destek penceresi")));
+    item(QStringLiteral("Online Destek Alın"), "OnlineDestek1",
+         later(QStringLiteral("Online destek")));
+    item(QStringLiteral("Bize düşüncelerinizi iletin ..."), "Dusunceler1",
+         later(QStringLiteral("Görüş gönderme")));
+
+    QAction* close = menuBar()->addAction(QStringLiteral("Programı &Kapat"));
+    close->setObjectName(QStringLiteral("ProgramiKapat1"));
     connect(close, &QAction::triggered, this, &QWidget::close);
+}
+
+QWidget* MainWindow::buildListHeader()
+{
+    auto* header = new QWidget(this);
+    header->setObjectName(QStringLiteral("PListeBaslik"));
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 0, 0, 0);
+    toggle_ = new QToolButton(header);
+    toggle_->setObjectName(QStringLiteral("SBAcKapa"));
+    toggle_->setText(QStringLiteral("^ "));
+    connect(toggle_, &QToolButton::clicked, this, &MainWindow::SBAcKapaClick);
+    row->addWidget(toggle_);
+    auto* caption = new QLabel(QStringLiteral("Kimlik Listesi"), header);
+    caption->setAlignment(Qt::AlignCenter);
+    caption->setStyleSheet(
+        QStringLiteral("QLabel { font-family: Arial; font-size: 16px; font-weight: bold; }"));
+    row->addWidget(caption, 1);
+    colourRows_ = new QCheckBox(QStringLiteral("Aktarılacaklar Renkli"), header);
+    colourRows_->setObjectName(QStringLiteral("CBAKTARILACAKRENKLI"));
+    colourRows_->setChecked(true);
+    row->addWidget(colourRows_);
+    return header;
 }
 
 void MainWindow::runCreationSteps()
 {
     ProgramState& state = programState();
     // An error of a step ends the sequence; the window is still shown.
-    try {
+    guarded([&] {
         state.workingFolder = programPath(QStringLiteral("temp/"));
         QDir().mkpath(state.workingFolder);
 
@@ -198,10 +233,11 @@ void MainWindow::runCreationSteps()
         QString archive = AyarOku(keys::ArchivePath, programPath(QStringLiteral("Archive/")));
         if (isOn(AyarOku(keys::ArchiveDayFolders))) {
             const QDate today = QDate::currentDate();
-            archive += QStringLiteral("%1/%2/%3/").arg(today.year()).arg(today.month()).arg(today.day());
+            archive +=
+                QStringLiteral("%1/%2/%3/").arg(today.year()).arg(today.month()).arg(today.day());
         }
         if (archive.isEmpty())
-            HataVer(QStringLiteral("Arşiv klasörü boş: \"ArchivePath\" ayarını düzeltiniz."));
+            HataVer(QStringLiteral("Arşiv klasörü oluşturulamadı: \"ArchivePath\" ayarı boş."));
         state.archiveFolder = archive;
         QDir().mkpath(archive);
 
@@ -209,8 +245,8 @@ void MainWindow::runCreationSteps()
         QDir().mkpath(state.configFolder);
         state.targetFormFile = state.configFolder + QStringLiteral("PostInfo2.cfg");
 
-        frontImage_ = QImage();
-        backImage_ = QImage();
+        panel_->front()->clear();
+        panel_->back()->clear();
 
         state.chosenScanner = AyarOku(keys::DefaultScanner);
         state.dateSeparator = AyarOku(keys::TarihAyiraci);
@@ -220,13 +256,13 @@ void MainWindow::runCreationSteps()
         const int h = toIntOr(AyarOku(keys::Height, QString::number(height())), height());
         resize(w, h);
 
-        state.nationalityIntoBirthplace = isOn(AyarOku(keys::UyrukDogumYerine));
+        panel_->setTabShown(ReadingPanel::DebugTab, isOn(AyarOku(keys::DebugAktif)));
+        panel_->setTabShown(ReadingPanel::OriginalTab, isOn(AyarOku(keys::OrjinalResimAktif)));
 
-        if (startArgument_)
-            TaraAlgila(*startArgument_);
-    } catch (...) {
-        showCurrentException();
-    }
+        state.nationalityIntoBirthplace = isOn(AyarOku(keys::UyrukDogumYerine));
+    });
+    if (startArgument_)
+        TaraAlgila(*startArgument_);
 }
 
 void MainWindow::showEvent(QShowEvent* event)
@@ -235,8 +271,13 @@ void MainWindow::showEvent(QShowEvent* event)
     if (shownOnce_)
         return;
     shownOnce_ = true;
+    onShown();
+}
+
+void MainWindow::onShown()
+{
     writeScannerLine();
-    pages_->setCurrentIndex(0);
+    panel_->showTab(ReadingPanel::FrontTab);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
@@ -250,7 +291,8 @@ void MainWindow::closeEvent(QCloseEvent* event)
 
 bool MainWindow::listenForHandOffs()
 {
-    instanceServer_ = std::make_unique<InstanceServer>([this](const QString& arg) { receiveHandOff(arg); });
+    instanceServer_ =
+        std::make_unique<InstanceServer>([this](const QString& arg) { receiveHandOff(arg); });
     return instanceServer_->listen();
 }
 
@@ -258,13 +300,7 @@ void MainWindow::TaraAlgila(const QString& param)
 {
     if (instanceServer_)
         instanceServer_->beginRead();
-    try {
-        vesikon::TaraAlgila(*this, param);
-    } catch (...) {
-        if (instanceServer_)
-            instanceServer_->endRead();
-        throw;
-    }
+    guarded([&] { vesikon::TaraAlgila(*this, param); });
     if (instanceServer_)
         instanceServer_->endRead();
 }
@@ -273,31 +309,44 @@ void MainWindow::receiveHandOff(const QString& argument)
 {
     if (isMinimized())
         showNormal();
-    try {
-        TaraAlgila(argument);
-    } catch (...) {
-        showCurrentException();
+    if (instanceServer_)
+        instanceServer_->beginRead();
+    const bool ok = guarded([&] { vesikon::TaraAlgila(*this, argument); });
+    if (instanceServer_)
+        instanceServer_->endRead();
+    if (!ok)
         return;
-    }
     raise();
     activateWindow();
 }
 
 void MainWindow::BilgileriTemizle1Click()
 {
-    frontImage_ = QImage();
-    backImage_ = QImage();
-    frontView_->clear();
-    backView_->clear();
+    panel_->front()->clear();
+    panel_->back()->clear();
     reading_.clear();
     StatuYaz(QString());
+}
+
+void MainWindow::SBTemizleClick()
+{
+    BilgileriTemizle1Click();
+    panel_->showTab(ReadingPanel::FrontTab);
+    writeScannerLine();
+}
+
+void MainWindow::SBAcKapaClick()
+{
+    QWidget* pAna = panel_->parentWidget();
+    pAna->setVisible(!pAna->isVisible());
+    toggle_->setText(pAna->isVisible() ? QStringLiteral("^") : QStringLiteral("v"));
 }
 
 QString MainWindow::scannerLine() const
 {
     const ProgramState& state = programState();
-    return QStringLiteral("Seçili Tarayıcı : ") + state.chosenScanner + QStringLiteral(" Çözünürlük : ") +
-           resolutionText(state.scanResolution);
+    return QStringLiteral("Seçili Tarayıcı : ") + state.chosenScanner +
+           QStringLiteral(" Çözünürlük : ") + resolutionText(state.scanResolution);
 }
 
 void MainWindow::writeScannerLine()
@@ -332,22 +381,21 @@ bool MainWindow::loadImage(const QString& path)
     reader.setAutoTransform(false);
     QImage image = reader.read();
     if (image.isNull())
-        HataVer(QStringLiteral("Resim dosyası okunamadı: %1 (%2)").arg(path, reader.errorString()));
-    workingImage_ = std::move(image);
+        HataVer(QStringLiteral("Resim dosyası okunamadı: %1").arg(path));
+    panel_->working()->setImage(image);
     return true;
 }
 
 bool MainWindow::frontViewEmpty() const
 {
-    return frontImage_.isNull();
+    return !panel_->front()->hasImage();
 }
 
 void MainWindow::showWorkingImageInFront()
 {
-    frontImage_ = workingImage_;
-    frontView_->setPixmap(QPixmap::fromImage(frontImage_).scaled(frontView_->size(), Qt::KeepAspectRatio,
-                                                                  Qt::SmoothTransformation));
-    frontView_->repaint();
+    panel_->front()->setImage(panel_->working()->image());
+    panel_->front()->fit();
+    repaint();
 }
 
 void MainWindow::restoreCursor()

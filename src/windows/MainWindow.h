@@ -3,23 +3,23 @@
 #include "app/ReadCommand.h"
 #include "app/Reading.h"
 
-#include <QImage>
 #include <QMainWindow>
-
 #include <memory>
+#include <optional>
 
+class QAction;
 class QCheckBox;
 class QLabel;
-class QLineEdit;
-class QTabWidget;
 class QToolButton;
 
 namespace vesikon {
 
+class ImageView;
 class InstanceServer;
+class ReadingPanel;
 
-// The main window TFKimlikTara2: the reading fields, the side images, the
-// status line and the commands.
+// The main window TFKimlikTara2: tool bar, status line, the reading panel,
+// the register list and the menu from which every other window opens.
 class MainWindow : public QMainWindow, public ReadCommandHost {
     Q_OBJECT
 public:
@@ -30,16 +30,21 @@ public:
     ~MainWindow() override;
 
     Reading& reading() { return reading_; }
+    ReadingPanel* panel() const { return panel_; }
 
-    // The read command (Part of the program body); safe to call from any event.
+    // The read command; errors are shown and the program goes on.
     void TaraAlgila(const QString& param);
-    // Hand-off from a second start.
+    // Hand-off from a second start: restore, read, bring to the front.
     void receiveHandOff(const QString& argument);
     // Clears the reading: both side views, every field, the status line.
     void BilgileriTemizle1Click();
+    // "&Temizle": clear, select "Ön Yüz", write the scanner line.
+    void SBTemizleClick();
     // "Seçili Tarayıcı : ... Çözünürlük : ..."
     QString scannerLine() const;
     void writeScannerLine();
+    // Shows or hides the reading panel (SBAcKapa).
+    void SBAcKapaClick();
 
     // Starts listening for hand-offs of later starts.
     bool listenForHandOffs();
@@ -58,22 +63,24 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void buildWidgets();
+    void buildToolBar();
+    void buildMenu();
+    QWidget* buildListHeader();
     void runCreationSteps();
+    void onShown();
     void writeStatus(const QString& text);
+    // Runs `work` as a command of the window: errors are shown, never thrown.
+    template <typename Work> bool guarded(Work&& work);
 
     Reading reading_;
     std::unique_ptr<InstanceServer> instanceServer_;
+    ReadingPanel* panel_ = nullptr;
     QLabel* status_ = nullptr;
     QCheckBox* fromFile_ = nullptr;
     QCheckBox* onlyStore_ = nullptr;
-    QTabWidget* pages_ = nullptr;
-    QLabel* frontView_ = nullptr;
-    QLabel* backView_ = nullptr;
-    QImage workingImage_;
-    QImage frontImage_;
-    QImage backImage_;
-    std::array<QLineEdit*, kFieldCount> edits_{};
+    QCheckBox* colourRows_ = nullptr;
+    QToolButton* toggle_ = nullptr;
+    QWidget* listPanel_ = nullptr;
     std::optional<QString> startArgument_;
     bool shownOnce_ = false;
 };

@@ -1,9 +1,9 @@
 #include "app/Fields.h"
+
 #include "app/Reading.h"
 
 #include <QSet>
 #include <QSignalSpy>
-
 #include <gtest/gtest.h>
 
 using namespace vesikon;
@@ -45,15 +45,46 @@ TEST(FieldCatalogue, LookupByNameIgnoresCase)
 // The register's columns (the KIMLIK table).
 bool registerHasColumn(const QString& name)
 {
-    static const QSet<QString> columns = {
-        u"KIMLIKID"_s, u"TCNO"_s, u"SOYADI"_s, u"ADI"_s, u"BABAADI"_s, u"ANAADI"_s, u"DOGUMYERI"_s,
-        u"DOGUMTARIHI"_s, u"SERI"_s, u"SERINO"_s, u"MEDENIHALI"_s, u"DINI"_s, u"KANGRUBU"_s,
-        u"NKO_IL"_s, u"NKO_ILCE"_s, u"NKO_MAHALLEKOY"_s, u"NKO_CILTNO"_s, u"NKO_AILESIRANO"_s,
-        u"NKO_SIRANO"_s, u"C_VERILDIGIYER"_s, u"C_VERILISNEDENI"_s, u"C_KAYITNO"_s,
-        u"C_VERILISTARIHI"_s, u"ONYUZ"_s, u"ARKAYUZ"_s, u"PASS_NO"_s, u"PASS_UYRUK"_s,
-        u"PASS_CINSIYET"_s, u"PASS_EXPIRE"_s, u"BELGETIPI"_s, u"ODANO"_s, u"TEL"_s, u"EMAIL"_s,
-        u"CITARIHI"_s, u"COUTTARIHI"_s, u"ADRES"_s, u"PASS_IDNO"_s, u"PASS_NATIONALID"_s,
-        u"SILINDI"_s, u"AKTARILDI"_s};
+    static const QSet<QString> columns = {u"KIMLIKID"_s,
+                                          u"TCNO"_s,
+                                          u"SOYADI"_s,
+                                          u"ADI"_s,
+                                          u"BABAADI"_s,
+                                          u"ANAADI"_s,
+                                          u"DOGUMYERI"_s,
+                                          u"DOGUMTARIHI"_s,
+                                          u"SERI"_s,
+                                          u"SERINO"_s,
+                                          u"MEDENIHALI"_s,
+                                          u"DINI"_s,
+                                          u"KANGRUBU"_s,
+                                          u"NKO_IL"_s,
+                                          u"NKO_ILCE"_s,
+                                          u"NKO_MAHALLEKOY"_s,
+                                          u"NKO_CILTNO"_s,
+                                          u"NKO_AILESIRANO"_s,
+                                          u"NKO_SIRANO"_s,
+                                          u"C_VERILDIGIYER"_s,
+                                          u"C_VERILISNEDENI"_s,
+                                          u"C_KAYITNO"_s,
+                                          u"C_VERILISTARIHI"_s,
+                                          u"ONYUZ"_s,
+                                          u"ARKAYUZ"_s,
+                                          u"PASS_NO"_s,
+                                          u"PASS_UYRUK"_s,
+                                          u"PASS_CINSIYET"_s,
+                                          u"PASS_EXPIRE"_s,
+                                          u"BELGETIPI"_s,
+                                          u"ODANO"_s,
+                                          u"TEL"_s,
+                                          u"EMAIL"_s,
+                                          u"CITARIHI"_s,
+                                          u"COUTTARIHI"_s,
+                                          u"ADRES"_s,
+                                          u"PASS_IDNO"_s,
+                                          u"PASS_NATIONALID"_s,
+                                          u"SILINDI"_s,
+                                          u"AKTARILDI"_s};
     return columns.contains(name.toUpper());
 }
 
@@ -64,22 +95,20 @@ TEST(FieldBinding, RuleMatchesTheCatalogue)
         std::optional<QString> column;
     };
     const Case cases[] = {
-        {Field::Edit_ODANO, u"ODANO"_s},
-        {Field::EDIT_TELEFON, u"TEL"_s},
-        {Field::EDIT_NKO_IL, u"NKO_IL"_s},
-        {Field::EDIT_PASS_NO, u"PASS_NO"_s},
-        {Field::EDIT_KIMLIKID, u"KIMLIKID"_s},
-        {Field::EDIT_PASS_LINE1, std::nullopt},
-        {Field::EDIT_PASS_LINE3, std::nullopt},
-        {Field::EDIT_NULL, std::nullopt},
+        {Field::Edit_ODANO, u"ODANO"_s},        {Field::EDIT_TELEFON, u"TEL"_s},
+        {Field::EDIT_NKO_IL, u"NKO_IL"_s},      {Field::EDIT_PASS_NO, u"PASS_NO"_s},
+        {Field::EDIT_KIMLIKID, u"KIMLIKID"_s},  {Field::EDIT_PASS_LINE1, std::nullopt},
+        {Field::EDIT_PASS_LINE3, std::nullopt}, {Field::EDIT_NULL, std::nullopt},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(boundColumn(c.field, registerHasColumn), c.column) << fieldInfo(c.field).name.toString().toStdString();
+        EXPECT_EQ(boundColumn(c.field, registerHasColumn), c.column)
+            << fieldInfo(c.field).name.toString().toStdString();
 
     // Over the whole catalogue the rule gives the column the table names.
     for (const FieldInfo& info : readingFields()) {
         const auto column = boundColumn(info.field, registerHasColumn);
-        EXPECT_EQ(column.value_or(QString()), info.column.toString()) << info.name.toString().toStdString();
+        EXPECT_EQ(column.value_or(QString()), info.column.toString())
+            << info.name.toString().toStdString();
     }
 }
 

@@ -1,4 +1,5 @@
 #include "app/InstanceLink.h"
+
 #include "support/TempProgramFolder.h"
 
 #include <QElapsedTimer>
@@ -6,7 +7,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QThread>
-
 #include <gtest/gtest.h>
 
 using namespace vesikon;
@@ -107,9 +107,11 @@ TEST_F(HandOffProcesses, StartWithoutInstanceBecomesTheRunningInstance)
     first.setProcessEnvironment(env);
     first.start(QStringLiteral(VESIKON_BINARY_DIR "/src/vesikon"), {});
     ASSERT_TRUE(first.waitForStarted());
-    ASSERT_TRUE(waitForFile(instanceSocketPath(), 60000)) << first.readAllStandardError().toStdString();
+    ASSERT_TRUE(waitForFile(instanceSocketPath(), 60000))
+        << first.readAllStandardError().toStdString();
     // A hand-off of a path that does not exist is taken and answered.
-    EXPECT_EQ(handOffToRunningInstance(home.file(u"missing.jpg"_s), 30000), HandOffResult::Delivered);
+    EXPECT_EQ(handOffToRunningInstance(home.file(u"missing.jpg"_s), 30000),
+              HandOffResult::Delivered);
     first.kill();
     first.waitForFinished();
 }

@@ -1,5 +1,6 @@
-#include "app/Errors.h"
 #include "app/Messages.h"
+
+#include "app/Errors.h"
 #include "support/ScriptedDialogs.h"
 
 #include <gtest/gtest.h>

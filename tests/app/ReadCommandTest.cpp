@@ -1,9 +1,9 @@
-#include "app/Errors.h"
 #include "app/ReadCommand.h"
+
+#include "app/Errors.h"
 
 #include <QStringList>
 #include <QTemporaryFile>
-
 #include <gtest/gtest.h>
 
 using namespace vesikon;
@@ -22,9 +22,21 @@ public:
     bool fromFileTicked() const override { return fromFile; }
     bool onlyStoreTicked() const override { return onlyStoreOn; }
     bool autoSend() const override { return sendOn; }
-    bool scan() override { steps << u"scan"_s; return scanResult; }
-    bool pickFile() override { steps << u"pick"_s; return pickResult; }
-    bool loadImage(const QString&) override { steps << u"load"_s; return true; }
+    bool scan() override
+    {
+        steps << u"scan"_s;
+        return scanResult;
+    }
+    bool pickFile() override
+    {
+        steps << u"pick"_s;
+        return pickResult;
+    }
+    bool loadImage(const QString&) override
+    {
+        steps << u"load"_s;
+        return true;
+    }
     bool frontViewEmpty() const override { return frontEmpty; }
     void showWorkingImageInFront() override { steps << u"front"_s; }
     void onlyStore() override { steps << u"store"_s; }
@@ -51,15 +63,64 @@ TEST(ReadCommand, StepsFollowTheSwitches)
         QStringList steps;
     };
     const Case cases[] = {
-        {"scan and read", {}, false, false, false, true, true, {u"scan"_s, u"front"_s, u"read"_s, u"arrow"_s}},
-        {"pick a file", {}, true, false, false, true, true, {u"pick"_s, u"front"_s, u"read"_s, u"arrow"_s}},
+        {"scan and read",
+         {},
+         false,
+         false,
+         false,
+         true,
+         true,
+         {u"scan"_s, u"front"_s, u"read"_s, u"arrow"_s}},
+        {"pick a file",
+         {},
+         true,
+         false,
+         false,
+         true,
+         true,
+         {u"pick"_s, u"front"_s, u"read"_s, u"arrow"_s}},
         {"cancelled scan stops", {}, false, false, true, false, true, {u"scan"_s, u"arrow"_s}},
         {"cancelled dialog stops", {}, true, false, true, false, true, {u"pick"_s, u"arrow"_s}},
-        {"path given", existing, true, false, false, true, true, {u"load"_s, u"front"_s, u"read"_s, u"arrow"_s}},
-        {"missing path ends silently", u"/no/such/image.jpg"_s, false, false, true, true, true, {u"arrow"_s}},
-        {"front kept when it has an image", existing, false, false, false, true, false, {u"load"_s, u"read"_s, u"arrow"_s}},
-        {"only store", existing, false, true, false, true, true, {u"load"_s, u"front"_s, u"store"_s, u"arrow"_s}},
-        {"automatic sending", existing, false, false, true, true, true, {u"load"_s, u"front"_s, u"read"_s, u"send"_s, u"arrow"_s}},
+        {"path given",
+         existing,
+         true,
+         false,
+         false,
+         true,
+         true,
+         {u"load"_s, u"front"_s, u"read"_s, u"arrow"_s}},
+        {"missing path ends silently",
+         u"/no/such/image.jpg"_s,
+         false,
+         false,
+         true,
+         true,
+         true,
+         {u"arrow"_s}},
+        {"front kept when it has an image",
+         existing,
+         false,
+         false,
+         false,
+         true,
+         false,
+         {u"load"_s, u"read"_s, u"arrow"_s}},
+        {"only store",
+         existing,
+         false,
+         true,
+         false,
+         true,
+         true,
+         {u"load"_s, u"front"_s, u"store"_s, u"arrow"_s}},
+        {"automatic sending",
+         existing,
+         false,
+         false,
+         true,
+         true,
+         true,
+         {u"load"_s, u"front"_s, u"read"_s, u"send"_s, u"arrow"_s}},
     };
     for (const Case& c : cases) {
         RecordingHost host;

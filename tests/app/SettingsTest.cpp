@@ -1,10 +1,10 @@
 #include "app/Settings.h"
+
 #include "support/ScriptedDialogs.h"
 #include "support/TempProgramFolder.h"
 
 #include <QFile>
 #include <QFileInfo>
-
 #include <gtest/gtest.h>
 
 using namespace vesikon;
@@ -52,14 +52,19 @@ TEST_F(SettingsTest, NamesAreFoundWithoutRegardToCaseTurkishLettersIncluded)
         QString writeSection, writeKey, readSection, readKey;
     };
     const Case cases[] = {
-        {u"Tarama Sonrası"_s, u"Otomatik Forma Gonder"_s, u"TARAMA SONRASI"_s, u"otomatik forma gonder"_s},
-        {u"Yedekleme"_s, u"Acılısta Otomatik Yedekleme Atif"_s, u"yedekleme"_s, u"ACILISTA OTOMATIK YEDEKLEME ATIF"_s},
-        {u"Aktarim"_s, u"ÜÇÖİŞĞ ile UCOSIG ile degistir"_s, u"AKTARIM"_s, u"üçöişğ İLE ucosig ILE DEGİSTİR"_s},
-        {u"Kimlik Kaydet"_s, u"Aynı KimlikNosu Varsa Uyar"_s, u"kimlik kaydet"_s, u"AYNI KİMLİKNOSU VARSA UYAR"_s},
+        {u"Tarama Sonrası"_s, u"Otomatik Forma Gonder"_s, u"TARAMA SONRASI"_s,
+         u"otomatik forma gonder"_s},
+        {u"Yedekleme"_s, u"Acılısta Otomatik Yedekleme Atif"_s, u"yedekleme"_s,
+         u"ACILISTA OTOMATIK YEDEKLEME ATIF"_s},
+        {u"Aktarim"_s, u"ÜÇÖİŞĞ ile UCOSIG ile degistir"_s, u"AKTARIM"_s,
+         u"üçöişğ İLE ucosig ILE DEGİSTİR"_s},
+        {u"Kimlik Kaydet"_s, u"Aynı KimlikNosu Varsa Uyar"_s, u"kimlik kaydet"_s,
+         u"AYNI KİMLİKNOSU VARSA UYAR"_s},
     };
     for (const Case& c : cases) {
         AyarYaz(kSettingsStem.toString(), c.writeSection, c.writeKey, u"stored"_s);
-        EXPECT_EQ(AyarOku(kSettingsStem.toString(), c.readSection, c.readKey, u"default"_s), u"stored")
+        EXPECT_EQ(AyarOku(kSettingsStem.toString(), c.readSection, c.readKey, u"default"_s),
+                  u"stored")
             << c.readSection.toStdString() << " / " << c.readKey.toStdString();
     }
     // No duplicate sections were made by the reads with other case.
@@ -78,7 +83,8 @@ TEST_F(SettingsTest, SentinelIsReplacedAndEmptyValueStaysEmpty)
 
 TEST_F(SettingsTest, MarkedFileIsReadAndGarbageLinesDoNotStopIt)
 {
-    writeBytes(ini(), "\xEF\xBB\xBF[Common]\nthis line is garbage\n===\nTarih Ayiraci=/\n[Gorunum]\nDebug Aktif=1\n");
+    writeBytes(ini(), "\xEF\xBB\xBF[Common]\nthis line is garbage\n===\nTarih "
+                      "Ayiraci=/\n[Gorunum]\nDebug Aktif=1\n");
     EXPECT_EQ(AyarOku(keys::TarihAyiraci), u"/");
     EXPECT_EQ(AyarOku(keys::DebugAktif), u"1");
     AyarYaz(keys::Width, u"1024"_s);

@@ -3,7 +3,6 @@
 #include "app/Messages.h"
 
 #include <QStringList>
-
 #include <deque>
 
 namespace vesikon::test {
