@@ -1,0 +1,145 @@
+#include "TurkishCard.h"
+
+#include "Aligner.h"
+#include "TemplateScorer.h"
+#include "app/ProgramState.h"
+
+namespace vesikon {
+
+// clang-format off
+const std::array<QStringView, 28> MaleNameParts{
+    u"KEMAL", u"ALİ", u"MERT", u"OSMAN", u"MEHMET", u"KADİR", u"HAKAN", u"AHMET", u"VELİ", u"HASAN",
+    u"ATAKAN", u"ŞABAN", u"ABDUL", u"CEM", u"MUSTA", u"BAR", u"ER", u"CÜNEYT", u"LEVENT", u"FARUK",
+    u"FATİH", u"HALİL", u"KAZ", u"METE", u"MURAT", u"NİHAT", u"AYKUT", u"ONUR"};
+
+const std::array<QStringView, 19> FemaleNameParts{
+    u"AYŞE", u"CANAN", u"BERNA", u"DENİZ", u"HATİCE", u"SERAP", u"ZEYNEP", u"SULTAN", u"HÜLYA",
+    u"DİLEK", u"ELİF", u"YASEMİN", u"İREM", u"FİLİZ", u"ESRA", u"YAĞMUR", u"RAHİME", u"EMİNE", u"ÖZLEM"};
+// clang-format on
+
+namespace {
+
+// A character OCR tends to read in place of a digit, and that digit.
+QChar digitFor(QChar c)
+{
+    switch (c.unicode()) {
+    case u'Q':
+    case u'O':
+        return u'0';
+    case u'I':
+    case u'l':
+        return u'1';
+    case u'Z':
+        return u'2';
+    case u'S':
+        return u'5';
+    case u'G':
+        return u'6';
+    case u'B':
+        return u'8';
+    default:
+        return c;
+    }
+}
+
+bool isDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+bool keptByDigitFilter(QChar c)
+{
+    return isDigit(c) || c == u'.' || c == u'/' || c == u'-';
+}
+
+} // namespace
+
+QString DigitFilter(QStringView text)
+{
+    // Replacing everything else by a space and then removing the spaces
+    // comes to dropping it.
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        const QChar d = digitFor(c);
+        if (keptByDigitFilter(d))
+            out.append(d);
+    }
+    return out;
+}
+
+QString FormatDateDigits(QStringView text, const QString& separator)
+{
+    QString out;
+    int digits = 0;
+    for (QChar c : text) {
+        if (!isDigit(c))
+            continue;
+        out.append(c);
+        ++digits;
+        if (digits == 2 || digits == 4)
+            out.append(separator);
+    }
+    return digits == 8 ? out : text.toString();
+}
+
+QString DigitsOnly(QStringView text)
+{
+    QString out;
+    for (QChar c : DigitFilter(text))
+        if (isDigit(c))
+            out.append(c);
+    return out;
+}
+
+QString SexFromGivenName(QStringView givenName)
+{
+    for (QStringView part : MaleNameParts)
+        if (givenName.contains(part))
+            return QStringLiteral("M");
+    for (QStringView part : FemaleNameParts)
+        if (givenName.contains(part))
+            return QStringLiteral("F");
+    return {};
+}
+
+SideOutcome ReadCardFront(const SideInput& side)
+{
+    Reading& r = side.reading;
+    SideOutcome outcome;
+    PrepareFrontSide(r, outcome);
+    ScanAndFill(templates().FrontCardTemplate, side.words, r);
+
+    r.setText(Field::EDIT_DOGUMTARIHI,
+              FormatDateDigits(DigitFilter(r.text(Field::EDIT_DOGUMTARIHI)),
+                               programState().dateSeparator));
+    r.setText(Field::EDIT_TCNO, DigitFilter(r.text(Field::EDIT_TCNO)));
+    r.setText(Field::EDIT_SERI, AlignToClasses(CardSeriesClasses, r.text(Field::EDIT_SERI)));
+    r.setText(Field::EDIT_SERINO, DigitsOnly(r.text(Field::EDIT_SERINO)));
+    r.setText(Field::EDIT_PASS_UYRUK, QStringLiteral("TC"));
+    const QString sex = SexFromGivenName(r.text(Field::EDIT_ADI));
+    if (!sex.isEmpty())
+        r.setText(Field::EDIT_PASS_CINSIYET, sex);
+    r.setText(Field::EDIT_BELGETIPI, kTypeTurkishCard.toString());
+
+    PlaceFront(side, outcome);
+    return outcome;
+}
+
+SideOutcome ReadCardBack(const SideInput& side)
+{
+    Reading& r = side.reading;
+    SideOutcome outcome;
+    ScanAndFill(templates().BackCardTemplate, side.words, r);
+
+    // Province, district, quarter, marital status and blood group keep the
+    // texts the template placed.
+    for (Field f : {Field::EDIT_NKO_CILTNO, Field::EDIT_NKO_AILESIRANO, Field::EDIT_NKO_SIRANO})
+        r.setText(f, DigitFilter(r.text(f)));
+    r.setText(Field::EDIT_BELGETIPI, kTypeTurkishCard.toString());
+
+    PlaceBack(side, outcome);
+    return outcome;
+}
+
+} // namespace vesikon

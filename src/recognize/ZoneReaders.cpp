@@ -1,0 +1,191 @@
+#include "ZoneReaders.h"
+
+#include "Aligner.h"
+#include "TemplateScorer.h"
+#include "app/Messages.h"
+#include "app/ProgramState.h"
+
+#include <algorithm>
+
+namespace vesikon {
+namespace {
+
+// Positions count from 1, as on the printed zone: characters a to b.
+QString chars(const QString& line, qsizetype a, qsizetype b)
+{
+    return line.mid(a - 1, b - a + 1);
+}
+
+QString withoutFillers(QString s)
+{
+    return s.remove(u'<');
+}
+
+const QString& separator()
+{
+    return programState().dateSeparator;
+}
+
+} // namespace
+
+QString RemoveSpaces(QStringView s)
+{
+    QString out;
+    out.reserve(s.size());
+    for (QChar c : s)
+        if (c != u' ')
+            out.append(c);
+    return out;
+}
+
+MrzNames SplitMrzNames(QStringView s)
+{
+    MrzNames names;
+    const qsizetype n = s.size();
+    const auto spaced = [](QChar c) { return c == u'<' ? QChar(u' ') : c; };
+
+    // Index p (0-based) runs over all but the last character; a "<<" ends
+    // the surname, and the given names start at its first "<".
+    qsizetype p = 0;
+    for (; p < n - 1; ++p) {
+        if (s[p] == u'<' && s[p + 1] == u'<')
+            break;
+        names.surname.append(spaced(s[p]));
+    }
+    // Without a "<<" the loop leaves p at the last character, which alone
+    // becomes the given names.
+    for (qsizetype q = p; q < n; ++q)
+        names.givenNames.append(spaced(s[q]));
+
+    if (names.givenNames.isEmpty())
+        return names;
+    qsizetype first = 0;
+    while (first < names.givenNames.size() && names.givenNames[first] == u' ')
+        ++first;
+    qsizetype last = names.givenNames.size();
+    while (last > first && names.givenNames[last - 1] == u' ')
+        --last;
+    names.givenNames = names.givenNames.mid(first, last - first);
+    return names;
+}
+
+namespace {
+
+QString mrzDate(QStringView s, const QString& sep, QStringView century)
+{
+    return s.mid(4, 2).toString() + sep + s.mid(2, 2).toString() + sep + century.toString() +
+           s.left(2).toString();
+}
+
+} // namespace
+
+QString MrzBirthDate(QStringView s, const QString& sep)
+{
+    bool ok = false;
+    int year = s.left(2).toInt(&ok);
+    if (!ok)
+        year = 19;
+    return mrzDate(s, sep, year <= 20 ? u"20" : u"19");
+}
+
+QString MrzExpiryDate(QStringView s, const QString& sep)
+{
+    return mrzDate(s, sep, u"20");
+}
+
+void PassYerlestir(Reading& reading, QStringView line1In, QStringView line2In)
+{
+    const QString line1 = AlignToClasses(PassportLine1Classes, RemoveSpaces(line1In));
+    const QString line2 = AlignToClasses(PassportLine2Classes, RemoveSpaces(line2In));
+    const QString& sep = separator();
+
+    // Characters 1-5 (document code and issuing state) and the check digits
+    // 10, 20, 28, 43 and 44 are not used.
+    const MrzNames names = SplitMrzNames(line1.mid(5));
+    reading.setText(Field::EDIT_SOYADI, names.surname);
+    reading.setText(Field::EDIT_ADI, names.givenNames);
+    reading.setText(Field::EDIT_PASS_NO, withoutFillers(chars(line2, 1, 9)));
+    reading.setText(Field::EDIT_PASS_UYRUK, withoutFillers(chars(line2, 11, 13)));
+    reading.setText(Field::EDIT_DOGUMTARIHI, MrzBirthDate(chars(line2, 14, 19), sep));
+    const QString sex = chars(line2, 21, 21);
+    reading.setText(Field::EDIT_PASS_CINSIYET, sex == u"<" ? QString() : sex);
+    // Optional data 29-42: the fillers around and inside the number go.
+    const qsizetype idLength = std::min<qsizetype>(14, line2.size() - 28);
+    reading.setText(Field::EDIT_PASS_IDNO, withoutFillers(line2.mid(28, idLength)));
+    reading.setText(Field::EDIT_PASS_EXPIRE, MrzExpiryDate(chars(line2, 22, 27), sep));
+}
+
+void AlmanKimligiYerlestir(Reading& reading, QStringView line1In, QStringView line2In)
+{
+    const QString line1 = AlignToClasses(GermanLine1Classes, RemoveSpaces(line1In));
+    const QString line2 = AlignToClasses(GermanLine2Classes, RemoveSpaces(line2In));
+
+    // Sex and expiry are not read from the German zone: those fields keep
+    // what they hold.
+    const MrzNames names = SplitMrzNames(line1.mid(5));
+    reading.setText(Field::EDIT_SOYADI, names.surname);
+    reading.setText(Field::EDIT_ADI, names.givenNames);
+    reading.setText(Field::EDIT_PASS_NO, withoutFillers(chars(line2, 1, 9)));
+    reading.setText(Field::EDIT_DOGUMTARIHI, MrzBirthDate(chars(line2, 14, 19), separator()));
+    reading.setText(Field::EDIT_PASS_UYRUK, QStringLiteral("DEU"));
+}
+
+void BelcikaKimligiYerlestir(Reading& reading, QStringView line1In, QStringView line2In,
+                             QStringView line3In)
+{
+    const QString line1 = AlignToClasses(BelgianLine1Classes, RemoveSpaces(line1In));
+    const QString line2 = AlignToClasses(BelgianLine2Classes, RemoveSpaces(line2In));
+    const QString line3 = AlignToClasses(BelgianLine3Classes, RemoveSpaces(line3In));
+    const QString& sep = separator();
+
+    reading.setText(Field::EDIT_PASS_NO, withoutFillers(chars(line1, 6, 14)));
+    const MrzNames names = SplitMrzNames(line3);
+    reading.setText(Field::EDIT_SOYADI, names.surname);
+    reading.setText(Field::EDIT_ADI, names.givenNames);
+    reading.setText(Field::EDIT_DOGUMTARIHI, MrzBirthDate(chars(line2, 1, 6), sep));
+    reading.setText(Field::EDIT_PASS_EXPIRE, MrzExpiryDate(chars(line2, 9, 14), sep));
+    const QString sex = chars(line2, 8, 8);
+    if (sex == u"M" || sex == u"F")
+        reading.setText(Field::EDIT_PASS_CINSIYET, sex);
+    reading.setText(Field::EDIT_PASS_UYRUK, QStringLiteral("BEL"));
+}
+
+SideOutcome ReadPassport(const SideInput& side)
+{
+    SideOutcome outcome;
+    PrepareFrontSide(side.reading, outcome);
+    StatuYaz(QStringLiteral("Pasaport Formatında Yerleştiriliyor..."));
+    ScanAndFill(templates().PassportTemplate, side.words, side.reading);
+    PassYerlestir(side.reading, side.reading.text(Field::EDIT_PASS_LINE1),
+                  side.reading.text(Field::EDIT_PASS_LINE2));
+    side.reading.setText(Field::EDIT_BELGETIPI, kTypePassport.toString());
+    PlaceFront(side, outcome);
+    return outcome;
+}
+
+SideOutcome ReadGermanCard(const SideInput& side)
+{
+    SideOutcome outcome;
+    PrepareFrontSide(side.reading, outcome);
+    ScanAndFill(templates().GermanIdTemplate, side.words, side.reading);
+    AlmanKimligiYerlestir(side.reading, side.reading.text(Field::EDIT_PASS_LINE1),
+                          side.reading.text(Field::EDIT_PASS_LINE2));
+    side.reading.setText(Field::EDIT_BELGETIPI, kTypeGermanCard.toString());
+    PlaceFront(side, outcome);
+    return outcome;
+}
+
+SideOutcome ReadBelgianCard(const SideInput& side)
+{
+    SideOutcome outcome;
+    PrepareFrontSide(side.reading, outcome);
+    ScanAndFill(templates().BelgianIdTemplate, side.words, side.reading);
+    BelcikaKimligiYerlestir(side.reading, side.reading.text(Field::EDIT_PASS_LINE1),
+                            side.reading.text(Field::EDIT_PASS_LINE2),
+                            side.reading.text(Field::EDIT_PASS_LINE3));
+    side.reading.setText(Field::EDIT_BELGETIPI, kTypeBelgianCard.toString());
+    PlaceFront(side, outcome);
+    return outcome;
+}
+
+} // namespace vesikon

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "SideOutcome.h"
+
+#include <QString>
+#include <QStringView>
+
+namespace vesikon {
+
+// Readers of the machine-readable zones: the passport (two lines of 44), the
+// German identity card (two lines of 36, "IDD<<") and the Belgian identity
+// card (three lines of 30, "IDB"). Each places its template on the phrases,
+// re-cuts the zone lines to their class layout and cuts the fields out by
+// position. Check digits are not used.
+
+// The text without any space (code 32); other white space stays.
+QString RemoveSpaces(QStringView s);
+
+struct MrzNames {
+    QString surname;
+    QString givenNames;
+};
+
+// Splits the name part of a zone line at its first "<<": a "<" stands for a
+// space; the given names lose their leading and trailing spaces, the surname
+// keeps its own.
+MrzNames SplitMrzNames(QStringView s);
+
+// YYMMDD as DD<sep>MM<sep>CCYY: century 20 up to year 20, else 19; a year
+// that is not a number counts as 19 (and so gives 20).
+QString MrzBirthDate(QStringView s, const QString& separator);
+// YYMMDD as DD<sep>MM<sep>20YY.
+QString MrzExpiryDate(QStringView s, const QString& separator);
+
+// Cut the fields out of the zone lines into the reading; dates are joined
+// with the program's date separator ("Tarih Ayiraci").
+void PassYerlestir(Reading& reading, QStringView line1, QStringView line2);
+void AlmanKimligiYerlestir(Reading& reading, QStringView line1, QStringView line2);
+void BelcikaKimligiYerlestir(Reading& reading, QStringView line1, QStringView line2,
+                             QStringView line3);
+
+SideOutcome ReadPassport(const SideInput& side);
+SideOutcome ReadGermanCard(const SideInput& side);
+SideOutcome ReadBelgianCard(const SideInput& side);
+
+} // namespace vesikon

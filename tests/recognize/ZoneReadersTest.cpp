@@ -1,0 +1,259 @@
+#include "recognize/ZoneReaders.h"
+
+#include "Printers.h"
+#include "app/Messages.h"
+#include "app/ProgramState.h"
+#include "app/Settings.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TempProgramFolder.h"
+
+#include <QStringList>
+#include <gtest/gtest.h>
+
+using namespace vesikon;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString padded(const QString& s, int length)
+{
+    return s + QString(length - s.size(), u'<');
+}
+
+TEST(ZoneRoutinesTest, SplitsNamesAtTheFirstDoubleFiller)
+{
+    struct Case {
+        const char* name;
+        QString part;
+        QString surname;
+        QString given;
+    };
+    const Case cases[] = {
+        {"surname and two given names", padded(u"ORNEK<<BIRINCI<IKINCI"_s, 39), u"ORNEK"_s,
+         u"BIRINCI IKINCI"_s},
+        {"double filler at the start", u"<<ANNA<<<"_s, u""_s, u"ANNA"_s},
+        {"no double filler", u"ABCD"_s, u"ABC"_s, u"D"_s},
+        {"given names only fillers", u"ABC<<<<<<"_s, u"ABC"_s, u""_s},
+        {"surname keeps its inner spaces", u"KOWALSKA<KWIATKOWSKA<<JOANNA<<"_s,
+         u"KOWALSKA KWIATKOWSKA"_s, u"JOANNA"_s},
+        {"empty", u""_s, u""_s, u""_s},
+        {"one character", u"A"_s, u""_s, u"A"_s},
+        {"aligner gaps stay", QString(39, u'_'), QString(38, u'_'), u"_"_s},
+    };
+    for (const Case& c : cases) {
+        const MrzNames names = SplitMrzNames(c.part);
+        EXPECT_EQ(names.surname, c.surname) << c.name;
+        EXPECT_EQ(names.givenNames, c.given) << c.name;
+    }
+}
+
+TEST(ZoneRoutinesTest, DatesTakeTheirCentury)
+{
+    struct Case {
+        QString digits;
+        QString birth;
+        QString expiry;
+    };
+    const Case cases[] = {
+        {u"200101"_s, u"01.01.2020"_s, u"01.01.2020"_s},
+        {u"210101"_s, u"01.01.1921"_s, u"01.01.2021"_s},
+        {u"991231"_s, u"31.12.1999"_s, u"31.12.2099"_s},
+        {u"000229"_s, u"29.02.2000"_s, u"29.02.2000"_s},
+        {u"__0101"_s, u"01.01.20__"_s, u"01.01.20__"_s}, // not a number: counts as 19
+        {u"______"_s, u"__.__.20__"_s, u"__.__.20__"_s},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MrzBirthDate(c.digits, u"."_s), c.birth) << c.digits.toStdString();
+        EXPECT_EQ(MrzExpiryDate(c.digits, u"."_s), c.expiry) << c.digits.toStdString();
+    }
+    EXPECT_EQ(MrzBirthDate(u"851231", u"/"_s), u"31/12/1985");
+}
+
+TEST(ZoneRoutinesTest, RemovesOnlyPlainSpaces)
+{
+    EXPECT_EQ(RemoveSpaces(u" P< UTO\tX "), u"P<UTO\tX");
+}
+
+class ZoneReaderTest : public ::testing::Test {
+protected:
+    ZoneReaderTest()
+    {
+        setStatusSink([this](const QString& s) { statuses << s; });
+    }
+    ~ZoneReaderTest() override
+    {
+        setStatusSink({});
+        programState().dateSeparator = u"."_s;
+    }
+
+    test::TempProgramFolder home;
+    test::ScriptedDialogs dialogs;
+    Reading reading;
+    QStringList statuses;
+};
+
+TEST_F(ZoneReaderTest, PassportLinesGiveTheirFields)
+{
+    PassYerlestir(reading, u"P<TURORNEK<<BIRINCI<IKINCI<<<<<<<<<<<<<<<<<<"_s,
+                  u"U554233917TUR6602218<3204113<<64363226316<08"_s);
+    EXPECT_EQ(reading.text(Field::EDIT_SOYADI), u"ORNEK");
+    EXPECT_EQ(reading.text(Field::EDIT_ADI), u"BIRINCI IKINCI");
+    EXPECT_EQ(reading.text(Field::EDIT_PASS_NO), u"U55423391");
+    EXPECT_EQ(reading.text(Field::EDIT_PASS_UYRUK), u"TUR");
+    EXPECT_EQ(reading.text(Field::EDIT_DOGUMTARIHI), u"21.02.1966");
+    EXPECT_EQ(reading.text(Field::EDIT_PASS_CINSIYET), QString()) << "sex '<' stays empty";
+    EXPECT_EQ(reading.text(Field::EDIT_PASS_IDNO), u"64363226316");
+    EXPECT_EQ(reading.text(Field::EDIT_PASS_EXPIRE), u"11.04.2032");
+}
+
+TEST_F(ZoneReaderTest, PassportLinesWithSpacesAndShortNumber)
+{
+    // The engine's spaces go; fillers inside the number and nationality go.
+    PassYerlestir(reading, padded(u"P<D<<WEISS<<KLAUS<PETER"_s, 44),
+                  u"C0307597<2D<<5707244M2612055<<<<<<<<<<<<<<00"_s.insert(10, u' '));
+    EXPECT_EQ(reading.text(Field::EDIT_SOYADI), u"WEISS");
+    EXPECT_EQ(reading.text(Field::EDIT_ADI), u"KLAUS PETER");
+    EXPECT_EQ(reading.text(Field::EDIT_PASS_NO), u"C0307597");
+    EXPECT_EQ(reading.text(Field::EDIT_PASS_UYRUK), u"D");
+    EXPECT_EQ(reading.text(Field::EDIT_PASS_CINSIYET), u"M");
+    EXPECT_EQ(reading.text(Field::EDIT_PASS_IDNO), QString());
+    EXPECT_EQ(reading.text(Field::EDIT_DOGUMTARIHI), u"24.07.1957");
+}
+
+TEST_F(ZoneReaderTest, EmptyPassportLinesGiveUnderscores)
+{
+    PassYerlestir(reading, QString(), QString());
+    EXPECT_EQ(reading.text(Field::EDIT_PASS_NO), QString(9, u'_'));
+    EXPECT_EQ(reading.text(Field::EDIT_PASS_UYRUK), u"___");
+    EXPECT_EQ(reading.text(Field::EDIT_PASS_CINSIYET), u"_");
+    EXPECT_EQ(reading.text(Field::EDIT_PASS_IDNO), QString(14, u'_'));
+    EXPECT_EQ(reading.text(Field::EDIT_DOGUMTARIHI), u"__.__.20__");
+    EXPECT_EQ(reading.text(Field::EDIT_PASS_EXPIRE), u"__.__.20__");
+    EXPECT_EQ(reading.text(Field::EDIT_SOYADI), QString(38, u'_'));
+    EXPECT_EQ(reading.text(Field::EDIT_ADI), u"_");
+}
+
+TEST_F(ZoneReaderTest, DatesUseTheProgramSeparator)
+{
+    programState().dateSeparator = u"/"_s;
+    PassYerlestir(reading, QString(), u"U554233917TUR6602218F3204113<<64363226316<08"_s);
+    EXPECT_EQ(reading.text(Field::EDIT_DOGUMTARIHI), u"21/02/1966");
+    EXPECT_EQ(reading.text(Field::EDIT_PASS_EXPIRE), u"11/04/2032");
+}
+
+TEST_F(ZoneReaderTest, GermanLinesGiveNamesNumberBirthAndDeu)
+{
+    reading.setText(Field::EDIT_PASS_CINSIYET, u"F"_s);
+    reading.setText(Field::EDIT_PASS_EXPIRE, u"01.01.2030"_s);
+    AlmanKimligiYerlestir(reading, padded(u"IDD<<HARTMANN<<PETRA"_s, 36),
+                          u"1630201274D<<3912088<2809140<<<<<<<6"_s);
+    EXPECT_EQ(reading.text(Field::EDIT_SOYADI), u"HARTMANN");
+    EXPECT_EQ(reading.text(Field::EDIT_ADI), u"PETRA");
+    EXPECT_EQ(reading.text(Field::EDIT_PASS_NO), u"163020127");
+    EXPECT_EQ(reading.text(Field::EDIT_DOGUMTARIHI), u"08.12.1939");
+    EXPECT_EQ(reading.text(Field::EDIT_PASS_UYRUK), u"DEU");
+    // Sex and expiry are not read from the German zone.
+    EXPECT_EQ(reading.text(Field::EDIT_PASS_CINSIYET), u"F");
+    EXPECT_EQ(reading.text(Field::EDIT_PASS_EXPIRE), u"01.01.2030");
+
+    AlmanKimligiYerlestir(reading, padded(u"IDD<<OH<<EVA"_s, 36), u"garbage"_s);
+    EXPECT_EQ(reading.text(Field::EDIT_PASS_UYRUK), u"DEU");
+}
+
+TEST_F(ZoneReaderTest, BelgianLinesGiveTheirFields)
+{
+    BelcikaKimligiYerlestir(reading, u"IDBEL590019713<2<<<<<<<<<<<<<<"_s,
+                            u"8512317F2608014BEL<<<<<<<<<<<8"_s,
+                            padded(u"VAN<DEN<BOSSCHE<<ANNEL"_s, 30));
+    EXPECT_EQ(reading.text(Field::EDIT_PASS_NO), u"590019713");
+    EXPECT_EQ(reading.text(Field::EDIT_SOYADI), u"VAN DEN BOSSCHE");
+    EXPECT_EQ(reading.text(Field::EDIT_ADI), u"ANNEL");
+    EXPECT_EQ(reading.text(Field::EDIT_DOGUMTARIHI), u"31.12.1985");
+    EXPECT_EQ(reading.text(Field::EDIT_PASS_EXPIRE), u"01.08.2026");
+    EXPECT_EQ(reading.text(Field::EDIT_PASS_CINSIYET), u"F");
+    EXPECT_EQ(reading.text(Field::EDIT_PASS_UYRUK), u"BEL");
+}
+
+TEST_F(ZoneReaderTest, BelgianSexOtherThanMOrFLeavesTheField)
+{
+    BelcikaKimligiYerlestir(reading, QString(), u"8512317<2608014BEL<<<<<<<<<<<8"_s, QString());
+    EXPECT_EQ(reading.text(Field::EDIT_PASS_CINSIYET), QString());
+    reading.setText(Field::EDIT_PASS_CINSIYET, u"M"_s);
+    BelcikaKimligiYerlestir(reading, QString(), u"8512317X2608014BEL<<<<<<<<<<<8"_s, QString());
+    EXPECT_EQ(reading.text(Field::EDIT_PASS_CINSIYET), u"M");
+}
+
+SWords passportWords()
+{
+    return {{u"PASSPORT"_s, 100, 100, 300, 130},
+            {u"P<TURORNEK<<BIRINCI<IKINCI<<<<<<<<<<<<<<<<<<"_s, 100, 490, 900, 510},
+            {u"U554233917TUR6602218F3204113<<64363226316<08"_s, 100, 512, 900, 532}};
+}
+
+TEST_F(ZoneReaderTest, ReadPassportClearsFillsAndPlacesTheFront)
+{
+    reading.setText(Field::EDIT_TCNO, u"12345678901"_s);
+    reading.setText(Field::EDIT_ARKAYUZ, u"/old/back.jpg"_s);
+    const SWords words = passportWords();
+    const SideOutcome outcome = ReadPassport({words, u"/a/kimlik1.jpg"_s, reading});
+
+    EXPECT_EQ(outcome, (SideOutcome{true, SidePlace::Front, true}));
+    EXPECT_EQ(reading.text(Field::EDIT_TCNO), QString()) << "cleared first";
+    EXPECT_EQ(reading.text(Field::EDIT_ARKAYUZ), QString());
+    EXPECT_EQ(reading.text(Field::EDIT_NULL), QString()) << "clearing empties the sink too";
+    EXPECT_EQ(reading.text(Field::EDIT_PASS_LINE1), words[1].text);
+    EXPECT_EQ(reading.text(Field::EDIT_PASS_LINE2), words[2].text);
+    EXPECT_EQ(reading.text(Field::EDIT_SOYADI), u"ORNEK");
+    EXPECT_EQ(reading.text(Field::EDIT_PASS_CINSIYET), u"F");
+    EXPECT_EQ(reading.text(Field::EDIT_BELGETIPI), u"PASAPORT");
+    EXPECT_EQ(reading.text(Field::EDIT_ONYUZ), u"/a/kimlik1.jpg");
+    EXPECT_EQ(statuses, (QStringList{QString(), u"Pasaport Formatında Yerleştiriliyor..."_s}));
+}
+
+TEST_F(ZoneReaderTest, FrontPreparationKeepsTheReadingWhenAskedTo)
+{
+    const SWords words = passportWords();
+    struct Case {
+        const char* name;
+        QString setting;
+        QString type;
+        bool cleared;
+    };
+    const Case cases[] = {
+        {"setting on", u"1"_s, u"NÜFUS CUZDANI"_s, true},
+        {"setting off", u"0"_s, u"NÜFUS CUZDANI"_s, false},
+        {"setting not exactly 1", u"yes"_s, u""_s, false},
+        {"image stored without reading", u"1"_s, u"Sadece Kaydet !"_s, false},
+    };
+    for (const Case& c : cases) {
+        AyarYaz(keys::OnyuzIseOnceTemizle, c.setting);
+        reading.clear();
+        reading.setText(Field::EDIT_TCNO, u"12345678901"_s);
+        reading.setText(Field::EDIT_BELGETIPI, c.type);
+        const SideOutcome outcome = ReadPassport({words, u"x.jpg"_s, reading});
+        EXPECT_EQ(outcome.sideViewsCleared, c.cleared) << c.name;
+        EXPECT_EQ(reading.text(Field::EDIT_TCNO).isEmpty(), c.cleared) << c.name;
+        EXPECT_EQ(reading.text(Field::EDIT_BELGETIPI), u"PASAPORT") << c.name;
+    }
+}
+
+TEST_F(ZoneReaderTest, GermanAndBelgianReadersSetTheirType)
+{
+    const SWords german{{padded(u"IDD<<HARTMANN<<PETRA"_s, 36), 100, 490, 700, 510},
+                        {u"1630201274D<<3912088<2809140<<<<<<<6"_s, 100, 512, 700, 532}};
+    EXPECT_EQ(ReadGermanCard({german, u"g.jpg"_s, reading}).place, SidePlace::Front);
+    EXPECT_EQ(reading.text(Field::EDIT_BELGETIPI), u"Alman Kimliği");
+    EXPECT_EQ(reading.text(Field::EDIT_SOYADI), u"HARTMANN");
+    EXPECT_EQ(reading.text(Field::EDIT_ONYUZ), u"g.jpg");
+
+    const SWords belgian{{u"IDBEL590019713<2<<<<<<<<<<<<<<"_s, 100, 490, 600, 510},
+                         {u"8512317F2608014BEL<<<<<<<<<<<8"_s, 100, 512, 600, 532},
+                         {padded(u"VAN<DEN<BOSSCHE<<ANNEL"_s, 30), 100, 534, 600, 554}};
+    EXPECT_EQ(ReadBelgianCard({belgian, u"b.jpg"_s, reading}).place, SidePlace::Front);
+    EXPECT_EQ(reading.text(Field::EDIT_BELGETIPI), u"Belçika Kimliği");
+    EXPECT_EQ(reading.text(Field::EDIT_PASS_LINE3), belgian[2].text);
+    EXPECT_EQ(reading.text(Field::EDIT_ADI), u"ANNEL");
+    EXPECT_EQ(reading.text(Field::EDIT_ONYUZ), u"b.jpg");
+}
+
+} // namespace
