@@ -3,17 +3,20 @@
 #include "Application.h"
 #include "ImageView.h"
 #include "ReadingPanel.h"
+#include "SupportWindow.h"
 #include "app/Errors.h"
 #include "app/InstanceLink.h"
 #include "app/Messages.h"
 #include "app/ProgramFolder.h"
 #include "app/ProgramState.h"
 #include "app/Settings.h"
+#include "app/Support.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDate>
+#include <QDesktopServices>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QImageReader>
@@ -21,6 +24,7 @@
 #include <QMenuBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace vesikon {
@@ -177,19 +181,29 @@ void MainWindow::buildMenu()
          later(QStringLiteral("Otel veritabanı bağlantısı")));
     item(QStringLiteral("Kimlik Tanit"), "KimlikTanit1", later(QStringLiteral("Kimlik tanıtma")));
     menu->addSeparator();
-    item(QStringLiteral("PDF Klavuz "), "PDFKlavuz1", later(QStringLiteral("Klavuz")));
-    item(QStringLiteral("Online Klavuz"), "OnlineKlavuz1", later(QStringLiteral("Online klavuz")));
-    item(QStringLiteral("Eğitim Filmi"), "EgitimFilmi1", later(QStringLiteral("Eğitim filmi")));
-    item(QStringLiteral("Son Güncellemeler"), "SonGuncellemeler1",
-         later(QStringLiteral("Güncellemeler")));
+    // The manual, the maker's pages and mail go to the desktop's own
+    // programs; nothing waits for them and nothing is reported when the
+    // desktop cannot open a target.
+    auto open = [](QString target) {
+        return [target] { QDesktopServices::openUrl(QUrl(target)); };
+    };
+    item(QStringLiteral("PDF Klavuz "), "PDFKlavuz1", [] {
+        QDesktopServices::openUrl(
+            QUrl::fromLocalFile(programPath(QStringLiteral("Klavuz/Klavuz.PDF"))));
+    });
+    item(QStringLiteral("Online Klavuz"), "OnlineKlavuz1", open(supportInfo().onlineManual));
+    item(QStringLiteral("Eğitim Filmi"), "EgitimFilmi1", open(supportInfo().trainingVideo));
+    item(QStringLiteral("Son Güncellemeler"), "SonGuncellemeler1", open(updatesAddress()));
     menu->addSeparator();
     item(QStringLiteral("Silinenleri Düzelt"), "SilinenleriDuzelt1",
          later(QStringLiteral("Silinenleri düzeltme")));
-    item(QStringLiteral("Bize Ulaşın"), "BizeUlasin1", later(QStringLiteral("Destek penceresi")));
-    item(QStringLiteral("Online Destek Alın"), "OnlineDestek1",
-         later(QStringLiteral("Online destek")));
+    item(QStringLiteral("Bize Ulaşın"), "BizeUlasin1", [this] {
+        SupportWindow window(this);
+        window.exec();
+    });
+    item(QStringLiteral("Online Destek Alın"), "OnlineDestek1", open(supportInfo().supportSite));
     item(QStringLiteral("Bize düşüncelerinizi iletin ..."), "Dusunceler1",
-         later(QStringLiteral("Görüş gönderme")));
+         open(feedbackMailLink()));
 
     QAction* close = menuBar()->addAction(QStringLiteral("Programı &Kapat"));
     close->setObjectName(QStringLiteral("ProgramiKapat1"));

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QDialog>
+
+namespace vesikon {
+
+// TFDestek: the maker's name, regional offices and contact links.
+class SupportWindow : public QDialog {
+    Q_OBJECT
+public:
+    explicit SupportWindow(QWidget* parent = nullptr);
+};
+
+} // namespace vesikon
