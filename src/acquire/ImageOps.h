@@ -41,8 +41,8 @@ QImage cutBorder(const QImage& image, QRgb colour = qRgb(255, 255, 255), int tol
 // keeping its aspect (enlarging small images too); 1.0 for empty sizes.
 double fitScale(const QSize& imageSize, const QSize& area);
 
-// Dots per inch stored with the image (0 when none is stored), and setting
-// it; files written by the codecs carry it.
+// Dots per inch stored with the image (Qt gives new images 96), and
+// setting it; files written by the codecs carry it.
 double dotsPerInch(const QImage& image);
 void setDotsPerInch(QImage& image, double dpi);
 

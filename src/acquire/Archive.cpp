@@ -1,0 +1,97 @@
+#include "Archive.h"
+
+#include "FileWrite.h"
+#include "ImageFiles.h"
+#include "app/Errors.h"
+#include "app/ProgramFolder.h"
+#include "app/ProgramState.h"
+#include "app/Settings.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <cerrno>
+
+namespace vesikon {
+
+qint32 packedDosDateTime(const QDateTime& when)
+{
+    const QDate d = when.date();
+    const QTime t = when.time();
+    if (!d.isValid() || d.year() < 1980 || d.year() > 2107)
+        return 0;
+    const quint32 packed = quint32(d.year() - 1980) << 25 | quint32(d.month()) << 21 |
+                           quint32(d.day()) << 16 | quint32(t.hour()) << 11 |
+                           quint32(t.minute()) << 5 | quint32(t.second() / 2);
+    // Read as the signed number the name has always carried.
+    return static_cast<qint32>(packed);
+}
+
+QString archiveFolderFor(const QString& archivePath, bool dayFolders, const QDate& day)
+{
+    QString folder = archivePath;
+    if (dayFolders)
+        folder += QStringLiteral("%1/%2/%3/").arg(day.year()).arg(day.month()).arg(day.day());
+    if (folder.isEmpty())
+        throw EException(QStringLiteral("Arşiv klasörü boş: \"ArchivePath\" ayarını düzeltiniz."));
+    if (QDir::isRelativePath(folder))
+        folder.prepend(programFolder());
+    return folder;
+}
+
+QString prepareArchiveFolder(const QDate& day)
+{
+    const QString base = AyarOku(keys::ArchivePath, programPath(QStringLiteral("Archive/")));
+    const QString folder = archiveFolderFor(base, isOn(AyarOku(keys::ArchiveDayFolders)), day);
+    QDir().mkpath(folder);
+    return folder;
+}
+
+QString archiveFileName(const QString& folder, const QDateTime& when)
+{
+    return folder + QStringLiteral("kimlik") + QString::number(packedDosDateTime(when)) +
+           QStringLiteral(".jpg");
+}
+
+QString archiveImage(const QImage& image, const QString& folder, const QDateTime& when)
+{
+    const QByteArray jpeg = encodeJpeg(image);
+    const QString first = archiveFileName(folder, when);
+    const QFileInfo info(first);
+    auto failure = [&](int error) {
+        return EException(QStringLiteral("Arşiv dosyası yazılamadı: %1 (%2)")
+                              .arg(first, detail::errnoText(error)));
+    };
+    if (!info.absoluteDir().exists())
+        throw failure(ENOENT);
+    detail::TempFile temp(info.absolutePath(), jpeg, QStringLiteral("Arşiv dosyası"));
+    const QString stem = first.chopped(4); // without ".jpg"
+    for (int n = 1; n <= 9999; ++n) {
+        const QString candidate = n == 1 ? first : stem + QStringLiteral("_%1.jpg").arg(n);
+        const int error = temp.claim(candidate);
+        if (error == 0) {
+            detail::syncFolderOf(candidate);
+            return candidate;
+        }
+        if (error != EEXIST)
+            throw failure(error);
+    }
+    throw failure(EEXIST);
+}
+
+QString archiveImage(const QImage& image)
+{
+    return archiveImage(image, programState().archiveFolder, QDateTime::currentDateTime());
+}
+
+QString saveWorkingImage(const QImage& image)
+{
+    const QString path = programPath(QStringLiteral("temp/lastimage"));
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (isOn(AyarOku(keys::TararkenJpeg)))
+        saveJpeg(image, path);
+    else
+        saveTiff(image, path);
+    return path;
+}
+
+} // namespace vesikon

@@ -1,0 +1,130 @@
+#include "FileWrite.h"
+
+#include "app/Errors.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace vesikon::detail {
+namespace {
+
+QByteArray encoded(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+bool writeAll(int fd, const QByteArray& bytes)
+{
+    const char* p = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        p += n;
+        left -= n;
+    }
+    return true;
+}
+
+} // namespace
+
+QString errnoText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+TempFile::TempFile(const QString& folder, const QByteArray& bytes, const QString& what)
+{
+    const QString base = folder.endsWith(u'/') ? folder : folder + u'/';
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        path_ = base + QStringLiteral(".vesikon-%1.tmp")
+                           .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
+        // Mode 0666 less the umask, as any new file of the user.
+        fd = ::open(encoded(path_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0) {
+        const int error = errno;
+        path_.clear();
+        throw EException(
+            QStringLiteral("%1 yazılamadı: %2 (%3)").arg(what, folder, errnoText(error)));
+    }
+    const bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
+    const int error = errno;
+    const bool closed = ::close(fd) == 0;
+    if (!ok || !closed) {
+        ::unlink(encoded(path_).constData());
+        path_.clear();
+        throw EException(QStringLiteral("%1 yazılamadı: %2 (%3)")
+                             .arg(what, folder, errnoText(ok ? errno : error)));
+    }
+}
+
+TempFile::~TempFile()
+{
+    if (!placed_ && !path_.isEmpty())
+        ::unlink(encoded(path_).constData());
+}
+
+bool TempFile::renameTo(const QString& target)
+{
+    if (::rename(encoded(path_).constData(), encoded(target).constData()) != 0)
+        return false;
+    placed_ = true;
+    return true;
+}
+
+int TempFile::claim(const QString& target)
+{
+    const QByteArray from = encoded(path_);
+    const QByteArray to = encoded(target);
+    // A hard link fails with EEXIST when the name is taken and never shows a
+    // cut file: the ideal claim.
+    if (::link(from.constData(), to.constData()) == 0) {
+        ::unlink(from.constData());
+        placed_ = true;
+        return 0;
+    }
+    const int error = errno;
+    if (error == EEXIST)
+        return EEXIST;
+    if (error != EPERM && error != ENOTSUP && error != EOPNOTSUPP && error != EMLINK &&
+        error != ENOSYS && error != EACCES)
+        return error;
+    // Folders without hard links (some network and FAT mounts): reserve the
+    // name exclusively, then rename the complete file over the reservation.
+    const int fd = ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return errno;
+    ::close(fd);
+    if (::rename(from.constData(), to.constData()) != 0) {
+        const int renameError = errno;
+        ::unlink(to.constData());
+        return renameError;
+    }
+    placed_ = true;
+    return 0;
+}
+
+void syncFolderOf(const QString& path)
+{
+    const QByteArray folder = encoded(QFileInfo(path).absolutePath());
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace vesikon::detail

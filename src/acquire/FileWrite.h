@@ -1,0 +1,42 @@
+#pragma once
+
+// Private to the acquisition layer: writing files so that they appear whole
+// or not at all.
+
+#include <QByteArray>
+#include <QString>
+
+namespace vesikon::detail {
+
+// A complete copy of some bytes under a hidden temporary name in a folder,
+// flushed to disk; removed when the object goes unless it was moved to its
+// place. Throws EException (with `what` in the message) when it cannot be
+// written.
+class TempFile {
+public:
+    TempFile(const QString& folder, const QByteArray& bytes, const QString& what);
+    ~TempFile();
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+
+    const QString& path() const { return path_; }
+
+    // Renames over `target` (replacing it). False with errno set on failure.
+    bool renameTo(const QString& target);
+    // Gives the file the name `target` only when that name is free; the
+    // temporary goes either way when it succeeds. Returns 0 on success, else
+    // errno (EEXIST when the name is taken).
+    int claim(const QString& target);
+
+private:
+    QString path_;
+    bool placed_ = false;
+};
+
+// Flushes the folder entry of `path` to disk (after a rename), best effort.
+void syncFolderOf(const QString& path);
+
+// The errno text for messages.
+QString errnoText(int error);
+
+} // namespace vesikon::detail
