@@ -1,0 +1,152 @@
+#include "EngineHost.h"
+
+#include "TesseractEngine.h"
+#include "app/Errors.h"
+#include "app/Messages.h"
+#include "app/Settings.h"
+
+#include <QFileInfo>
+#include <QLoggingCategory>
+
+namespace vesikon {
+namespace {
+
+Q_LOGGING_CATEGORY(lcEngine, "vesikon.ocr.engine")
+
+#ifndef VESIKON_LIBRARY_ARCHITECTURE
+#define VESIKON_LIBRARY_ARCHITECTURE "x86_64-linux-gnu"
+#endif
+
+} // namespace
+
+QStringList standardOcrLibraryLocations()
+{
+    const QString name = QStringLiteral("libtesseract.so.5");
+    return {
+        QStringLiteral("/usr/lib/") + QStringLiteral(VESIKON_LIBRARY_ARCHITECTURE) + u'/' + name,
+        QStringLiteral("/usr/lib64/") + name,
+        QStringLiteral("/usr/lib/") + name,
+        QStringLiteral("/usr/local/lib/") + name,
+    };
+}
+
+QString OcrEngineLibraryPath(const QStringList& candidates)
+{
+    QString found = candidates.value(0);
+    for (const QString& path : candidates) {
+        if (QFileInfo(path).isFile()) {
+            found = path;
+            break;
+        }
+    }
+    return AyarOku(keys::OcrEnginePath, found);
+}
+
+QString invalidEnginePathMessage(const QString& path)
+{
+    // "#13#10" stands in the text as it is; it makes no line break.
+    return path + QStringLiteral(" Geçersiz Yol #13#10 Lütfen Tesseract Kurunuz veya Dosya Yolunu "
+                                 "Düzeltiniz.");
+}
+
+OcrEngineHost::OcrEngineHost(OcrLibraryLoader loader) : loader_(std::move(loader))
+{
+    if (!loader_)
+        loader_ = loadTesseractLibrary;
+}
+
+OcrEngineHost::~OcrEngineHost()
+{
+    if (object_)
+        object_->releaseParameterSets();
+    object_.reset();
+    if (library_)
+        library_->deinitializeEngine();
+    library_.reset();
+}
+
+void OcrEngineHost::LoadOcrEngine()
+{
+    if (object_)
+        return;
+    if (!library_) {
+        const QString path = OcrEngineLibraryPath();
+        library_ = loader_(path);
+        if (!library_)
+            HataVer(QStringLiteral("Can't load ") + path);
+    }
+    QString description;
+    object_ = library_->getEngineObject(description);
+    if (!object_) {
+        const QString message =
+            description.isEmpty() ? QStringLiteral("Can't obtain Engine object") : description;
+        try {
+            UnloadOcrEngine();
+        } catch (const EException& e) {
+            // The library stays loaded; the reason the start failed is what
+            // the clerk needs to read.
+            qCWarning(lcEngine) << "unloading after a failed start:" << e.message();
+        }
+        HataVer(message);
+    }
+}
+
+void OcrEngineHost::UnloadOcrEngine()
+{
+    if (!library_)
+        return;
+    if (object_)
+        object_->releaseParameterSets();
+    object_.reset();
+    const std::optional<int> status = library_->deinitializeEngine();
+    if (!status)
+        HataVer(QStringLiteral("Can't obtain address of deinitialization procedure"));
+    if (*status != 0)
+        HataVer(QStringLiteral("Engine deinitialization failed"));
+    library_.reset();
+}
+
+void OcrEngineHost::start()
+{
+    const QString path = OcrEngineLibraryPath();
+    if (!QFileInfo::exists(path)) {
+        ShowMessage(invalidEnginePathMessage(path));
+        return;
+    }
+    try {
+        LoadOcrEngine();
+        object_->createParameterSets();
+    } catch (const std::exception& e) {
+        const auto* own = dynamic_cast<const EException*>(&e);
+        const QString reason = own ? own->message() : QString::fromLocal8Bit(e.what());
+        ShowMessage(QStringLiteral("OCR motoru başlatılamadı; resimler okunamayacak.\n") + reason);
+    }
+}
+
+void OcrEngineHost::release()
+{
+    try {
+        if (object_)
+            object_->releaseParameterSets();
+        UnloadOcrEngine();
+    } catch (const EException& e) {
+        ShowMessage(e.message());
+    }
+}
+
+OcrEngine* OcrEngineHost::engine()
+{
+    if (override_)
+        return override_;
+    if (object_ && object_->hasParameterSets())
+        return object_.get();
+    return nullptr;
+}
+
+OcrEngineHost& ocrEngineHost()
+{
+    static OcrEngineHost* host = new OcrEngineHost;
+    return *host;
+}
+
+} // namespace vesikon

@@ -1,0 +1,91 @@
+#include "ImageFile.h"
+
+#include "app/Errors.h"
+
+#include <QFile>
+#include <QImageReader>
+#include <memory>
+#include <tiffio.h>
+
+namespace vesikon {
+namespace {
+
+// Far beyond any flat-bed page (A4 at 600 dpi is 35 million pixels), low
+// enough that a forged header cannot ask for gigabytes.
+constexpr qint64 kMaxPixels = 120'000'000;
+
+struct TiffCloser {
+    void operator()(TIFF* tif) const { TIFFClose(tif); }
+};
+using TiffHandle = std::unique_ptr<TIFF, TiffCloser>;
+
+struct TiffBufferFree {
+    void operator()(void* p) const { _TIFFfree(p); }
+};
+
+[[noreturn]] void unreadable(const QString& path, const QString& reason)
+{
+    HataVer(QStringLiteral("Resim dosyası okunamadı: %1 (%2)").arg(path, reason));
+}
+
+bool looksLikeTiff(const QByteArray& head)
+{
+    return head.startsWith("II*\0") || head.startsWith("MM\0*") || head.startsWith("II+\0") ||
+           head.startsWith("MM\0+");
+}
+
+QImage readTiff(const QString& path)
+{
+    TiffHandle tif(TIFFOpen(QFile::encodeName(path).constData(), "r"));
+    if (!tif)
+        unreadable(path, QStringLiteral("TIFF açılamadı"));
+    uint32_t width = 0;
+    uint32_t height = 0;
+    TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &height);
+    if (width == 0 || height == 0 || qint64(width) * qint64(height) > kMaxPixels)
+        unreadable(path, QStringLiteral("geçersiz resim boyutu %1 x %2").arg(width).arg(height));
+    std::unique_ptr<void, TiffBufferFree> raster(
+        _TIFFmalloc(tmsize_t(qint64(width) * qint64(height) * 4)));
+    if (!raster)
+        unreadable(path, QStringLiteral("bellek yetersiz"));
+    auto* pixels = static_cast<uint32_t*>(raster.get());
+    if (!TIFFReadRGBAImageOriented(tif.get(), width, height, pixels, ORIENTATION_TOPLEFT, 1))
+        unreadable(path, QStringLiteral("TIFF verisi bozuk"));
+    // The raster holds R, G, B, A bytes in that order: Qt's RGBA8888. The grey
+    // conversion is then the same as for every other format.
+    const QImage rgba(reinterpret_cast<const uchar*>(pixels), int(width), int(height),
+                      qsizetype(width) * 4, QImage::Format_RGBA8888);
+    QImage grey = rgba.convertToFormat(QImage::Format_Grayscale8);
+    if (grey.isNull())
+        unreadable(path, QStringLiteral("bellek yetersiz"));
+    return grey;
+}
+
+} // namespace
+
+QImage readGreyImageFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        unreadable(path, file.exists() ? file.errorString() : QStringLiteral("dosya yok"));
+    const QByteArray head = file.peek(4);
+    file.close();
+    if (looksLikeTiff(head))
+        return readTiff(path);
+
+    QImageReader reader(path);
+    reader.setAutoTransform(false);
+    reader.setDecideFormatFromContent(true);
+    const QSize size = reader.size();
+    if (size.isValid() && qint64(size.width()) * size.height() > kMaxPixels)
+        unreadable(
+            path,
+            QStringLiteral("geçersiz resim boyutu %1 x %2").arg(size.width()).arg(size.height()));
+    QImage image = reader.read();
+    if (image.isNull())
+        unreadable(path, reader.errorString());
+    return image.convertToFormat(QImage::Format_Grayscale8);
+}
+
+} // namespace vesikon
