@@ -45,9 +45,13 @@ TEST(ImageOps, TurnsCountQuarterTurnsCounterClockwise)
         QString expected;
     };
     const Case cases[] = {
-        {0, u"RGB/CMY"_s},   {1, u"BY/GM/RC"_s}, // counter-clockwise: the top row becomes the left
-                                                 // column
-        {-1, u"CR/MG/YB"_s}, {2, u"YMC/BGR"_s},  {3, u"CR/MG/YB"_s}, {5, u"BY/GM/RC"_s},
+        {0, u"RGB/CMY"_s},
+        {1, u"BY/GM/RC"_s}, // counter-clockwise: the top row becomes the left
+                            // column
+        {-1, u"CR/MG/YB"_s},
+        {2, u"YMC/BGR"_s},
+        {3, u"CR/MG/YB"_s},
+        {5, u"BY/GM/RC"_s},
     };
     for (const Case& c : cases)
         EXPECT_EQ(layout(image::turn(sixColours(), c.quarterTurns)), c.expected) << c.quarterTurns;

@@ -2,6 +2,7 @@
 // folder of its own so that no network backend is probed.
 #include "acquire/SaneScanner.h"
 
+#include "SaneTestConfig.h"
 #include "acquire/Scanner.h"
 #include "app/Errors.h"
 #include "app/ProgramState.h"
@@ -10,9 +11,6 @@
 #include "support/TempProgramFolder.h"
 
 #include <QElapsedTimer>
-#include <QFile>
-#include <QTemporaryDir>
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -20,47 +18,12 @@ using namespace vesikon;
 
 namespace {
 
-const QString kFirst = u"Noname frontend-tester"_s;
-const QString kSecond = u"Noname frontend-tester (2)"_s;
-constexpr const char* kTestBackend = "/usr/lib/x86_64-linux-gnu/sane/libsane-test.so.1";
+const QString& kFirst = test::kSaneTestFirst;
+const QString& kSecond = test::kSaneTestSecond;
 
-// SANE reads its configuration once per process, at the first call: every
-// test here sets it up before touching the scanner.
 void useTestBackend()
 {
-    static QTemporaryDir dir;
-    static const bool ready = [] {
-        auto write = [&](const QString& name, const QByteArray& text) {
-            QFile f(dir.filePath(name));
-            f.open(QIODevice::WriteOnly);
-            f.write(text);
-        };
-        write(u"dll.conf"_s, "test\n");
-        // Two identical virtual flatbeds with a 10 mm black-and-white grid,
-        // 20 x 30 mm, resolutions 100..600 by 100.
-        write(u"test.conf"_s, "number_of_devices 2\n"
-                              "mode Gray\n"
-                              "depth 8\n"
-                              "resolution_min 100.0\n"
-                              "resolution_max 600.0\n"
-                              "resolution_quant 100.0\n"
-                              "resolution 100.0\n"
-                              "test-picture \"Grid\"\n"
-                              "geometry_min 0.0\n"
-                              "geometry_max 200.0\n"
-                              "geometry_quant 1.0\n"
-                              "tl_x 0.0\n"
-                              "tl_y 0.0\n"
-                              "br_x 20.0\n"
-                              "br_y 30.0\n");
-        qputenv("SANE_CONFIG_DIR", dir.path().toLocal8Bit());
-        // The test backend's reader thread can lose its buffer when a scan
-        // ends (its own leak, suppressed in lsan.supp by the library's name):
-        // keep the library mapped after sane_exit so that the name is known.
-        dlopen(kTestBackend, RTLD_NOW | RTLD_NODELETE);
-        return true;
-    }();
-    (void)ready;
+    test::useSaneTestBackend();
 }
 
 // The test backend keeps option values from one open to the next, unlike
