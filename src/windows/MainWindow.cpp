@@ -3,7 +3,11 @@
 #include "Application.h"
 #include "ImageView.h"
 #include "ReadingPanel.h"
+#include "SettingsWindow.h"
 #include "SupportWindow.h"
+#include "acquire/Archive.h"
+#include "acquire/ImageFiles.h"
+#include "acquire/Scanner.h"
 #include "app/Errors.h"
 #include "app/InstanceLink.h"
 #include "app/Messages.h"
@@ -18,8 +22,8 @@
 #include <QDate>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QMenuBar>
 #include <QToolBar>
@@ -244,16 +248,9 @@ void MainWindow::runCreationSteps()
         state.showOriginal = isOn(AyarOku(keys::OrjinalResmiGoster));
         state.autoSend = isOn(AyarOku(keys::OtomatikFormaGonder));
 
-        QString archive = AyarOku(keys::ArchivePath, programPath(QStringLiteral("Archive/")));
-        if (isOn(AyarOku(keys::ArchiveDayFolders))) {
-            const QDate today = QDate::currentDate();
-            archive +=
-                QStringLiteral("%1/%2/%3/").arg(today.year()).arg(today.month()).arg(today.day());
-        }
-        if (archive.isEmpty())
-            HataVer(QStringLiteral("Arşiv klasörü oluşturulamadı: \"ArchivePath\" ayarı boş."));
-        state.archiveFolder = archive;
-        QDir().mkpath(archive);
+        // Fixed for the whole run: a desk left running past midnight keeps
+        // the folder of the day it started.
+        state.archiveFolder = prepareArchiveFolder();
 
         state.configFolder = programPath(QStringLiteral("Config/"));
         QDir().mkpath(state.configFolder);
@@ -391,13 +388,59 @@ bool MainWindow::autoSend() const
 
 bool MainWindow::loadImage(const QString& path)
 {
-    QImageReader reader(path);
-    reader.setAutoTransform(false);
-    QImage image = reader.read();
-    if (image.isNull())
-        HataVer(QStringLiteral("Resim dosyası okunamadı: %1").arg(path));
-    panel_->working()->setImage(image);
+    // A cut or unreadable file raises a clear error that ends the command.
+    panel_->working()->setImage(loadImageFile(path));
     return true;
+}
+
+bool MainWindow::pickFile()
+{
+    // ResmiDosyadanYukle
+    const QString path = dialogs().openImageFile();
+    if (path.isEmpty())
+        return false;
+    if (!QFileInfo(path).isFile()) {
+        StatuYaz(QStringLiteral("Resim Bulunamadı..."));
+        return false;
+    }
+    panel_->working()->setImage(loadImageFile(path));
+    StatuYaz(QStringLiteral("Resim Yüklendi..."));
+    return true;
+}
+
+bool MainWindow::scan()
+{
+    QImage image = panel_->working()->image();
+    ScanOptions options;
+    options.openSettings = [this] { openSettings(); };
+    // The window keeps painting while the scanner works; input waits.
+    options.whileWaiting = [] {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    if (!TaraIsle(image, options))
+        return false;
+    panel_->working()->setImage(image);
+    panel_->working()->fit();
+    return true;
+}
+
+void MainWindow::openSettings()
+{
+    openSettingsWindow(this);
+    reReadAfterSettings();
+}
+
+void MainWindow::reReadAfterSettings()
+{
+    ProgramState& state = programState();
+    state.chosenScanner = AyarOku(keys::DefaultScanner);
+    state.dateSeparator = AyarOku(keys::TarihAyiraci);
+    state.scanResolution = toIntOr(AyarOku(keys::DefaultResolution), 300);
+    const int w = toIntOr(AyarOku(keys::Width, QString::number(width())), width());
+    const int h = toIntOr(AyarOku(keys::Height, QString::number(height())), height());
+    resize(w, h);
+    panel_->setTabShown(ReadingPanel::DebugTab, isOn(AyarOku(keys::DebugAktif)));
+    writeScannerLine();
 }
 
 bool MainWindow::frontViewEmpty() const

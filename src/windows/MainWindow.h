@@ -45,6 +45,10 @@ public:
     void writeScannerLine();
     // Shows or hides the reading panel (SBAcKapa).
     void SBAcKapaClick();
+    // "Scanner Seçimi ve Ayarlar": the settings window, then the re-reads.
+    void openSettings();
+    // What the window reads again after the settings window has closed.
+    void reReadAfterSettings();
 
     // Starts listening for hand-offs of later starts.
     bool listenForHandOffs();
@@ -54,6 +58,8 @@ public:
     bool onlyStoreTicked() const override;
     bool autoSend() const override;
     bool loadImage(const QString& path) override;
+    bool pickFile() override;
+    bool scan() override;
     bool frontViewEmpty() const override;
     void showWorkingImageInFront() override;
     void restoreCursor() override;
