@@ -61,13 +61,15 @@ TempFile::TempFile(const QString& folder, const QByteArray& bytes, const QString
             QStringLiteral("%1 yazılamadı: %2 (%3)").arg(what, folder, errnoText(error)));
     }
     const bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
-    const int error = errno;
+    int error = errno;
     const bool closed = ::close(fd) == 0;
+    if (ok && !closed)
+        error = errno;
     if (!ok || !closed) {
         ::unlink(encoded(path_).constData());
         path_.clear();
-        throw EException(QStringLiteral("%1 yazılamadı: %2 (%3)")
-                             .arg(what, folder, errnoText(ok ? errno : error)));
+        throw EException(
+            QStringLiteral("%1 yazılamadı: %2 (%3)").arg(what, folder, errnoText(error)));
     }
 }
 
