@@ -1,0 +1,191 @@
+#include "Backup.h"
+
+#include "Database.h"
+#include "Register.h"
+#include "RegisterSetup.h"
+#include "SqliteFunctions.h"
+#include "app/Errors.h"
+#include "app/Messages.h"
+#include "app/Settings.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace vesikon {
+namespace {
+
+Q_LOGGING_CATEGORY(lcBackup, "vesikon.backup")
+
+constexpr int kSnapshotWaitMs = 10000;
+
+void syncPath(const QString& path, bool directory)
+{
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), directory ? O_RDONLY | O_DIRECTORY : O_RDONLY);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+void copyBytes(const QString& source, const QString& target)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        throw EException(QStringLiteral("%1 okunamadı: %2").arg(source, in.errorString()));
+    QFile out(target);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw EException(QStringLiteral("%1 oluşturulamadı: %2").arg(target, out.errorString()));
+    QByteArray buffer;
+    while (!in.atEnd()) {
+        buffer = in.read(1 << 20);
+        if (buffer.isEmpty() && in.error() != QFileDevice::NoError)
+            throw EException(QStringLiteral("%1 okunamadı: %2").arg(source, in.errorString()));
+        if (out.write(buffer) != buffer.size())
+            throw EException(QStringLiteral("%1 yazılamadı: %2").arg(target, out.errorString()));
+    }
+    if (!out.flush())
+        throw EException(QStringLiteral("%1 yazılamadı: %2").arg(target, out.errorString()));
+}
+
+} // namespace
+
+QString weekdayFolderName(const QDate& date)
+{
+    switch (date.dayOfWeek()) {
+    case 7:
+        return QStringLiteral("Pazar");
+    case 1:
+        return QStringLiteral("Pzt");
+    case 2:
+        return QStringLiteral("Sali");
+    case 3:
+        return QStringLiteral("Cars");
+    case 4:
+        return QStringLiteral("Pers");
+    case 5:
+        return QStringLiteral("Cuma");
+    case 6:
+        return QStringLiteral("Cmts");
+    }
+    return {};
+}
+
+QString backupDatabasePath(const QString& connectionString)
+{
+    const QString key = QStringLiteral("Data Source=");
+    const qsizetype start = connectionString.indexOf(key, 0, Qt::CaseSensitive);
+    if (start < 0)
+        return {};
+    const qsizetype from = start + key.size();
+    const qsizetype end = connectionString.indexOf(u".MDB", from, Qt::CaseSensitive);
+    if (end < 0)
+        return {};
+    return connectionString.mid(from, end + 4 - from);
+}
+
+QString defaultBackupFolder()
+{
+    return QDir::homePath() + QStringLiteral("/Yedek/");
+}
+
+bool DosyaKopyala(const QString& source, const QString& target)
+{
+    const QString temp = target + QStringLiteral(".%1.tmp").arg(QCoreApplication::applicationPid());
+    try {
+        QFile::remove(temp);
+        QString error;
+        if (QFileInfo(source).size() > 0 && looksLikeSqliteFile(source, &error))
+            snapshotSqliteFile(source, temp, kSnapshotWaitMs);
+        else
+            copyBytes(source, temp);
+        syncPath(temp, false);
+        if (std::rename(QFile::encodeName(temp).constData(),
+                        QFile::encodeName(target).constData()) != 0)
+            throw EException(QStringLiteral("%1 yazılamadı: %2")
+                                 .arg(target, QString::fromLocal8Bit(std::strerror(errno))));
+        syncPath(QFileInfo(target).absolutePath(), true);
+        return true;
+    } catch (const std::exception& e) {
+        QFile::remove(temp);
+        const auto* ee = dynamic_cast<const EException*>(&e);
+        ShowMessage(ee ? ee->message() : QString::fromLocal8Bit(e.what()));
+        return false;
+    }
+}
+
+void OtomatikYedekle(Register* reg, const QDate& today, const std::function<void(bool)>& waitCursor)
+{
+    const QString s = AyarOku(keys::ConnectionString, DefaultKimlikConnectionString());
+    setKimlikOnSqlServer(isSqlServerConnectionString(s));
+    if (KimlikOnSqlServer()) {
+        StatuYaz(QStringLiteral("SQL Serverda Otomatk Yedekleme Yapılamaz"));
+        return;
+    }
+    const QString targetFolder = AyarOku(keys::OtomatikYedeklemeDizini, defaultBackupFolder()) +
+                                 weekdayFolderName(today) + u'/';
+    const QString dbPath = backupDatabasePath(s);
+    // A relative path is taken from the program folder, backslashes as folder separators.
+    const QString dbFile = dbPath.isEmpty() ? QString() : sqliteFilePath(dbPath);
+    QString fileName = dbPath;
+    fileName.replace(u'\\', u'/');
+    fileName = fileName.mid(fileName.lastIndexOf(u'/') + 1);
+    if (dbFile.isEmpty() || !QFileInfo(dbFile).isFile()) {
+        StatuYaz(QStringLiteral("Yedeklenecek Dosya Bulunamadı : ") + dbPath);
+        return;
+    }
+    const QString target = targetFolder + fileName;
+    bool busy = false;
+    try {
+        bool due = true;
+        if (QFileInfo::exists(target)) {
+            QFile copy(target);
+            due = false;
+            if (copy.open(QIODevice::ReadOnly))
+                due =
+                    copy.fileTime(QFileDevice::FileModificationTime).toLocalTime().date() != today;
+        }
+        if (!due ||
+            !SoruSor(QStringLiteral("Bu Gün Yedek Alınması Gerekiyor; Onaylıyor musunuz ?")))
+            return;
+        StatuYaz(QStringLiteral("Yedekleniyor : ") + dbPath + QStringLiteral(" --> ") + target);
+        if (!QDir().mkpath(targetFolder))
+            throw EException(QStringLiteral("Yedek klasörü oluşturulamadı: %1").arg(targetFolder));
+        if (waitCursor) {
+            waitCursor(true);
+            busy = true;
+        }
+        if (reg)
+            reg->disconnect();
+        // The old copy is replaced only by a complete new one.
+        if (DosyaKopyala(dbFile, target))
+            StatuYaz(QStringLiteral("Yedeklendi : ") + dbPath + QStringLiteral(" --> ") + target);
+    } catch (const std::exception& e) {
+        const auto* ee = dynamic_cast<const EException*>(&e);
+        ShowMessage(ee ? ee->message() : QString::fromLocal8Bit(e.what()));
+    }
+    if (busy)
+        waitCursor(false);
+}
+
+void backupOnShow(Register* reg, const std::function<void(bool)>& waitCursor)
+{
+    try {
+        if (isOn(AyarOku(keys::OtomatikYedekleme)))
+            OtomatikYedekle(reg, QDate::currentDate(), waitCursor);
+    } catch (const std::exception& e) {
+        qCWarning(lcBackup) << "backup on show failed:" << e.what();
+    } catch (...) {
+        qCWarning(lcBackup) << "backup on show failed";
+    }
+}
+
+} // namespace vesikon

@@ -1,0 +1,375 @@
+#include "Database.h"
+
+#include "SqliteFunctions.h"
+#include "app/Errors.h"
+#include "app/ProgramFolder.h"
+
+#include <QAtomicInt>
+#include <QDir>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlRecord>
+
+namespace vesikon {
+namespace {
+
+Q_LOGGING_CATEGORY(lcDatabase, "vesikon.database")
+
+QAtomicInt connectionCounter;
+
+bool startsWith(const QString& text, QStringView prefix)
+{
+    return text.startsWith(prefix, Qt::CaseInsensitive);
+}
+
+// An ODBC attribute value, braced when it holds a character that would end it.
+QString odbcValue(const QString& value)
+{
+    if (!value.contains(u';') && !value.contains(u'{') && !value.contains(u'}') &&
+        !value.contains(u'=') && value.trimmed() == value)
+        return value;
+    QString escaped = value;
+    escaped.replace(u'}', QStringLiteral("}}"));
+    return u'{' + escaped + u'}';
+}
+
+// "host,port" (the SQL Server form) or "host:port".
+void splitHostPort(const QString& dataSource, QString* host, QString* port)
+{
+    *host = dataSource.trimmed();
+    port->clear();
+    for (const QChar sep : {QChar(u','), QChar(u':')}) {
+        const qsizetype at = host->lastIndexOf(sep);
+        if (at > 0) {
+            bool ok = false;
+            host->mid(at + 1).trimmed().toInt(&ok);
+            if (ok) {
+                *port = host->mid(at + 1).trimmed();
+                *host = host->left(at).trimmed();
+                return;
+            }
+        }
+    }
+}
+
+QDateTime parseDbDateTime(const QString& text)
+{
+    const QString t = text.trimmed();
+    static const QStringView formats[] = {
+        u"yyyy-MM-dd HH:mm:ss",     u"yyyy-MM-dd HH:mm:ss.zzz", u"yyyy-MM-ddTHH:mm:ss",
+        u"yyyy-MM-ddTHH:mm:ss.zzz", u"yyyy-MM-dd HH:mm",        u"yyyy-MM-dd",
+    };
+    for (QStringView f : formats) {
+        QDateTime dt = QDateTime::fromString(t, f.toString());
+        if (dt.isValid())
+            return dt;
+        if (f == u"yyyy-MM-dd") {
+            const QDate d = QDate::fromString(t, f.toString());
+            if (d.isValid())
+                return d.startOfDay();
+        }
+    }
+    return QDateTime::fromString(t, Qt::ISODateWithMs);
+}
+
+} // namespace
+
+DatabaseKind databaseKindOf(const ConnectionString& cs)
+{
+    const QString provider = cs.provider().trimmed();
+    if (startsWith(provider, u"Microsoft.Jet.OLEDB") ||
+        startsWith(provider, u"Microsoft.ACE.OLEDB"))
+        return DatabaseKind::SQLite;
+    if (startsWith(provider, u"SQLOLEDB") || startsWith(provider, u"SQLNCLI") ||
+        startsWith(provider, u"MSOLEDBSQL"))
+        return DatabaseKind::SqlServer;
+    if (startsWith(provider, u"PostgreSQL") || startsWith(provider, u"PGNP") ||
+        startsWith(provider, u"PgOleDb"))
+        return DatabaseKind::PostgreSQL;
+    throw EException(QStringLiteral("Bağlantı cümlesindeki veritabanı sağlayıcısı tanınmıyor "
+                                    "(Provider=%1). Geçerli sağlayıcılar: Microsoft.Jet.OLEDB.4.0 "
+                                    "(dosya), SQLOLEDB (SQL Server), PostgreSQL.")
+                         .arg(cs.hidePassword(provider)));
+}
+
+QString sqliteFilePath(const QString& dataSource)
+{
+    QString path = dataSource.trimmed();
+    path.replace(u'\\', u'/');
+    if (path.isEmpty())
+        return path;
+    if (QDir::isRelativePath(path))
+        path = programFolder() + path;
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+std::unique_ptr<Database> Database::open(const QString& connectionString)
+{
+    return open(connectionString, Options{});
+}
+
+std::unique_ptr<Database> Database::open(const QString& connectionString, const Options& options)
+{
+    std::unique_ptr<Database> db(new Database);
+    db->cs_ = ConnectionString::parse(connectionString);
+    db->kind_ = databaseKindOf(db->cs_);
+    db->connectionName_ =
+        QStringLiteral("vesikon-db-%1").arg(connectionCounter.fetchAndAddRelaxed(1) + 1);
+    qCInfo(lcDatabase).noquote() << "connecting" << db->connectionName_ << db->cs_.redacted();
+    switch (db->kind_) {
+    case DatabaseKind::SQLite:
+        db->openSqlite(options);
+        break;
+    case DatabaseKind::SqlServer:
+        db->openSqlServer(options);
+        break;
+    case DatabaseKind::PostgreSQL:
+        db->openPostgres(options);
+        break;
+    }
+    return db;
+}
+
+Database::~Database()
+{
+    if (connectionName_.isEmpty())
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+        if (db.isValid())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName_);
+}
+
+QSqlDatabase Database::handle() const
+{
+    return QSqlDatabase::database(connectionName_, false);
+}
+
+bool Database::isOpen() const
+{
+    return handle().isOpen();
+}
+
+void Database::openSqlite(const Options& options)
+{
+    filePath_ = sqliteFilePath(cs_.dataSource());
+    if (filePath_.isEmpty())
+        throw EException(
+            QStringLiteral("Bağlantı cümlesinde veritabanı dosyası (Data Source) yok: %1")
+                .arg(cs_.redacted()));
+    const QFileInfo info(filePath_);
+    if (info.exists()) {
+        if (info.isDir())
+            throw EException(
+                QStringLiteral("Veritabanı dosyası yerine bir klasör bulundu: %1").arg(filePath_));
+        QString error;
+        if (!looksLikeSqliteFile(filePath_, &error)) {
+            if (!error.isEmpty())
+                throw EException(
+                    QStringLiteral("Veritabanı dosyası okunamıyor: %1 (%2)").arg(filePath_, error));
+            throw EException(
+                QStringLiteral("\"%1\" bir SQLite veritabanı değil (eski bir Access dosyası ya da "
+                               "bozuk bir dosya olabilir). Dosyaya dokunulmadı. Bağlantı cümlesini "
+                               "düzeltiniz ya da kayıtları bir SQLite veritabanına aktarınız.")
+                    .arg(filePath_));
+        }
+        createdNew_ = info.size() == 0;
+    } else {
+        if (!options.createMissingFile)
+            throw EException(QStringLiteral("Veritabanı dosyası bulunamadı: %1").arg(filePath_));
+        if (!QDir().mkpath(info.absolutePath()))
+            throw EException(
+                QStringLiteral("Veritabanı klasörü oluşturulamadı: %1").arg(info.absolutePath()));
+        createdNew_ = true;
+    }
+
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
+    db.setDatabaseName(filePath_);
+    db.setConnectOptions(
+        QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(options.statementTimeoutSeconds * 1000));
+    if (!db.open())
+        fail(QStringLiteral("Veritabanı dosyası açılamadı: %1").arg(filePath_), db.lastError());
+    installSqliteFunctions(db);
+    // WAL lets the list read while a save writes, and with synchronous=FULL
+    // every save that has returned is on the disk: a killed program or a
+    // power cut loses nothing that the clerk saw saved.
+    QSqlQuery journal = selectNative(QStringLiteral("PRAGMA journal_mode=WAL"));
+    const QString mode = journal.next() ? journal.value(0).toString() : QString();
+    journal.finish();
+    if (mode.compare(u"wal", Qt::CaseInsensitive) != 0)
+        qCWarning(lcDatabase).noquote() << "journal mode stays" << mode << "for" << filePath_;
+    executeNative(QStringLiteral("PRAGMA synchronous=FULL"));
+}
+
+void Database::openSqlServer(const Options& options)
+{
+    QString host;
+    QString port;
+    splitHostPort(cs_.dataSource(), &host, &port);
+    if (cs_.contains(u"Port"))
+        port = cs_.value(u"Port");
+    QString odbc = QStringLiteral("DRIVER={FreeTDS};SERVER=%1;").arg(odbcValue(host));
+    odbc +=
+        QStringLiteral("PORT=%1;").arg(port.isEmpty() ? QStringLiteral("1433") : odbcValue(port));
+    if (!cs_.initialCatalog().isEmpty())
+        odbc += QStringLiteral("DATABASE=%1;").arg(odbcValue(cs_.initialCatalog()));
+    if (!cs_.userId().isEmpty())
+        odbc += QStringLiteral("UID=%1;").arg(odbcValue(cs_.userId()));
+    if (cs_.contains(u"Password"))
+        odbc += QStringLiteral("PWD=%1;").arg(odbcValue(cs_.password()));
+    odbc += QStringLiteral("TDS_Version=7.4;ClientCharset=UTF-8;");
+
+    int loginTimeout = options.loginTimeoutSeconds;
+    if (cs_.contains(u"Connect Timeout"))
+        loginTimeout = qBound(1, cs_.value(u"Connect Timeout").toInt(), 120);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), connectionName_);
+    db.setDatabaseName(odbc);
+    db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%2")
+                             .arg(loginTimeout)
+                             .arg(options.statementTimeoutSeconds));
+    if (!db.open())
+        fail(QStringLiteral("SQL Server veritabanına bağlanılamadı (%1)").arg(cs_.redacted()),
+             db.lastError());
+}
+
+void Database::openPostgres(const Options& options)
+{
+    QString host;
+    QString port;
+    splitHostPort(cs_.dataSource(), &host, &port);
+    if (cs_.contains(u"Port"))
+        port = cs_.value(u"Port");
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName_);
+    db.setHostName(host);
+    if (!port.isEmpty())
+        db.setPort(port.toInt());
+    db.setDatabaseName(cs_.initialCatalog());
+    db.setUserName(cs_.userId());
+    db.setPassword(cs_.password());
+    int loginTimeout = options.loginTimeoutSeconds;
+    if (cs_.contains(u"Connect Timeout"))
+        loginTimeout = qBound(1, cs_.value(u"Connect Timeout").toInt(), 120);
+    db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(loginTimeout));
+    if (!db.open())
+        fail(QStringLiteral("PostgreSQL veritabanına bağlanılamadı (%1)").arg(cs_.redacted()),
+             db.lastError());
+    // Bounded waits; plans made for the actual search text, so that the
+    // trigram indexes serve every search.
+    executeNative(
+        QStringLiteral("SET statement_timeout = %1").arg(options.statementTimeoutSeconds * 1000));
+    executeNative(
+        QStringLiteral("SET lock_timeout = %1").arg(options.statementTimeoutSeconds * 1000));
+    executeNative(QStringLiteral("SET client_min_messages = warning"));
+    executeNative(QStringLiteral("SET plan_cache_mode = force_custom_plan"));
+}
+
+QSqlQuery Database::run(const QString& statement, const QVariantList& values, bool forwardOnly)
+{
+    QSqlQuery q(handle());
+    q.setForwardOnly(forwardOnly);
+    bool ok = false;
+    if (values.isEmpty()) {
+        // Statements without values run as they are: PostgreSQL cannot
+        // prepare commands such as ALTER TABLE.
+        ok = q.exec(statement);
+    } else {
+        if (!q.prepare(statement))
+            fail(QStringLiteral("Veritabanı komutu hazırlanamadı"), q.lastError());
+        for (const QVariant& v : values)
+            q.addBindValue(v);
+        ok = q.exec();
+    }
+    if (!ok) {
+        qCWarning(lcDatabase).noquote() << "failed:" << statement;
+        fail(QStringLiteral("Veritabanı komutu çalıştırılamadı"), q.lastError());
+    }
+    return q;
+}
+
+int Database::execute(const QString& statement, const QVariantList& values)
+{
+    return executeNative(adapt(statement), values);
+}
+
+int Database::executeNative(const QString& statement, const QVariantList& values)
+{
+    QSqlQuery q = run(statement, values, true);
+    return q.numRowsAffected();
+}
+
+QSqlQuery Database::select(const QString& statement, const QVariantList& values)
+{
+    return run(adapt(statement), values, true);
+}
+
+QSqlQuery Database::selectNative(const QString& statement, const QVariantList& values)
+{
+    return run(statement, values, true);
+}
+
+QStringList Database::columnNames(const QString& table)
+{
+    QSqlQuery q = select(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE 1=0"));
+    const QSqlRecord record = q.record();
+    QStringList names;
+    names.reserve(record.count());
+    for (int i = 0; i < record.count(); ++i)
+        names << record.fieldName(i);
+    return names;
+}
+
+bool Database::hasTable(const QString& table)
+{
+    const QStringList tables = handle().tables(QSql::Tables);
+    for (const QString& t : tables) {
+        if (t.compare(table, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+QVariant Database::toDbDateTime(const QDateTime& value) const
+{
+    if (kind_ == DatabaseKind::SqlServer)
+        return value.isValid() ? QVariant(value) : QVariant(QMetaType::fromType<QDateTime>());
+    if (!value.isValid())
+        return QVariant(QMetaType::fromType<QString>());
+    return value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QDateTime Database::fromDbDateTime(const QVariant& value) const
+{
+    if (value.isNull() || !value.isValid())
+        return {};
+    switch (value.metaType().id()) {
+    case QMetaType::QDateTime: {
+        // Stored without a zone: take the wall-clock time as it stands.
+        const QDateTime dt = value.toDateTime();
+        return QDateTime(dt.date(), dt.time());
+    }
+    case QMetaType::QDate:
+        return value.toDate().startOfDay();
+    default:
+        return parseDbDateTime(value.toString());
+    }
+}
+
+void Database::fail(const QString& what, const QSqlError& error) const
+{
+    QString detail = error.databaseText().trimmed();
+    const QString driver = error.driverText().trimmed();
+    if (detail.isEmpty())
+        detail = driver;
+    else if (!driver.isEmpty() && !detail.contains(driver))
+        detail = driver + QStringLiteral(": ") + detail;
+    const QString message =
+        cs_.hidePassword(detail.isEmpty() ? what : what + QStringLiteral(": ") + detail);
+    qCWarning(lcDatabase).noquote() << message;
+    throw EException(message);
+}
+
+} // namespace vesikon

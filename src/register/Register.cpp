@@ -1,0 +1,544 @@
+#include "Register.h"
+
+#include "RegisterSetup.h"
+#include "TurkishText.h"
+#include "app/Errors.h"
+#include "app/Messages.h"
+#include "app/ProgramState.h"
+#include "app/Settings.h"
+
+#include <QLoggingCategory>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <algorithm>
+
+namespace vesikon {
+namespace {
+
+Q_LOGGING_CATEGORY(lcRegister, "vesikon.register")
+
+// Rows fetched at once around the one asked for, and the most kept.
+constexpr int kFetchBatch = 64;
+constexpr int kCacheLimit = 4096;
+
+// Below this many entries in the date range the list reads them through the
+// date index; above it a search text long enough goes through the trigram
+// index first. Counting stops at the limit, so deciding costs little.
+constexpr int kWideDateRange = 2000;
+
+// The search text as a candidate pattern for the SQLite trigram index: the
+// index folds case by Unicode rules except for the Turkish i's, so they (and
+// the LIKE wildcards typed by the clerk) become "_". The exact test follows
+// on the table itself.
+QString trigramPattern(const QString& text, int* longestRun)
+{
+    QString body;
+    int run = 0;
+    *longestRun = 0;
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        const bool wild = c == u'%' || c == u'_' || c == kLikeEscape || c == u'i' || c == u'I' ||
+                          c == 0x0130 || c == 0x0131 || ch.isSurrogate();
+        body += wild ? QChar(u'_') : ch;
+        run = wild ? 0 : run + 1;
+        *longestRun = std::max(*longestRun, run);
+    }
+    return u'%' + body + u'%';
+}
+
+} // namespace
+
+Register::Register(QObject* parent)
+    : QObject(parent), clock_([] { return QDateTime::currentDateTime(); })
+{
+    criteria_.first = criteria_.last = today();
+}
+
+Register::~Register() = default;
+
+void Register::setClock(std::function<QDateTime()> clock)
+{
+    clock_ = clock ? std::move(clock) : [] { return QDateTime::currentDateTime(); };
+}
+
+// --- the connection ------------------------------------------------------
+
+Database& Register::database()
+{
+    if (db_)
+        return *db_;
+    const QString cs = DBBeforeConnect();
+    std::unique_ptr<Database> db = Database::open(cs);
+    bool create = db->createdNew();
+    if (db->kind() == DatabaseKind::PostgreSQL)
+        create = !db->hasTable(kKimlikTable.toString());
+    prepareKimlikTable(*db, create);
+    db_ = std::move(db);
+    columnsChecked_ = false;
+    return *db_;
+}
+
+void Register::disconnect()
+{
+    close();
+}
+
+void Register::executeCommand(const QString& statement)
+{
+    Database& db = database();
+    AlterColumn alter;
+    if (db.kind() == DatabaseKind::SQLite && parseAlterColumn(statement, &alter)) {
+        // SQLite keeps whatever a column is given and cannot retype one; the
+        // change only has to find its column, as it would elsewhere.
+        const QStringList names = db.columnNames(alter.table);
+        const bool found = std::any_of(names.cbegin(), names.cend(), [&](const QString& n) {
+            return n.compare(alter.column, Qt::CaseInsensitive) == 0;
+        });
+        if (!found)
+            throw EException(
+                QStringLiteral("Veritabanı komutu çalıştırılamadı: %1 tablosunda %2 alanı yok")
+                    .arg(alter.table, alter.column));
+        return;
+    }
+    db.execute(statement);
+}
+
+void Register::runOneOffColumnChange()
+{
+    if (AyarOku(keys::VeritabaniGuncellemeleri) != u"0")
+        return;
+    executeCommand(QStringLiteral("ALTER TABLE KIMLIK ALTER COLUMN AKTARILDI INT "));
+    AyarYaz(keys::VeritabaniGuncellemeleri, QStringLiteral("1"));
+}
+
+void Register::AlterTable()
+{
+    QStringList existing;
+    try {
+        existing = database().columnNames(kKimlikTable.toString());
+    } catch (const std::exception& e) {
+        qCWarning(lcRegister) << "probe failed:" << e.what();
+        ShowMessage(QStringLiteral("Alter table yapılamadı !"));
+        return;
+    }
+    const bool server = KimlikOnSqlServer();
+    for (const KimlikColumn& c : kimlikColumns()) {
+        const QString name = c.name.toString();
+        const bool present = std::any_of(existing.cbegin(), existing.cend(), [&](const QString& n) {
+            return n.compare(name, Qt::CaseInsensitive) == 0;
+        });
+        if (present)
+            continue;
+        QString type;
+        switch (c.kind) {
+        case ColumnKind::Text:
+            type = (server ? QStringLiteral("NVarChar (%1)") : QStringLiteral("Text (%1)"))
+                       .arg(c.size);
+            break;
+        case ColumnKind::AutoNumber:
+            type = server ? QString() : QStringLiteral("COUNTER");
+            break;
+        case ColumnKind::Integer:
+            type = QStringLiteral("INTEGER");
+            break;
+        case ColumnKind::DateTime:
+            type = QStringLiteral("DATETIME");
+            break;
+        case ColumnKind::Boolean:
+            type = QStringLiteral("BIT");
+            break;
+        }
+        if (type.isEmpty()) {
+            ShowMessage(QStringLiteral("Bu Alan Tipi Bulunamadı; Field Name :") + name);
+            continue;
+        }
+        database().execute(QStringLiteral("ALTER TABLE [") + kKimlikTable.toString() +
+                           QStringLiteral("] ADD ") + name + u' ' + type);
+    }
+    columnsChecked_ = false;
+    open();
+}
+
+void Register::openListOrRepair()
+{
+    try {
+        open();
+    } catch (const std::exception& e) {
+        qCInfo(lcRegister) << "list did not open, repairing the table:" << e.what();
+        AlterTable();
+    }
+}
+
+// --- criteria ------------------------------------------------------------
+
+void Register::setCriteria(const SearchCriteria& criteria)
+{
+    criteria_ = criteria;
+}
+
+void Register::setOnlyToTransfer(bool on)
+{
+    criteria_.onlyToTransfer = on;
+    reload();
+}
+
+void Register::setShowRemoved(bool on)
+{
+    criteria_.showRemoved = on;
+    reload();
+}
+
+void Register::SBAraTemizleClick()
+{
+    criteria_.ad.clear();
+    criteria_.soyad.clear();
+    criteria_.tcNo.clear();
+    criteria_.passNo.clear();
+    criteria_.odaNo.clear();
+    emit criteriaChanged();
+    if (criteria_.onlyToTransfer) {
+        criteria_.onlyToTransfer = false;
+        emit criteriaChanged();
+        reload();
+    }
+    if (criteria_.showRemoved) {
+        criteria_.showRemoved = false;
+        emit criteriaChanged();
+        reload();
+    }
+    criteria_.first = criteria_.last = today();
+    emit criteriaChanged();
+}
+
+// --- the list ------------------------------------------------------------
+
+void Register::ensureColumns()
+{
+    if (columnsChecked_)
+        return;
+    // The list's columns are fixed; a table without one of them cannot be
+    // listed until AlterTable has added it.
+    const QStringList names = database().columnNames(kKimlikTable.toString());
+    QStringList missing;
+    for (const KimlikColumn& c : kimlikColumns()) {
+        const bool present = std::any_of(names.cbegin(), names.cend(), [&](const QString& n) {
+            return n.compare(c.name, Qt::CaseInsensitive) == 0;
+        });
+        if (!present)
+            missing << c.name.toString();
+    }
+    if (!missing.isEmpty())
+        throw EException(QStringLiteral("KIMLIK tablosunda şu alanlar yok: %1")
+                             .arg(missing.join(QStringLiteral(", "))));
+    columnsChecked_ = true;
+}
+
+std::vector<qint64> Register::queryIds()
+{
+    Database& db = database();
+    const DatabaseKind kind = db.kind();
+    const bool server = KimlikOnSqlServer();
+    QStringList where;
+    QVariantList values;
+
+    // 1. Entry dates, both days included; a time in TARIH still counts for its day.
+    where << QStringLiteral("K.TARIH >= ?") << QStringLiteral("K.TARIH < ?");
+    const QVariant from = db.toDbDateTime(criteria_.first.startOfDay());
+    const QVariant to = db.toDbDateTime(criteria_.last.addDays(1).startOfDay());
+    values << from << to;
+
+    // 2. Search texts, matched literally anywhere in the column.
+    const std::pair<int, const QString*> texts[] = {
+        {col::ADI, &criteria_.ad},         {col::SOYADI, &criteria_.soyad},
+        {col::ODANO, &criteria_.odaNo},    {col::TCNO, &criteria_.tcNo},
+        {col::PASS_NO, &criteria_.passNo},
+    };
+    int trigramColumn = -1;
+    QString trigram;
+    int bestRun = 0;
+    for (const auto& [column, text] : texts) {
+        if (text->isEmpty())
+            continue;
+        const QString name = QStringLiteral("K.") + kimlikColumns()[size_t(column)].name.toString();
+        if (kind == DatabaseKind::PostgreSQL)
+            where << postgresFold(name) + QStringLiteral(" LIKE ") + postgresFold(u"?") +
+                         QStringLiteral(" ESCAPE '!'");
+        else
+            where << name + QStringLiteral(" LIKE ? ESCAPE '!'");
+        values << containsPattern(*text);
+        int run = 0;
+        const QString pattern = trigramPattern(*text, &run);
+        if (run >= 3 && run > bestRun) {
+            bestRun = run;
+            trigramColumn = column;
+            trigram = pattern;
+        }
+    }
+
+    // 3. Only entries still to be transferred.
+    if (criteria_.onlyToTransfer)
+        where << QStringLiteral("K.AKTARILDI = 0");
+    // 4. Removed entries stay hidden. A Jet register lists only a false mark;
+    // on a server an empty mark counts as not removed.
+    if (!criteria_.showRemoved)
+        where << (server ? QStringLiteral("ISNULL(K.SILINDI,0) = 0")
+                         : QStringLiteral("K.SILINDI = 0"));
+
+    QString from_ = QStringLiteral(" FROM KIMLIK K");
+    if (kind == DatabaseKind::SQLite && trigramColumn >= 0 && hasSqliteSearchIndex(db)) {
+        QSqlQuery count =
+            db.selectNative(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM KIMLIK WHERE TARIH "
+                                           ">= ? AND TARIH < ? LIMIT %1)")
+                                .arg(kWideDateRange),
+                            {from, to});
+        if (count.next() && count.value(0).toInt() >= kWideDateRange) {
+            // Wide range: candidates from the trigram index, then the exact test.
+            from_ =
+                QStringLiteral(" FROM KIMLIK_ARA A CROSS JOIN KIMLIK K ON K.KIMLIKID = A.rowid");
+            where.prepend(QStringLiteral("A.") +
+                          kimlikColumns()[size_t(trigramColumn)].name.toString() +
+                          QStringLiteral(" LIKE ?"));
+            values.prepend(trigram);
+        }
+    }
+
+    const QString sql = QStringLiteral("SELECT K.KIMLIKID") + from_ + QStringLiteral(" WHERE ") +
+                        where.join(QStringLiteral(" AND ")) +
+                        QStringLiteral(" ORDER BY K.KIMLIKID");
+    QSqlQuery q = db.select(sql, values);
+    std::vector<qint64> ids;
+    while (q.next())
+        ids.push_back(q.value(0).toLongLong());
+    return ids;
+}
+
+void Register::open()
+{
+    if (open_)
+        return;
+    ensureColumns();
+    std::vector<qint64> ids = queryIds();
+    ids_ = std::move(ids);
+    cache_.clear();
+    open_ = true;
+    state_ = EditState::Browse;
+    // After opening the list stands on its last row.
+    current_ = ids_.empty() ? -1 : int(ids_.size()) - 1;
+    emit listReset();
+    emit currentRowChanged(current_);
+}
+
+void Register::close()
+{
+    const bool wasOpen = open_;
+    open_ = false;
+    ids_.clear();
+    cache_.clear();
+    current_ = -1;
+    state_ = EditState::Browse;
+    // The connection stays open only while the list is: the next opening
+    // reads the connection string anew.
+    db_.reset();
+    if (wasOpen) {
+        emit listReset();
+        emit currentRowChanged(current_);
+    }
+}
+
+void Register::reload()
+{
+    close();
+    open();
+}
+
+RegisterRow Register::readRow(const QSqlQuery& q) const
+{
+    RegisterRow row;
+    for (int i = 0; i < kKimlikColumnCount; ++i) {
+        const QVariant v = q.value(i);
+        if (v.isNull())
+            continue;
+        switch (kimlikColumns()[size_t(i)].kind) {
+        case ColumnKind::Text:
+            row[size_t(i)] = v.toString();
+            break;
+        case ColumnKind::DateTime: {
+            const QDateTime dt = db_->fromDbDateTime(v);
+            if (dt.isValid())
+                row[size_t(i)] = dt;
+            break;
+        }
+        case ColumnKind::Boolean: {
+            const QString t = v.toString().trimmed();
+            row[size_t(i)] =
+                (t.isEmpty() || t == u"0" || t.compare(u"false", Qt::CaseInsensitive) == 0) ? 0 : 1;
+            break;
+        }
+        case ColumnKind::AutoNumber:
+        case ColumnKind::Integer:
+            row[size_t(i)] = v.toLongLong();
+            break;
+        }
+    }
+    return row;
+}
+
+void Register::fetchAround(int row)
+{
+    if (cache_.size() > kCacheLimit)
+        cache_.clear();
+    const int first = std::max(0, row - kFetchBatch / 4);
+    const int last = std::min(rowCount(), first + kFetchBatch);
+    QVariantList ids;
+    QStringList marks;
+    for (int r = first; r < last; ++r) {
+        if (cache_.contains(ids_[size_t(r)]))
+            continue;
+        ids << ids_[size_t(r)];
+        marks << QStringLiteral("?");
+    }
+    if (ids.isEmpty())
+        return;
+    Database& db = database();
+    QSqlQuery q =
+        db.select(QStringLiteral("SELECT ") + kimlikSelectList(db.kind()) +
+                      QStringLiteral(" FROM KIMLIK WHERE KIMLIKID IN (") + marks.join(u',') + u')',
+                  ids);
+    while (q.next()) {
+        RegisterRow r = readRow(q);
+        cache_.insert(r[col::KIMLIKID].toLongLong(), std::move(r));
+    }
+    // An entry that no longer exists shows empty rather than being asked for again.
+    for (const QVariant& id : std::as_const(ids)) {
+        if (!cache_.contains(id.toLongLong()))
+            cache_.insert(id.toLongLong(), RegisterRow{});
+    }
+}
+
+const RegisterRow& Register::rowAt(int row)
+{
+    static const RegisterRow empty{};
+    if (row < 0 || row >= rowCount())
+        return empty;
+    const qint64 id = ids_[size_t(row)];
+    auto it = cache_.constFind(id);
+    if (it == cache_.cend()) {
+        fetchAround(row);
+        it = cache_.constFind(id);
+        if (it == cache_.cend())
+            return empty;
+    }
+    return *it;
+}
+
+RegisterRow Register::fetchRow(qint64 id)
+{
+    Database& db = database();
+    QSqlQuery q = db.select(QStringLiteral("SELECT ") + kimlikSelectList(db.kind()) +
+                                QStringLiteral(" FROM KIMLIK WHERE KIMLIKID = ?"),
+                            {id});
+    if (!q.next())
+        throw EException(
+            QStringLiteral(
+                "%1 numaralı kimlik kaydı bulunamadı; başka bir yerden silinmiş olabilir.")
+                .arg(id));
+    RegisterRow row = readRow(q);
+    cache_.insert(id, row);
+    return row;
+}
+
+void Register::setCurrentRow(int row)
+{
+    if (!open_ || row < 0 || row >= rowCount() || row == current_)
+        return;
+    current_ = row;
+    emit currentRowChanged(row);
+}
+
+std::optional<qint64> Register::currentId() const
+{
+    if (!hasCurrent())
+        return std::nullopt;
+    return ids_[size_t(current_)];
+}
+
+RegisterRow Register::currentValues()
+{
+    if (!hasCurrent())
+        return RegisterRow{};
+    return rowAt(current_);
+}
+
+// --- commands ------------------------------------------------------------
+
+QString Register::valueText(const QVariant& value)
+{
+    if (value.isNull() || !value.isValid())
+        return {};
+    if (value.metaType().id() == QMetaType::QDateTime) {
+        const QDateTime dt = value.toDateTime();
+        // A time of day alone is kept on the day the date count starts from.
+        if (dt.date() == QDate(1899, 12, 30))
+            return dt.time().toString(kTimeFormat.toString());
+        if (dt.time() == QTime(0, 0))
+            return dt.date().toString(kShortDateFormat.toString());
+        return dt.toString(kShortDateFormat.toString() + u' ' + kTimeFormat.toString());
+    }
+    return value.toString();
+}
+
+void Register::SBGosterClick(Reading& reading)
+{
+    if (open_) {
+        // An empty list shows empty values, as a dataset without rows does.
+        const RegisterRow row = currentValues();
+        for (const FieldInfo& info : readingFields()) {
+            const auto column =
+                boundColumn(info.field, [](const QString& n) { return isKimlikColumn(n); });
+            if (!column)
+                continue;
+            reading.setText(info.field, valueText(row[size_t(kimlikColumnIndex(*column))]));
+        }
+    }
+    emit entryShown();
+}
+
+void Register::SBKayitSilClick()
+{
+    if (!hasCurrent())
+        return;
+    const qint64 id = *currentId();
+    const RegisterRow row = fetchRow(id);
+    const bool removed = row[col::SILINDI].toInt() != 0;
+    const QString action = removed ? QStringLiteral(" Geri Almak ") : QStringLiteral(" Silmek ");
+    const QString question = row[col::ADI].toString() + QStringLiteral(" ") +
+                             row[col::SOYADI].toString() + QStringLiteral(" Ait ") +
+                             QString::number(id) + QStringLiteral("ID Nolu Kimlik Kaydını ") +
+                             action + QStringLiteral(" İstiyor musunuz ? ");
+    if (!SoruSor(question))
+        return;
+    database().execute(QStringLiteral("UPDATE KIMLIK SET SILINDI = ? WHERE KIMLIKID = ?"),
+                       {removed ? 0 : 1, id});
+    reload();
+}
+
+void Register::SilinenleriDzelt1Click()
+{
+    // Jet's own dialect; a SQL Server register rejects it and says so.
+    database().execute(QStringLiteral("UPDATE KIMLIK SET SILINDI=0 WHERE ISNULL(SILINDI)"));
+    cache_.clear();
+}
+
+void Register::countTransfer()
+{
+    if (!hasCurrent())
+        return;
+    const qint64 id = *currentId();
+    database().execute(
+        QStringLiteral("UPDATE KIMLIK SET AKTARILDI = ISNULL(AKTARILDI,0) + 1 WHERE KIMLIKID = ?"),
+        {id});
+    fetchRow(id);
+    emit rowChanged(current_);
+}
+
+} // namespace vesikon

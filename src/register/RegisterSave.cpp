@@ -1,0 +1,280 @@
+// Saving a reading into the register: TableInsertOrEdit puts the list into
+// insert or edit state on the right entry, EditleriKaydet copies the reading
+// fields into it and posts.
+#include "Register.h"
+#include "RegisterSetup.h"
+#include "app/Errors.h"
+#include "app/Messages.h"
+#include "app/Settings.h"
+
+#include <QLoggingCategory>
+#include <QRegularExpression>
+#include <QSqlQuery>
+
+namespace vesikon {
+namespace {
+
+Q_LOGGING_CATEGORY(lcSave, "vesikon.register.save")
+
+bool hasColumn(const QString& name)
+{
+    return isKimlikColumn(name);
+}
+
+} // namespace
+
+std::optional<QDate> Register::parseShortDate(const QString& text, const QDate& today)
+{
+    static const QRegularExpression re(
+        QStringLiteral(R"(^\s*(\d{1,2})\.(\d{1,2})\.(\d{4}|\d{2})\s*$)"));
+    const auto m = re.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    int year = m.captured(3).toInt();
+    if (m.captured(3).size() == 2) {
+        // Two-digit years fall within the fifty years before today and the
+        // years after it.
+        const int base = today.year() - 50;
+        year += base / 100 * 100;
+        if (year < base)
+            year += 100;
+    }
+    const QDate date(year, m.captured(2).toInt(), m.captured(1).toInt());
+    if (!date.isValid())
+        return std::nullopt;
+    return date;
+}
+
+void Register::SBKaydetClick(Reading& reading)
+{
+    TableInsertOrEdit(reading);
+    EditleriKaydet(reading);
+}
+
+void Register::beginInsert()
+{
+    // TKIMLIKNewRecord: the values every new entry starts with.
+    const QDateTime now = clock_();
+    pending_ = RegisterRow{};
+    modified_ = {};
+    putValue(col::KAYITZAMANI, now);
+    putValue(col::TARIH, QDateTime(now.date(), QTime(0, 0)));
+    putValue(col::SAAT, QDateTime(QDate(1899, 12, 30), now.time()));
+    putValue(col::SILINDI, 0);
+    putValue(col::AKTARILDI, 0);
+    editId_ = 0;
+    state_ = EditState::Insert;
+}
+
+void Register::beginEdit()
+{
+    editId_ = *currentId();
+    pending_ = fetchRow(editId_);
+    modified_ = {};
+    state_ = EditState::Edit;
+}
+
+void Register::putValue(int column, const QVariant& value)
+{
+    pending_[size_t(column)] = value;
+    modified_[size_t(column)] = true;
+}
+
+void Register::TableInsertOrEdit(Reading& reading)
+{
+    state_ = EditState::Browse;
+    if (!isOn(AyarOku(keys::AyniKimlikNoUyar))) {
+        try {
+            if (!open_)
+                open();
+            // Empty EDIT_KIMLIKID differs from every number: a new reading
+            // makes a new entry; a list moved to another row does too.
+            const std::optional<qint64> id = currentId();
+            if (!id || reading.text(Field::EDIT_KIMLIKID) != QString::number(*id))
+                beginInsert();
+            else
+                beginEdit();
+        } catch (const std::exception& e) {
+            qCWarning(lcSave) << "list not ready, reopening:" << e.what();
+            close();
+            open();
+            beginInsert();
+        }
+        return;
+    }
+
+    // The duplicate question: list the entries with the same passport (or
+    // identity) number over all dates, removed ones excluded.
+    SBAraTemizleClick();
+    criteria_.first = QDate(1999, 1, 1);
+    criteria_.last = QDate(2099, 1, 1);
+    const QString passNo = reading.text(Field::EDIT_PASS_NO);
+    const QString tcNo = reading.text(Field::EDIT_TCNO);
+    if (!passNo.isEmpty())
+        criteria_.passNo = passNo;
+    else if (!tcNo.isEmpty())
+        criteria_.tcNo = tcNo;
+    emit criteriaChanged();
+    reload();
+    if ((passNo.isEmpty() && tcNo.isEmpty()) || rowCount() == 0) {
+        beginInsert();
+        return;
+    }
+    if (SoruSor(QStringLiteral("Bu TCKimlik Nosunda Bir Kayıt Zaten Var Güncellensin mi ?"))) {
+        beginEdit();
+        takeStoredIntoReading(reading);
+    } else {
+        beginInsert();
+    }
+}
+
+void Register::takeStoredIntoReading(Reading& reading)
+{
+    // The clerk agreed to update the stored entry with this reading: what was
+    // just read wins, and the stored values fill the fields the reading left
+    // empty, so the screen shows the whole entry and nothing just read is lost.
+    for (const FieldInfo& info : readingFields()) {
+        const auto column = boundColumn(info.field, hasColumn);
+        if (!column)
+            continue;
+        const int index = kimlikColumnIndex(*column);
+        if (info.field == Field::EDIT_KIMLIKID || reading.text(info.field).isEmpty())
+            reading.setText(info.field, valueText(pending_[size_t(index)]));
+    }
+    emit entryShown();
+}
+
+void Register::EditleriKaydet(Reading& reading)
+{
+    if (state_ == EditState::Browse)
+        throw EException(
+            QStringLiteral("Kimlik kaydı düzenleme durumunda değil; önce kaydı seçiniz."));
+    for (const FieldInfo& info : readingFields()) {
+        const QString text = reading.text(info.field);
+        if (text.isEmpty())
+            continue; // an emptied field keeps its stored value
+        const auto column = boundColumn(info.field, hasColumn);
+        if (!column)
+            continue;
+        const int index = kimlikColumnIndex(*column);
+        const KimlikColumn& c = kimlikColumns()[size_t(index)];
+        switch (c.kind) {
+        case ColumnKind::AutoNumber:
+        case ColumnKind::Boolean:
+            break; // the entry's number is shown, never written; the mark is not the reading's
+        case ColumnKind::Text:
+            putValue(index, text.left(c.size));
+            break;
+        case ColumnKind::Integer: {
+            bool ok = false;
+            const qlonglong n = text.trimmed().toLongLong(&ok);
+            putValue(index, ok ? n : 0);
+            break;
+        }
+        case ColumnKind::DateTime:
+            // A text that is not a date leaves the column as it was.
+            if (const auto date = parseShortDate(text, today()))
+                putValue(index, date->startOfDay());
+            break;
+        }
+    }
+    qint64 id = 0;
+    try {
+        id = post();
+    } catch (const EException& e) {
+        // TKIMLIKPostError.
+        if (SoruSor(e.message() + QStringLiteral(" Close & Open ?"))) {
+            try {
+                reload();
+            } catch (const std::exception& reopen) {
+                qCWarning(lcSave) << "reopening after a failed save failed:" << reopen.what();
+            }
+        }
+        state_ = EditState::Browse;
+        throw;
+    }
+    reading.setText(Field::EDIT_KIMLIKID, QString::number(id));
+}
+
+QVariant Register::bindValue(int column, const QVariant& value)
+{
+    const KimlikColumn& c = kimlikColumns()[size_t(column)];
+    switch (c.kind) {
+    case ColumnKind::DateTime:
+        return db_->toDbDateTime(value.toDateTime());
+    case ColumnKind::Text:
+        return value.isNull() ? QVariant(QMetaType::fromType<QString>())
+                              : QVariant(value.toString());
+    case ColumnKind::Boolean:
+    case ColumnKind::Integer:
+    case ColumnKind::AutoNumber:
+        return value.isNull() ? QVariant(QMetaType::fromType<int>()) : QVariant(value.toLongLong());
+    }
+    return value;
+}
+
+qint64 Register::post()
+{
+    Database& db = database();
+    QStringList names;
+    QVariantList values;
+    for (int i = 0; i < kKimlikColumnCount; ++i) {
+        if (!modified_[size_t(i)] || kimlikColumns()[size_t(i)].kind == ColumnKind::AutoNumber)
+            continue;
+        names << kimlikColumns()[size_t(i)].name.toString();
+        values << bindValue(i, pending_[size_t(i)]);
+    }
+
+    if (state_ == EditState::Insert) {
+        QStringList marks;
+        for (qsizetype i = 0; i < names.size(); ++i)
+            marks << QStringLiteral("?");
+        const QString cols = names.join(QStringLiteral(", "));
+        QString sql;
+        if (db.kind() == DatabaseKind::SqlServer)
+            sql = QStringLiteral("INSERT INTO KIMLIK (%1) OUTPUT INSERTED.KIMLIKID VALUES (%2)")
+                      .arg(cols, marks.join(QStringLiteral(", ")));
+        else
+            sql = QStringLiteral("INSERT INTO KIMLIK (%1) VALUES (%2) RETURNING KIMLIKID")
+                      .arg(cols, marks.join(QStringLiteral(", ")));
+        QSqlQuery q = db.selectNative(sql, values);
+        if (!q.next())
+            throw EException(QStringLiteral("Yeni kimlik kaydının numarası alınamadı."));
+        const qint64 id = q.value(0).toLongLong();
+        q.finish();
+        state_ = EditState::Browse;
+        fetchRow(id);
+        // The new entry joins the list at its end and becomes the current row.
+        ids_.push_back(id);
+        current_ = int(ids_.size()) - 1;
+        emit rowInserted(current_);
+        emit currentRowChanged(current_);
+        return id;
+    }
+
+    const qint64 id = editId_;
+    if (!names.isEmpty()) {
+        QStringList sets;
+        for (const QString& n : std::as_const(names))
+            sets << n + QStringLiteral(" = ?");
+        values << id;
+        const int changed =
+            db.executeNative(QStringLiteral("UPDATE KIMLIK SET %1 WHERE KIMLIKID = ?")
+                                 .arg(sets.join(QStringLiteral(", "))),
+                             values);
+        if (changed == 0)
+            throw EException(
+                QStringLiteral("%1 numaralı kimlik kaydı güncellenemedi; kayıt bulunamadı.")
+                    .arg(id));
+    }
+    state_ = EditState::Browse;
+    fetchRow(id);
+    const auto it = std::find(ids_.begin(), ids_.end(), id);
+    if (it != ids_.end()) {
+        current_ = int(it - ids_.begin());
+        emit rowChanged(current_);
+    }
+    return id;
+}
+
+} // namespace vesikon

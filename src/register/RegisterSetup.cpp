@@ -1,0 +1,81 @@
+#include "RegisterSetup.h"
+
+#include "app/ProgramFolder.h"
+#include "app/ProgramState.h"
+#include "app/Settings.h"
+
+#include <QStringList>
+#include <atomic>
+
+namespace vesikon {
+namespace {
+
+std::atomic<bool> onSqlServer{false};
+
+} // namespace
+
+QString composeDefaultKimlikConnectionString()
+{
+    const QString empty = QStringLiteral("\"\"");
+    const std::pair<QString, QString> properties[] = {
+        {QStringLiteral("Provider"), QStringLiteral("Microsoft.Jet.OLEDB.4.0")},
+        {QStringLiteral("User ID"), QStringLiteral("Admin")},
+        {QStringLiteral("Data Source"), programFolder() + QStringLiteral("db/RUVADUZIRIDE.MDB")},
+        {QStringLiteral("Mode"), QStringLiteral("Share Deny None")},
+        {QStringLiteral("Extended Properties"), empty},
+        {QStringLiteral("Jet OLEDB:System database"), empty},
+        {QStringLiteral("Jet OLEDB:Registry Path"), empty},
+        {QStringLiteral("Jet OLEDB:Database Password"), empty},
+        {QStringLiteral("Jet OLEDB:Engine Type"), QStringLiteral("5")},
+        {QStringLiteral("Jet OLEDB:Database Locking Mode"), QStringLiteral("1")},
+        {QStringLiteral("Jet OLEDB:Global Partial Bulk Ops"), QStringLiteral("2")},
+        {QStringLiteral("Jet OLEDB:Global Bulk Transactions"), QStringLiteral("1")},
+        {QStringLiteral("Jet OLEDB:New Database Password"), empty},
+        {QStringLiteral("Jet OLEDB:Create System Database"), QStringLiteral("False")},
+        {QStringLiteral("Jet OLEDB:Encrypt Database"), QStringLiteral("False")},
+        {QStringLiteral("Jet OLEDB:Don't Copy Locale on Compact"), QStringLiteral("False")},
+        {QStringLiteral("Jet OLEDB:Compact Without Replica Repair"), QStringLiteral("False")},
+        {QStringLiteral("Jet OLEDB:SFP"), QStringLiteral("False")},
+    };
+    QStringList parts;
+    for (const auto& [name, value] : properties)
+        parts << name + u'=' + value;
+    return parts.join(u';');
+}
+
+void initDefaultKimlikConnectionString()
+{
+    programState().registerConnectionString = composeDefaultKimlikConnectionString();
+}
+
+QString DefaultKimlikConnectionString()
+{
+    QString& s = programState().registerConnectionString;
+    if (s.isEmpty())
+        s = composeDefaultKimlikConnectionString();
+    return s;
+}
+
+bool isSqlServerConnectionString(const QString& connectionString)
+{
+    return !connectionString.contains(u".Jet.", Qt::CaseSensitive);
+}
+
+QString DBBeforeConnect()
+{
+    const QString s = AyarOku(keys::ConnectionString, DefaultKimlikConnectionString());
+    setKimlikOnSqlServer(isSqlServerConnectionString(s));
+    return s;
+}
+
+bool KimlikOnSqlServer()
+{
+    return onSqlServer.load();
+}
+
+void setKimlikOnSqlServer(bool value)
+{
+    onSqlServer.store(value);
+}
+
+} // namespace vesikon

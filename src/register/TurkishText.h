@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+namespace vesikon {
+
+// Searching the register ignores case the way the desks' databases did with
+// Turkish text: İ/i and I/ı are the same letter in either case. Passport zones
+// carry only A-Z, so a name read from a passport ("ALI") must also be found by
+// the clerk's "ali" or "Ali": all four i's therefore fold to one letter.
+// Every other character folds by its simple upper-case mapping, one UTF-16
+// unit for one, so that lengths and positions are kept.
+char16_t foldSearchChar(char16_t c);
+char32_t foldSearchChar(char32_t c);
+QString foldForSearch(QStringView text);
+
+// The escape character of the LIKE patterns the register builds.
+inline constexpr char16_t kLikeEscape = u'!';
+
+// `text` as a LIKE pattern that matches it literally anywhere in a value:
+// "%" + text with %, _, [ and the escape character escaped + "%".
+QString containsPattern(QStringView text);
+
+// LIKE matching with the folding above: % any run, _ one character, `escape`
+// (0: none) makes the next character literal. UTF-8 in, for SQLite.
+bool likeMatchUtf8(const char* pattern, int patternBytes, const char* value, int valueBytes,
+                   char32_t escape);
+
+} // namespace vesikon

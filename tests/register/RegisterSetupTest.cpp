@@ -1,0 +1,215 @@
+// Connecting the register, the built-in connection string, the one-off
+// column change and the repair that adds missing columns.
+#include "RegisterFixture.h"
+#include "app/Errors.h"
+#include "app/ProgramFolder.h"
+#include "app/ProgramState.h"
+#include "register/Database.h"
+
+#include <QFile>
+#include <QLoggingCategory>
+
+using namespace vesikon;
+using namespace vesikon::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QStringList columnsOf(Database& db)
+{
+    QStringList names = db.columnNames(u"KIMLIK"_s);
+    for (QString& n : names)
+        n = n.toUpper();
+    return names;
+}
+
+TEST(RegisterConnection, FirstStartWritesTheBuiltInStringNamingTheProgramFolder)
+{
+    TempProgramFolder home;
+    ScriptedDialogs dialogs;
+    initDefaultKimlikConnectionString();
+    const QString expected =
+        u"Provider=Microsoft.Jet.OLEDB.4.0;User ID=Admin;Data Source="_s + programFolder() +
+        u"db/RUVADUZIRIDE.MDB;Mode=Share Deny None;Extended Properties=\"\";Jet OLEDB:System "
+        u"database=\"\";"
+        u"Jet OLEDB:Registry Path=\"\";Jet OLEDB:Database Password=\"\";Jet OLEDB:Engine Type=5;"
+        u"Jet OLEDB:Database Locking Mode=1;Jet OLEDB:Global Partial Bulk Ops=2;"
+        u"Jet OLEDB:Global Bulk Transactions=1;Jet OLEDB:New Database Password=\"\";"
+        u"Jet OLEDB:Create System Database=False;Jet OLEDB:Encrypt Database=False;"
+        u"Jet OLEDB:Don't Copy Locale on Compact=False;Jet OLEDB:Compact Without Replica "
+        u"Repair=False;"
+        u"Jet OLEDB:SFP=False"_s;
+    EXPECT_EQ(DefaultKimlikConnectionString(), expected);
+
+    Register reg;
+    reg.open();
+    EXPECT_EQ(AyarOku(keys::ConnectionString, u"unset"_s), expected) << "written on first use";
+    EXPECT_FALSE(KimlikOnSqlServer());
+    // A missing register file becomes a new register with the whole table.
+    ASSERT_TRUE(QFile::exists(home.file(u"db/RUVADUZIRIDE.MDB"_s)));
+    Database& db = reg.database();
+    EXPECT_EQ(db.kind(), DatabaseKind::SQLite);
+    EXPECT_EQ(columnsOf(db).size(), kKimlikColumnCount);
+    EXPECT_EQ(reg.rowCount(), 0);
+    programState().registerConnectionString.clear();
+}
+
+TEST(RegisterConnection, AFileThatIsNoSqliteDatabaseIsNeitherOpenedNorTouched)
+{
+    TempProgramFolder home;
+    ScriptedDialogs dialogs;
+    QDir().mkpath(home.file(u"db"_s));
+    const QString path = home.file(u"db/RUVADUZIRIDE.MDB"_s);
+    // The start of a Jet 4 file, as an old installation leaves it.
+    QByteArray access("\x00\x01\x00\x00Standard Jet DB\x00", 20);
+    access += QByteArray(4000, '\x5a');
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(access);
+    }
+    const QDateTime written = QFileInfo(path).lastModified();
+    AyarYaz(keys::ConnectionString, composeDefaultKimlikConnectionString());
+    Register reg;
+    try {
+        reg.open();
+        FAIL() << "opened a file that is not a database";
+    } catch (const EException& e) {
+        EXPECT_TRUE(e.message().contains(u"bir SQLite veritabanı değil"_s))
+            << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(path)) << e.message().toStdString();
+    }
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), access) << "the file stays as it was";
+    EXPECT_EQ(QFileInfo(path).lastModified(), written);
+    EXPECT_FALSE(QFile::exists(path + u"-wal"_s));
+}
+
+TEST(RegisterConnection, UnknownProviderIsAClearError)
+{
+    TempProgramFolder home;
+    ScriptedDialogs dialogs;
+    AyarYaz(keys::ConnectionString, u"Provider=MSDAORA;Data Source=x;Password=gizli1"_s);
+    Register reg;
+    try {
+        reg.open();
+        FAIL();
+    } catch (const EException& e) {
+        EXPECT_TRUE(e.message().contains(u"sağlayıcısı tanınmıyor"_s)) << e.message().toStdString();
+        EXPECT_FALSE(e.message().contains(u"gizli1"_s));
+    }
+    EXPECT_TRUE(KimlikOnSqlServer()) << "a string without .Jet. is a server";
+}
+
+// Logged lines, to prove that no password reaches the log.
+QStringList* capturedLog = nullptr;
+void captureLog(QtMsgType, const QMessageLogContext&, const QString& text)
+{
+    if (capturedLog)
+        *capturedLog << text;
+}
+
+TEST(RegisterConnection, AWrongServerLoginNamesNoPassword)
+{
+    TestServer server;
+    if (!server.present())
+        GTEST_SKIP()
+            << "VESIKON_TEST_PG_HOST/PORT are not set: no PostgreSQL server to test against";
+    TempProgramFolder home;
+    ScriptedDialogs dialogs;
+    server.password = u"Yanlis-Parola-77"_s;
+    QStringList log;
+    capturedLog = &log;
+    QLoggingCategory::setFilterRules(u"vesikon.*=true"_s);
+    const QtMessageHandler previous = qInstallMessageHandler(captureLog);
+    QString message;
+    try {
+        Database::open(server.connectionString(u"postgres"_s));
+    } catch (const EException& e) {
+        message = e.message();
+    }
+    qInstallMessageHandler(previous);
+    capturedLog = nullptr;
+    QLoggingCategory::setFilterRules(QString());
+    ASSERT_FALSE(message.isEmpty()) << "the login must fail";
+    EXPECT_TRUE(message.startsWith(u"PostgreSQL veritabanına bağlanılamadı"_s))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains(u"Password=***"_s)) << message.toStdString();
+    EXPECT_FALSE(message.contains(u"Yanlis-Parola-77"_s)) << message.toStdString();
+    ASSERT_FALSE(log.isEmpty());
+    for (const QString& line : log)
+        EXPECT_FALSE(line.contains(u"Yanlis-Parola-77"_s)) << line.toStdString();
+}
+
+class RegisterSetup : public RegisterTest {};
+
+TEST_P(RegisterSetup, OneOffColumnChangeRunsOnceAndThenStays)
+{
+    EXPECT_EQ(AyarOku(keys::VeritabaniGuncellemeleri), u"0"_s);
+    reg->runOneOffColumnChange();
+    EXPECT_EQ(AyarOku(keys::VeritabaniGuncellemeleri), u"1"_s);
+    // With the flag at "1" nothing runs, even against a table that would refuse it.
+    reg->database().executeNative(u"ALTER TABLE KIMLIK DROP COLUMN AKTARILDI"_s);
+    EXPECT_NO_THROW(reg->runOneOffColumnChange());
+    // With the flag back at "0" the refused change raises and the flag keeps "0".
+    AyarYaz(keys::VeritabaniGuncellemeleri, u"0"_s);
+    EXPECT_THROW(reg->runOneOffColumnChange(), EException);
+    EXPECT_EQ(AyarOku(keys::VeritabaniGuncellemeleri), u"0"_s);
+}
+
+TEST_P(RegisterSetup, MissingColumnsAreAddedAndTheListOpens)
+{
+    const qint64 id = addEntry({{u"SOYADI"_s, u"YILMAZ"_s}});
+    reg->database().executeNative(u"ALTER TABLE KIMLIK DROP COLUMN PASS_NATIONALID"_s);
+    reg->database().executeNative(u"ALTER TABLE KIMLIK DROP COLUMN PASS_IDNO"_s);
+    reg->close();
+
+    EXPECT_THROW(reg->open(), EException) << "the list's columns are fixed";
+    reg->openListOrRepair();
+    ASSERT_TRUE(reg->isOpen());
+    EXPECT_EQ(listed(), std::vector<qint64>{id});
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(u'|').toStdString();
+    const QStringList names = columnsOf(reg->database());
+    EXPECT_TRUE(names.contains(u"PASS_NATIONALID"_s));
+    EXPECT_TRUE(names.contains(u"PASS_IDNO"_s));
+
+    // Text (50) on a Jet register, NVarChar (50) on a server: 50 characters either way.
+    Reading reading;
+    reading.setText(Field::EDIT_PASS_IDNO, QString(60, u'7'));
+    reg->SBKaydetClick(reading);
+    EXPECT_EQ(stored(reading.text(Field::EDIT_KIMLIKID).toLongLong(), u"PASS_IDNO"_s).toString(),
+              QString(50, u'7'));
+}
+
+TEST_P(RegisterSetup, AnUnreadableTableIsReportedAndChangesNothing)
+{
+    reg->database().executeNative(u"DROP TABLE KIMLIK"_s);
+    reg->AlterTable();
+    EXPECT_EQ(dialogs.messages, QStringList{u"Alter table yapılamadı !"_s});
+    EXPECT_FALSE(reg->isOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, RegisterSetup,
+                         ::testing::Values(Backend::SQLite, Backend::PostgreSQL), backendName);
+
+TEST(RegisterSetupServer, AServerTableWithoutItsAutoNumberColumnIsNamedAndStaysClosed)
+{
+    TestServer server;
+    if (!server.present())
+        GTEST_SKIP()
+            << "VESIKON_TEST_PG_HOST/PORT are not set: no PostgreSQL server to test against";
+    TempProgramFolder home;
+    ScriptedDialogs dialogs;
+    ScratchDatabase scratch(server);
+    AyarYaz(keys::ConnectionString, server.connectionString(scratch.name()));
+    Register reg;
+    reg.database().executeNative(u"ALTER TABLE KIMLIK DROP COLUMN KIMLIKID"_s);
+    reg.close();
+    EXPECT_THROW(reg.AlterTable(), EException) << "the final opening fails";
+    EXPECT_EQ(dialogs.messages, QStringList{u"Bu Alan Tipi Bulunamadı; Field Name :KIMLIKID"_s});
+    EXPECT_FALSE(reg.isOpen());
+    EXPECT_TRUE(KimlikOnSqlServer());
+}
+
+} // namespace
