@@ -39,7 +39,7 @@ public:
         outcomes.push_back({status, {}, message});
     }
 
-    QStringList sourceNames() override
+    QStringList sourceNames(const WaitHook& = {}) override
     {
         ++listings;
         QStringList names;
@@ -48,7 +48,7 @@ public:
         return names;
     }
 
-    std::unique_ptr<ScannerDevice> open(int index) override
+    std::unique_ptr<ScannerDevice> open(int index, const WaitHook& = {}) override
     {
         openedIndexes << index;
         return std::make_unique<Device>(*this, sources.at(size_t(index)));
@@ -58,7 +58,10 @@ private:
     class Device final : public ScannerDevice {
     public:
         Device(FakeScanner& owner, Source source) : owner_(owner), source_(std::move(source)) {}
-        std::vector<double> supportedResolutions() override { return source_.resolutions; }
+        std::vector<double> supportedResolutions(const WaitHook& = {}) override
+        {
+            return source_.resolutions;
+        }
         Acquisition acquire(double dpi, const WaitHook& whileWaiting) override
         {
             owner_.requestedResolutions << dpi;

@@ -562,12 +562,12 @@ public:
         });
     }
 
-    std::vector<double> supportedResolutions() override
+    std::vector<double> supportedResolutions(const WaitHook& whileWaiting) override
     {
         auto result = std::make_shared<std::vector<double>>();
         if (!SaneWorker::instance().run(
                 [state = state_, result] { *result = readResolutions(state->handle); },
-                limits_.deviceCall, {}))
+                limits_.deviceCall, whileWaiting))
             throw EException(notAnsweringMessage());
         return *result;
     }
@@ -666,7 +666,7 @@ void SaneScanner::setExtraOptions(std::vector<std::pair<QString, QString>> optio
     extraOptions_ = std::move(options);
 }
 
-QStringList SaneScanner::sourceNames()
+QStringList SaneScanner::sourceNames(const WaitHook& whileWaiting)
 {
     struct Listing {
         SANE_Status status = SANE_STATUS_GOOD;
@@ -694,7 +694,7 @@ QStringList SaneScanner::sourceNames()
                     listing->devices.emplace_back(label, QByteArray(d->name));
                 }
             },
-            limits_.deviceCall, {}))
+            limits_.deviceCall, whileWaiting))
         throw EException(notAnsweringMessage());
     if (listing->status != SANE_STATUS_GOOD) {
         qCWarning(lcSane) << "listing devices:" << sane_strstatus(listing->status);
@@ -712,7 +712,7 @@ QStringList SaneScanner::sourceNames()
     return names;
 }
 
-std::unique_ptr<ScannerDevice> SaneScanner::open(int index)
+std::unique_ptr<ScannerDevice> SaneScanner::open(int index, const WaitHook& whileWaiting)
 {
     if (index < 0 || size_t(index) >= sources_.size())
         throw EException(QStringLiteral("Tarayıcı bulunamadı."));
@@ -724,7 +724,7 @@ std::unique_ptr<ScannerDevice> SaneScanner::open(int index)
     const QByteArray device = sources_[size_t(index)].device;
     const bool done = SaneWorker::instance().run(
         [opening, device] { opening->status = sane_open(device.constData(), &opening->handle); },
-        limits_.deviceCall, {},
+        limits_.deviceCall, whileWaiting,
         // Opened after we gave up: close it again.
         [opening] {
             if (opening->status == SANE_STATUS_GOOD && opening->handle)

@@ -34,8 +34,8 @@ public:
     explicit SaneScanner(Limits limits);
     ~SaneScanner() override;
 
-    QStringList sourceNames() override;
-    std::unique_ptr<ScannerDevice> open(int index) override;
+    QStringList sourceNames(const WaitHook& whileWaiting = {}) override;
+    std::unique_ptr<ScannerDevice> open(int index, const WaitHook& whileWaiting = {}) override;
 
     // Further options set, by name and value as text, after the program's
     // own before every scan, where the backend has them (an integrator's

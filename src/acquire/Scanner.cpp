@@ -65,7 +65,7 @@ bool TaraIsle(QImage& image, const ScanOptions& options, Scanner& source)
         return false;
     }
 
-    const QStringList names = source.sourceNames();
+    const QStringList names = source.sourceNames(options.whileWaiting);
     if (names.isEmpty())
         HataVer(kNoScannerFound.toString());
     // Every source of the chosen name is selected in turn: the last one wins.
@@ -79,11 +79,12 @@ bool TaraIsle(QImage& image, const ScanOptions& options, Scanner& source)
         return false;
     }
 
-    const std::unique_ptr<ScannerDevice> device = source.open(selected);
+    const std::unique_ptr<ScannerDevice> device = source.open(selected, options.whileWaiting);
     const double configured = toIntOr(AyarOku(keys::DefaultResolution), 300);
     if (readCommand)
         programState().scanResolution = configured;
-    const double dpi = chooseScanResolution(configured, device->supportedResolutions());
+    const double dpi =
+        chooseScanResolution(configured, device->supportedResolutions(options.whileWaiting));
     if (readCommand)
         programState().scanResolution = dpi;
 

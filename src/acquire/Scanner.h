@@ -38,7 +38,7 @@ public:
     // Horizontal resolutions the source supports, in dots per inch, in the
     // order it reports them: its list of values, or the values of its range
     // step by step; empty when it reports neither.
-    virtual std::vector<double> supportedResolutions() = 0;
+    virtual std::vector<double> supportedResolutions(const WaitHook& whileWaiting = {}) = 0;
 
     // Scans one image at `dpi` both ways: colour, flatbed, without any dialog
     // of the driver, with automatic border detection and deskewing where the
@@ -59,11 +59,11 @@ public:
     // Names of the sources present, in the order the platform reports them:
     // what the clerk recognises and what stays the same across restarts.
     // Throws EException when the scanner layer does not answer in time.
-    virtual QStringList sourceNames() = 0;
+    virtual QStringList sourceNames(const WaitHook& whileWaiting = {}) = 0;
 
     // Opens source `index` of the last sourceNames(). Throws EException with
     // a clear message when it cannot be opened.
-    virtual std::unique_ptr<ScannerDevice> open(int index) = 0;
+    virtual std::unique_ptr<ScannerDevice> open(int index, const WaitHook& whileWaiting = {}) = 0;
 };
 
 // The scanner in use: SANE unless another one was installed.

@@ -7,6 +7,7 @@
 #include "app/Settings.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -251,7 +252,11 @@ void SettingsWindow::refreshScanners()
 {
     scanners_->clear();
     try {
-        const QStringList names = scanner().sourceNames();
+        // Network scanners can take seconds to answer: keep painting.
+        const QStringList names = scanner().sourceNames([] {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                            QEventLoop::ExcludeSocketNotifiers);
+        });
         if (names.isEmpty())
             HataVer(kNoScannerFound.toString());
         scanners_->addItems(names);
