@@ -146,7 +146,7 @@ void prepareSqlite(Database& db)
     const QString statements[] = {
         QStringLiteral(
             "CREATE VIRTUAL TABLE IF NOT EXISTS KIMLIK_ARA USING fts5(%1, content='KIMLIK', "
-            "content_rowid='KIMLIKID', tokenize='trigram case_sensitive 0', detail=column)")
+            "content_rowid='KIMLIKID', tokenize='trigram case_sensitive 0', detail=full)")
             .arg(list),
         QStringLiteral("CREATE TRIGGER IF NOT EXISTS KIMLIK_ARA_AI AFTER INSERT ON KIMLIK BEGIN "
                        "INSERT INTO KIMLIK_ARA (rowid, %1) VALUES (new.KIMLIKID, %2); END")

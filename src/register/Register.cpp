@@ -26,24 +26,24 @@ constexpr int kCacheLimit = 4096;
 // index first. Counting stops at the limit, so deciding costs little.
 constexpr int kWideDateRange = 2000;
 
-// The search text as a candidate pattern for the SQLite trigram index: the
-// index folds case by Unicode rules except for the Turkish i's, so they (and
-// the LIKE wildcards typed by the clerk) become "_". The exact test follows
-// on the table itself.
-QString trigramPattern(const QString& text, int* longestRun)
+// The longest part of a search text that the SQLite trigram index can look
+// up: the index folds case by Unicode rules but keeps the Turkish i's apart,
+// so the text is cut at them. Parts shorter than a trigram find nothing.
+QString trigramPart(const QString& text)
 {
-    QString body;
-    int run = 0;
-    *longestRun = 0;
-    for (const QChar ch : text) {
+    QString best;
+    QString part;
+    for (const QChar ch : text + QChar(u'i')) {
         const char16_t c = ch.unicode();
-        const bool wild = c == u'%' || c == u'_' || c == kLikeEscape || c == u'i' || c == u'I' ||
-                          c == 0x0130 || c == 0x0131 || ch.isSurrogate();
-        body += wild ? QChar(u'_') : ch;
-        run = wild ? 0 : run + 1;
-        *longestRun = std::max(*longestRun, run);
+        if (c == u'i' || c == u'I' || c == 0x0130 || c == 0x0131 || ch.isSurrogate()) {
+            if (part.size() > best.size())
+                best = part;
+            part.clear();
+        } else {
+            part += ch;
+        }
     }
-    return u'%' + body + u'%';
+    return best.size() >= 3 ? best : QString();
 }
 
 } // namespace
@@ -255,7 +255,6 @@ std::vector<qint64> Register::queryIds()
     };
     int trigramColumn = -1;
     QString trigram;
-    int bestRun = 0;
     for (const auto& [column, text] : texts) {
         if (text->isEmpty())
             continue;
@@ -266,12 +265,10 @@ std::vector<qint64> Register::queryIds()
         else
             where << name + QStringLiteral(" LIKE ? ESCAPE '!'");
         values << containsPattern(*text);
-        int run = 0;
-        const QString pattern = trigramPattern(*text, &run);
-        if (run >= 3 && run > bestRun) {
-            bestRun = run;
+        const QString part = trigramPart(*text);
+        if (part.size() > trigram.size()) {
+            trigram = part;
             trigramColumn = column;
-            trigram = pattern;
         }
     }
 
@@ -292,13 +289,16 @@ std::vector<qint64> Register::queryIds()
                                 .arg(kWideDateRange),
                             {from, to});
         if (count.next() && count.value(0).toInt() >= kWideDateRange) {
-            // Wide range: candidates from the trigram index, then the exact test.
-            from_ =
-                QStringLiteral(" FROM KIMLIK_ARA A CROSS JOIN KIMLIK K ON K.KIMLIKID = A.rowid");
-            where.prepend(QStringLiteral("A.") +
-                          kimlikColumns()[size_t(trigramColumn)].name.toString() +
-                          QStringLiteral(" LIKE ?"));
-            values.prepend(trigram);
+            // Wide range: the entries whose column holds the part, from the
+            // trigram index (a phrase of trigrams is a substring), then the
+            // exact test above on each of them.
+            from_ = QStringLiteral(
+                " FROM (SELECT rowid AS ID FROM KIMLIK_ARA WHERE KIMLIK_ARA MATCH ?) A "
+                "CROSS JOIN KIMLIK K ON K.KIMLIKID = A.ID");
+            QString phrase = trigram;
+            phrase.replace(u'"', QStringLiteral("\"\""));
+            values.prepend(kimlikColumns()[size_t(trigramColumn)].name.toString() +
+                           QStringLiteral(" : \"") + phrase + u'"');
         }
     }
 

@@ -76,7 +76,12 @@ void Register::beginEdit()
 
 void Register::putValue(int column, const QVariant& value)
 {
-    pending_[size_t(column)] = value;
+    // A value equal to the stored one is not written again: an edit then
+    // touches only what changed (and the search index only when it must).
+    QVariant& slot = pending_[size_t(column)];
+    if (!slot.isNull() && slot == value)
+        return;
+    slot = value;
     modified_[size_t(column)] = true;
 }
 
