@@ -1,0 +1,140 @@
+#include "ReadPipeline.h"
+
+#include "acquire/Archive.h"
+#include "acquire/ImageOps.h"
+#include "app/Errors.h"
+#include "app/Messages.h"
+#include "app/ProgramState.h"
+#include "app/Reading.h"
+#include "ocr/Ocr.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QTime>
+
+namespace vesikon {
+namespace {
+
+class EngineOcr final : public SideOcr {
+public:
+    int read(const QString& imagePath, SWords& phrases, QString& listing) override
+    {
+        return OcrImageFile(imagePath, phrases, listing);
+    }
+};
+
+// The elapsed time written as a time of day, as the status line shows it.
+QString elapsedText(qint64 milliseconds)
+{
+    return QTime(0, 0).addMSecs(milliseconds).toString(kTimeFormat);
+}
+
+QString dateTimeText(const QDateTime& when)
+{
+    return when.toString(kShortDateFormat.toString() + u' ' + kTimeFormat.toString());
+}
+
+} // namespace
+
+SideOcr& programOcr()
+{
+    static EngineOcr ocr;
+    return ocr;
+}
+
+void applySideOutcome(ReadViews& views, const SideOutcome& outcome, const QImage& shown)
+{
+    if (outcome.sideViewsCleared)
+        views.blankSideViews();
+    if (outcome.place != SidePlace::None)
+        views.showSide(outcome.place, shown, outcome.showTab);
+}
+
+ReadPipeline::ReadPipeline(Reading& reading, ReadViews& views, ReadingSaver& saver, SideOcr& ocr)
+    : reading_(reading), views_(views), saver_(saver), ocr_(ocr)
+{}
+
+ReadReport ReadPipeline::ImageOCRFillForm()
+{
+    ReadReport report;
+    QElapsedTimer total;
+    total.start();
+
+    views_.setBusy(true);
+    StatuYaz(QStringLiteral("Resim İşleniyor..."));
+
+    QImage original = views_.workingImage();
+    if (original.isNull())
+        HataVer(QStringLiteral("Okunacak resim yok: önce bir kimlik tarayın veya resim seçin."));
+    QImage grey = image::toGrey(original);
+    views_.setWorkingImages(grey, original);
+
+    const QString workingFile = saveWorkingImage(grey);
+
+    const QDateTime start = QDateTime::currentDateTime();
+    StatuYaz(QStringLiteral("Karekterler Okunuyor (OCR) ...") + dateTimeText(start));
+    QElapsedTimer ocrTimer;
+    ocrTimer.start();
+    SWords phrases;
+    QString listing;
+    report.rotation = ocr_.read(workingFile, phrases, listing);
+    const qint64 ocrMilliseconds = ocrTimer.elapsed();
+    report.ocrSeconds = double(ocrMilliseconds) / 1000.0;
+    views_.setListing(listing);
+    const QString elapsed = elapsedText(ocrMilliseconds);
+    StatuYaz(QStringLiteral("Okuma Tamamlandı ...") + elapsed);
+
+    grey = image::turnByRotationCode(grey, report.rotation);
+    original = image::turnByRotationCode(original, report.rotation);
+    views_.setWorkingImages(grey, original);
+
+    report.archiveName = archiveImage(original);
+
+    views_.setBusy(true);
+    report.decision = DecideKind(phrases, listing);
+    const QImage& shown = programState().showOriginal ? original : grey;
+    const SideOutcome outcome = ReadByKind(
+        report.decision.kind, {phrases, report.archiveName, reading_}, views_.frontTabActive());
+    applySideOutcome(views_, outcome, shown);
+    views_.fitSideViews();
+
+    const QDate today = QDate::currentDate();
+    reading_.setText(Field::EDIT_CITARIHI, today.toString(kShortDateFormat));
+    reading_.setText(Field::EDIT_COUTTARIHI, today.addDays(1).toString(kShortDateFormat));
+
+    saver_.save();
+
+    report.phrases = std::move(phrases);
+    report.listing = std::move(listing);
+    report.totalSeconds = double(total.elapsed()) / 1000.0;
+    views_.setBusy(false);
+    StatuYaz(QStringLiteral("Okuma Tamamlandı ve kaydedildi ...") + elapsed);
+    return report;
+}
+
+void HeadlessReadViews::setWorkingImages(const QImage& grey, const QImage& colour)
+{
+    working = grey;
+    original = colour;
+}
+
+void HeadlessReadViews::blankSideViews()
+{
+    front = QImage();
+    back = QImage();
+}
+
+void HeadlessReadViews::showSide(SidePlace place, const QImage& image, bool activateTab)
+{
+    if (place == SidePlace::Front) {
+        front = image;
+        if (activateTab)
+            frontTab = true;
+    } else if (place == SidePlace::Back) {
+        back = image;
+        if (activateTab)
+            frontTab = false;
+    }
+}
+
+} // namespace vesikon

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "KindDetection.h"
+#include "SideOutcome.h"
+#include "ocr/Words.h"
+
+#include <QImage>
+#include <QString>
+
+namespace vesikon {
+
+class Reading;
+
+// What the read pipeline asks of whoever shows the reading: the main window
+// with its image views, tabs and memo, or the headless reader.
+class ReadViews {
+public:
+    virtual ~ReadViews() = default;
+
+    // IMAGE_TEMP: the image the read starts from (scanned or loaded).
+    virtual QImage workingImage() const = 0;
+    // IMAGE_TEMP := the grey working image, IMAGE_ORJINAL := the colour copy.
+    virtual void setWorkingImages(const QImage& grey, const QImage& original) = 0;
+    // Memo1: the numbered phrase listing of the side.
+    virtual void setListing(const QString& listing) = 0;
+    // Whether "Ön Yüz" is the active tab of PC_Tarananlar.
+    virtual bool frontTabActive() const = 0;
+    // Blanks IMAGE_ON and IMAGE_ARKA (the reading was cleared).
+    virtual void blankSideViews() = 0;
+    // Copies `image` into IMAGE_ON (Front) or IMAGE_ARKA (Back); with
+    // `activateTab` the side's tab becomes the active one.
+    virtual void showSide(SidePlace place, const QImage& image, bool activateTab) = 0;
+    // Repaints both side views and fits their images.
+    virtual void fitSideViews() = 0;
+    // The wait cursor on or off. A read that fails leaves it on; the read
+    // command restores the arrow however it ends.
+    virtual void setBusy(bool busy) = 0;
+};
+
+// Applies a reader's outcome to the views: blank the sides, place the shown
+// image, switch the tab.
+void applySideOutcome(ReadViews& views, const SideOutcome& outcome, const QImage& shown);
+
+// The OCR of one side: reads the image file, appends its phrases, gives the
+// listing and returns the rotation code.
+class SideOcr {
+public:
+    virtual ~SideOcr() = default;
+    virtual int read(const QString& imagePath, SWords& phrases, QString& listing) = 0;
+};
+
+// The program's OCR engine (OcrImageFile).
+SideOcr& programOcr();
+
+// Stores the reading in the register (SBKaydetClick); filled in by the
+// register layer.
+class ReadingSaver {
+public:
+    virtual ~ReadingSaver() = default;
+    virtual void save() = 0;
+};
+
+// A saver that stores nothing (the headless reader unless asked).
+class NoSaver final : public ReadingSaver {
+public:
+    void save() override {}
+};
+
+// What one read found, for logs, the debug tab and the headless reader.
+struct ReadReport {
+    KindDecision decision;
+    int rotation = 0;
+    SWords phrases; // as the OCR gave them
+    QString listing;
+    QString archiveName; // the archive copy of the side
+    double ocrSeconds = 0.0;
+    double totalSeconds = 0.0;
+};
+
+// ImageOCRFillForm: reads the side in the working view into the reading.
+// In order: grey working image and colour copy; the working file
+// "temp/lastimage"; OCR; both images turned upright by the rotation code; the
+// colour copy archived under the archive name; the kind decided and its
+// reader run; the views updated; today and tomorrow as the stay dates; the
+// reading saved. Status texts go through StatuYaz.
+//
+// An error of the OCR, the image files or a reader ends the read where it
+// stands: the views and fields keep what was done, nothing is saved, and the
+// EException travels to the caller.
+class ReadPipeline {
+public:
+    ReadPipeline(Reading& reading, ReadViews& views, ReadingSaver& saver,
+                 SideOcr& ocr = programOcr());
+
+    ReadReport ImageOCRFillForm();
+
+private:
+    Reading& reading_;
+    ReadViews& views_;
+    ReadingSaver& saver_;
+    SideOcr& ocr_;
+};
+
+// Views without a window: images and tabs kept as values. The headless
+// reader and the tests use them.
+class HeadlessReadViews final : public ReadViews {
+public:
+    QImage working;  // IMAGE_TEMP
+    QImage original; // IMAGE_ORJINAL
+    QImage front;    // IMAGE_ON
+    QImage back;     // IMAGE_ARKA
+    bool frontTab = true;
+    QString listing;
+    bool busy = false;
+
+    QImage workingImage() const override { return working; }
+    void setWorkingImages(const QImage& grey, const QImage& colour) override;
+    void setListing(const QString& text) override { listing = text; }
+    bool frontTabActive() const override { return frontTab; }
+    void blankSideViews() override;
+    void showSide(SidePlace place, const QImage& image, bool activateTab) override;
+    void fitSideViews() override {}
+    void setBusy(bool on) override { busy = on; }
+};
+
+} // namespace vesikon

@@ -1,0 +1,274 @@
+#include "recognize/ReadPipeline.h"
+
+#include "Printers.h"
+#include "app/Errors.h"
+#include "app/Messages.h"
+#include "app/ProgramState.h"
+#include "app/Reading.h"
+#include "app/Settings.h"
+#include "recognize/FieldChecks.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TempProgramFolder.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace vesikon;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// An OCR that gives scripted phrases and notes the file it was handed.
+class ScriptedOcr final : public SideOcr {
+public:
+    SWords phrases;
+    QString listing;
+    int rotation = 0;
+    std::function<void()> fault;
+    QStringList files;
+
+    int read(const QString& imagePath, SWords& out, QString& listingOut) override
+    {
+        files << imagePath;
+        if (fault)
+            fault();
+        out.insert(out.end(), phrases.begin(), phrases.end());
+        listingOut = listing;
+        return rotation;
+    }
+};
+
+class CountingSaver final : public ReadingSaver {
+public:
+    int saves = 0;
+    std::function<void()> onSave;
+    void save() override
+    {
+        ++saves;
+        if (onSave)
+            onSave();
+    }
+};
+
+QByteArray head(const QString& path, int n)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.read(n);
+}
+
+SWord at(const QString& text, int x, int y)
+{
+    return {text, x - 40, y - 10, x + 40, y + 10};
+}
+
+class ReadPipelineTest : public ::testing::Test {
+protected:
+    ReadPipelineTest()
+    {
+        setStatusSink([this](const QString& s) { statuses << s; });
+        programState().archiveFolder = home.file(u"Archive/"_s);
+        QDir().mkpath(programState().archiveFolder);
+        programState().showOriginal = false;
+        programState().nationalityIntoBirthplace = true;
+        // A colour image, wider than high, with a red corner.
+        QImage image(60, 40, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        image.setPixel(0, 0, qRgb(255, 0, 0));
+        views.working = image;
+    }
+    ~ReadPipelineTest() override { setStatusSink({}); }
+
+    ReadReport read()
+    {
+        ReadPipeline pipeline(reading, views, saver, ocr);
+        return pipeline.ImageOCRFillForm();
+    }
+
+    void scriptPassport()
+    {
+        ocr.phrases = {{u"P<TURORNEK<<BIRINCI<IKINCI<<<<<<<<<<<<<<<<<<"_s, 100, 490, 900, 510},
+                       {u"U554233917TUR6602218F3204113<<64363226316<08"_s, 100, 512, 900, 532}};
+        ocr.listing = u"1. P<TURORNEK...\n"_s;
+    }
+
+    test::TempProgramFolder home;
+    test::ScriptedDialogs dialogs;
+    Reading reading;
+    HeadlessReadViews views;
+    CountingSaver saver;
+    ScriptedOcr ocr;
+    QStringList statuses;
+};
+
+TEST_F(ReadPipelineTest, PassportRunsThroughEveryStepAndIsSaved)
+{
+    scriptPassport();
+    ocr.rotation = 3; // 180 degrees
+    const ReadReport report = read();
+
+    // The working file is the grey image, as TIFF by default.
+    ASSERT_EQ(ocr.files.size(), 1);
+    EXPECT_EQ(QFileInfo(ocr.files[0]).canonicalFilePath(),
+              QFileInfo(home.file(u"temp/lastimage"_s)).canonicalFilePath());
+    const QByteArray magic = head(ocr.files[0], 4);
+    EXPECT_TRUE(magic == QByteArray("II*\0", 4) || magic == QByteArray("MM\0*", 4));
+
+    // Both images turned; the colour copy archived; the grey one shown.
+    EXPECT_TRUE(views.working.isGrayscale());
+    EXPECT_EQ(views.original.pixel(59, 39), qRgb(255, 0, 0)) << "turned by 180 degrees";
+    EXPECT_TRUE(QFileInfo(report.archiveName).isFile());
+    EXPECT_TRUE(report.archiveName.startsWith(programState().archiveFolder));
+    EXPECT_TRUE(QFileInfo(report.archiveName).fileName().startsWith(u"kimlik"));
+    EXPECT_EQ(head(report.archiveName, 2), QByteArray("\xFF\xD8"));
+    EXPECT_EQ(views.front, views.working);
+    EXPECT_FALSE(views.busy);
+
+    EXPECT_EQ(report.decision.kind, DocumentKind::Passport);
+    EXPECT_EQ(report.rotation, 3);
+    EXPECT_EQ(reading.text(Field::EDIT_BELGETIPI), u"PASAPORT");
+    EXPECT_EQ(reading.text(Field::EDIT_SOYADI), u"ORNEK");
+    EXPECT_EQ(reading.text(Field::EDIT_ONYUZ), report.archiveName);
+    EXPECT_EQ(reading.text(Field::EDIT_DOGUMYERI), u"TUR");
+    const QDate today = QDate::currentDate();
+    EXPECT_EQ(reading.text(Field::EDIT_CITARIHI), today.toString(u"dd.MM.yyyy"_s));
+    EXPECT_EQ(reading.text(Field::EDIT_COUTTARIHI), today.addDays(1).toString(u"dd.MM.yyyy"_s));
+    EXPECT_EQ(saver.saves, 1);
+    EXPECT_EQ(views.listing, ocr.listing);
+
+    ASSERT_GE(statuses.size(), 5);
+    EXPECT_EQ(statuses[0], u"Resim İşleniyor...");
+    EXPECT_TRUE(statuses[1].startsWith(u"Karekterler Okunuyor (OCR) ..."));
+    EXPECT_TRUE(statuses[1].contains(today.toString(u"dd.MM.yyyy"_s)));
+    EXPECT_TRUE(statuses[2].startsWith(u"Okuma Tamamlandı ...00:00:"));
+    EXPECT_TRUE(statuses.contains(u"Pasaport Formatında Yerleştiriliyor..."_s));
+    EXPECT_EQ(statuses.last(), u"Okuma Tamamlandı ve kaydedildi ..."_s + statuses[2].mid(20));
+}
+
+TEST_F(ReadPipelineTest, WorkingFileIsJpegWhenAskedAndOriginalShownWhenAsked)
+{
+    AyarYaz(keys::TararkenJpeg, u"1"_s);
+    programState().showOriginal = true;
+    scriptPassport();
+    ocr.rotation = 1;
+    read();
+    EXPECT_EQ(head(ocr.files[0], 2), QByteArray("\xFF\xD8"));
+    EXPECT_FALSE(views.front.isGrayscale());
+    EXPECT_EQ(views.front.size(), QSize(40, 60)) << "a quarter turn swaps the sides";
+}
+
+TEST_F(ReadPipelineTest, TurkishFrontThenBackMakeOneReading)
+{
+    // Front: the identity number centred on (600, 400).
+    ocr.phrases = {at(u"TÜRKİYE CUMHURİYETİ NÜFUS CÜZDANI"_s, 600, 250),
+                   at(u"78633538610"_s, 600, 400),
+                   at(u"DOĞAN"_s, 606, 442),
+                   at(u"EMİNE"_s, 606, 482),
+                   at(u"ŞEREF"_s, 606, 522),
+                   at(u"ÖZLEM"_s, 606, 564),
+                   at(u"ÜSKÜDAR"_s, 510, 603),
+                   at(u"07.02.1970"_s, 702, 603),
+                   at(u"U28"_s, 567, 361),
+                   at(u"13276"_s, 730, 361)};
+    ocr.listing = u"1. TÜRKİYE CUMHURİYETİ NÜFUS CÜZDANI\n"_s;
+    const ReadReport front = read();
+    EXPECT_EQ(front.decision.kind, DocumentKind::CardFront);
+    EXPECT_FALSE(views.front.isNull());
+    EXPECT_TRUE(views.frontTab);
+
+    ocr.phrases = {
+        at(u"EVLİ"_s, 658, 554),       at(u"İSLAM"_s, 789, 552), at(u"AB RH-"_s, 920, 553),
+        at(u"DİYARBAKIR"_s, 703, 604), at(u"SUR"_s, 886, 606),   at(u"CEVATPAŞA"_s, 797, 652),
+        at(u"9095"_s, 671, 701),       at(u"196"_s, 795, 705),   at(u"7031"_s, 920, 700),
+        at(u"SUR"_s, 704, 745),        at(u"KAYIP"_s, 887, 749), at(u"831887"_s, 703, 796)};
+    ocr.listing = u"1. MEDENİ HALİ DİNİ KAN GRUBU\n2. EVLİ İSLAM AB RH-\n"_s;
+    const ReadReport back = read();
+    EXPECT_EQ(back.decision.kind, DocumentKind::CardBack);
+    EXPECT_FALSE(views.front.isNull()) << "the back does not clear the front";
+    EXPECT_FALSE(views.back.isNull());
+    EXPECT_FALSE(views.frontTab);
+
+    EXPECT_EQ(reading.text(Field::EDIT_TCNO), u"78633538610");
+    EXPECT_EQ(reading.text(Field::EDIT_NKO_IL), u"DİYARBAKIR");
+    EXPECT_EQ(reading.text(Field::EDIT_ONYUZ), front.archiveName);
+    EXPECT_EQ(reading.text(Field::EDIT_ARKAYUZ), back.archiveName);
+    EXPECT_NE(front.archiveName, back.archiveName) << "two sides in one step keep both files";
+    EXPECT_TRUE(QFileInfo(front.archiveName).isFile());
+    EXPECT_TRUE(QFileInfo(back.archiveName).isFile());
+    EXPECT_EQ(reading.text(Field::EDIT_DOGUMYERI), u"ÜSKÜDAR") << "no nationality step for cards";
+    EXPECT_EQ(saver.saves, 2);
+}
+
+TEST_F(ReadPipelineTest, UnknownLayoutFollowsTheActiveTab)
+{
+    ocr.phrases = {at(u"hello"_s, 100, 100)};
+    views.frontTab = false;
+    reading.setText(Field::EDIT_TCNO, u"78633538610"_s);
+    const ReadReport report = read();
+    EXPECT_EQ(report.decision.kind, DocumentKind::Unknown);
+    EXPECT_EQ(reading.text(Field::EDIT_BELGETIPI), u"KIMLIK");
+    EXPECT_EQ(reading.text(Field::EDIT_ARKAYUZ), report.archiveName);
+    EXPECT_EQ(reading.text(Field::EDIT_TCNO), u"78633538610");
+    EXPECT_FALSE(views.back.isNull());
+    EXPECT_TRUE(views.front.isNull());
+    EXPECT_FALSE(views.frontTab);
+    EXPECT_TRUE(statuses.contains(u"Bilinmeyen Kimlik Formati ..."_s));
+    EXPECT_EQ(saver.saves, 1);
+}
+
+TEST_F(ReadPipelineTest, FailuresEndTheReadWithoutSaving)
+{
+    // The OCR fails: the error reaches the caller, nothing is archived or
+    // saved, the reading is untouched and the working view holds the grey
+    // image.
+    ocr.fault = [] { HataVer(u"OCR motoru kullanılamıyor."_s); };
+    reading.setText(Field::EDIT_SOYADI, u"ÖNCEKİ"_s);
+    EXPECT_THROW(read(), EException);
+    EXPECT_EQ(saver.saves, 0);
+    EXPECT_EQ(reading.text(Field::EDIT_SOYADI), u"ÖNCEKİ");
+    EXPECT_TRUE(views.working.isGrayscale());
+    EXPECT_TRUE(QDir(programState().archiveFolder).isEmpty());
+    EXPECT_TRUE(views.busy) << "the read command restores the cursor, not the pipeline";
+
+    // No image to read.
+    ocr.fault = nullptr;
+    views.working = QImage();
+    EXPECT_THROW(read(), EException);
+
+    // The archive folder cannot be written: the read stops before the reader.
+    views.working = QImage(10, 10, QImage::Format_RGB32);
+    programState().archiveFolder = home.file(u"missing/deeper/"_s);
+    QFile blocker(home.file(u"missing"_s));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    scriptPassport();
+    EXPECT_THROW(read(), EException);
+    EXPECT_EQ(reading.text(Field::EDIT_BELGETIPI), QString());
+    EXPECT_EQ(saver.saves, 0);
+}
+
+TEST_F(ReadPipelineTest, FieldChecksSeeWhatTheReadersWrite)
+{
+    FieldChecks checks(reading);
+    programState().dateSeparator = u"/"_s;
+    ocr.phrases = {at(u"NÜFUS"_s, 600, 250),      at(u"78633538611"_s, 600, 400),
+                   at(u"DOĞAN"_s, 606, 442),      at(u"EMİNE"_s, 606, 482),
+                   at(u"07.02.1970"_s, 702, 603), at(u"U2"_s, 567, 361),
+                   at(u"13276"_s, 730, 361)};
+    ocr.listing = u"1. NÜFUS CÜZDANI\n"_s;
+    read();
+    programState().dateSeparator = u"."_s;
+    EXPECT_TRUE(reading.isMarked(Field::EDIT_DOGUMTARIHI))
+        << reading.text(Field::EDIT_DOGUMTARIHI).toStdString();
+    EXPECT_TRUE(reading.isMarked(Field::EDIT_SERI)) << reading.text(Field::EDIT_SERI).toStdString();
+    EXPECT_TRUE(reading.isMarked(Field::EDIT_TCNO));
+    EXPECT_FALSE(reading.isMarked(Field::EDIT_SERINO));
+}
+
+} // namespace

@@ -1,0 +1,154 @@
+// The headless reader as a user runs it: the real executable, the real
+// Tesseract, sample images from the shared sample sets.
+#include "Printers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kTool = QStringLiteral(VESIKON_BINARY_DIR "/tools/read/vesikon-read");
+const QString kSamples = QStringLiteral(VESIKON_SAMPLES_DIR);
+
+struct ToolRun {
+    int exitCode = -1;
+    QByteArray out;
+    QString err;
+};
+
+ToolRun runTool(const QStringList& args, const QString& home = QString())
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"OMP_THREAD_LIMIT"_s, u"1"_s);
+    if (home.isEmpty())
+        env.remove(u"VESIKON_HOME"_s);
+    else
+        env.insert(u"VESIKON_HOME"_s, home);
+    p.setProcessEnvironment(env);
+    p.start(kTool, args);
+    if (!p.waitForFinished(180000)) {
+        p.kill();
+        p.waitForFinished();
+        return {};
+    }
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+QJsonObject readJson(const QString& image, int dpi, const QString& home = QString())
+{
+    const ToolRun run =
+        runTool({image, u"--resolution"_s, QString::number(dpi), u"--json"_s}, home);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(run.out, &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << run.out.toStdString();
+    return doc.object();
+}
+
+TEST(ReadToolTest, PrintsTheReadingAsOneJsonObject)
+{
+    // What each field holds is the corpus test's business; here the shape.
+    const QJsonObject r = readJson(kSamples + u"/mrz/pe_passport-td3.png"_s, 239);
+    EXPECT_FALSE(r[u"kind"_s].toString().isEmpty());
+    EXPECT_TRUE(r[u"rotation"_s].isDouble());
+    const QJsonObject f = r[u"fields"_s].toObject();
+    EXPECT_EQ(f[u"EDIT_BELGETIPI"_s].toString(), r[u"kind"_s].toString());
+    EXPECT_TRUE(f[u"EDIT_ONYUZ"_s].toString().contains(u"/Archive/kimlik"_s) ||
+                f[u"EDIT_ARKAYUZ"_s].toString().contains(u"/Archive/kimlik"_s));
+    EXPECT_FALSE(f[u"EDIT_CITARIHI"_s].toString().isEmpty());
+    for (auto it = f.begin(); it != f.end(); ++it)
+        EXPECT_FALSE(it.value().toString().isEmpty()) << "only non-empty fields are listed";
+    EXPECT_TRUE(r[u"marked"_s].isArray());
+    const QJsonArray phrases = r[u"phrases"_s].toArray();
+    ASSERT_GT(phrases.size(), 1);
+    EXPECT_FALSE(phrases.first().toObject()[u"text"_s].toString().isEmpty());
+    EXPECT_EQ(phrases.first().toObject()[u"box"_s].toArray().size(), 4);
+    EXPECT_GT(r[u"ocr_seconds"_s].toDouble(), 0.0);
+    EXPECT_GE(r[u"total_seconds"_s].toDouble(), r[u"ocr_seconds"_s].toDouble());
+}
+
+TEST(ReadToolTest, ReadsTurkishCardFrontAndBack)
+{
+    const QJsonObject front = readJson(kSamples + u"/tr-card/card03_front.png"_s, 300);
+    EXPECT_EQ(front[u"kind"_s].toString(), u"NÜFUS CUZDANI");
+    const QJsonObject ff = front[u"fields"_s].toObject();
+    for (const QString& name : {u"EDIT_TCNO"_s, u"EDIT_SOYADI"_s, u"EDIT_ADI"_s,
+                                u"EDIT_DOGUMTARIHI"_s, u"EDIT_SERINO"_s, u"EDIT_ONYUZ"_s})
+        EXPECT_FALSE(ff[name].toString().isEmpty()) << name.toStdString();
+    EXPECT_EQ(ff[u"EDIT_PASS_UYRUK"_s].toString(), u"TC");
+    EXPECT_FALSE(ff.contains(u"EDIT_ARKAYUZ"_s));
+
+    const QJsonObject back = readJson(kSamples + u"/tr-card/card07_back.jpg"_s, 300);
+    EXPECT_EQ(back[u"kind"_s].toString(), u"NÜFUS CUZDANI");
+    const QJsonObject bf = back[u"fields"_s].toObject();
+    for (const QString& name : {u"EDIT_NKO_IL"_s, u"EDIT_NKO_CILTNO"_s, u"EDIT_ARKAYUZ"_s})
+        EXPECT_FALSE(bf[name].toString().isEmpty()) << name.toStdString();
+    EXPECT_FALSE(bf.contains(u"EDIT_ONYUZ"_s));
+}
+
+TEST(ReadToolTest, ReadablePrintAndOwnProgramFolder)
+{
+    QTemporaryDir home;
+    const ToolRun run = runTool({kSamples + u"/tr-card/card03_front.png"_s}, home.path());
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QString text = QString::fromUtf8(run.out);
+    EXPECT_TRUE(text.contains(u"NÜFUS CUZDANI"_s)) << run.out.toStdString();
+    EXPECT_TRUE(text.contains(u"EDIT_TCNO"_s));
+    // VESIKON_HOME named: the settings and the archive copy are there.
+    EXPECT_TRUE(QFile::exists(home.filePath(u"Vesikon.Ini"_s)));
+    EXPECT_FALSE(QDir(home.filePath(u"Archive"_s)).isEmpty());
+    EXPECT_TRUE(QFile::exists(home.filePath(u"temp/lastimage"_s)));
+}
+
+TEST(ReadToolTest, BadInputEndsWithAClearMessage)
+{
+    QTemporaryDir dir;
+    // A JPEG cut in the middle, and a text file that calls itself an image.
+    QFile whole(kSamples + u"/tr-card/card07_front.jpg"_s);
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    QFile cut(dir.filePath(u"cut.jpg"_s));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(bytes.left(bytes.size() / 3));
+    cut.close();
+    QFile text(dir.filePath(u"note.png"_s));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("not an image\n");
+    text.close();
+
+    struct Case {
+        const char* name;
+        QStringList args;
+        int exitCode;
+        QString message;
+    };
+    const Case cases[] = {
+        {"missing file", {dir.filePath(u"nothing.png"_s)}, 2, u"Resim bulunamadı"_s},
+        {"cut JPEG", {dir.filePath(u"cut.jpg"_s)}, 2, u"cut.jpg"_s},
+        {"not an image", {dir.filePath(u"note.png"_s)}, 2, u"note.png"_s},
+        {"no argument", {}, 1, u"Kullanım"_s},
+        {"bad resolution",
+         {dir.filePath(u"note.png"_s), u"--resolution"_s, u"abc"_s},
+         1,
+         u"Geçersiz çözünürlük"_s},
+    };
+    for (const Case& c : cases) {
+        const ToolRun run = runTool(c.args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.name << ": " << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(c.message)) << c.name << ": " << run.err.toStdString();
+        EXPECT_TRUE(run.out.isEmpty()) << c.name;
+    }
+}
+
+} // namespace

@@ -1,0 +1,201 @@
+#include "ReadTool.h"
+
+#include "acquire/Archive.h"
+#include "acquire/ImageFiles.h"
+#include "app/Errors.h"
+#include "app/Fields.h"
+#include "app/ProgramFolder.h"
+#include "app/ProgramState.h"
+#include "app/Reading.h"
+#include "app/Settings.h"
+#include "ocr/EngineHost.h"
+#include "ocr/Ocr.h"
+#include "recognize/FieldChecks.h"
+#include "recognize/ReadPipeline.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+namespace vesikon {
+namespace {
+
+QTextStream& out()
+{
+    static QTextStream s(stdout);
+    return s;
+}
+
+QTextStream& err()
+{
+    static QTextStream s(stderr);
+    return s;
+}
+
+int fail(int code, const QString& message)
+{
+    err() << "vesikon-read: " << message << Qt::endl;
+    return code;
+}
+
+// The start-up values the main window reads at its creation and the
+// pipeline relies on.
+void readStartupSettings(std::optional<double> resolution)
+{
+    ProgramState& state = programState();
+    state.dateSeparator = AyarOku(keys::TarihAyiraci);
+    state.showOriginal = isOn(AyarOku(keys::OrjinalResmiGoster));
+    state.nationalityIntoBirthplace = isOn(AyarOku(keys::UyrukDogumYerine));
+    state.scanResolution =
+        resolution ? *resolution : toIntOr(AyarOku(keys::DefaultResolution), 300);
+    state.archiveFolder = prepareArchiveFolder();
+}
+
+QJsonObject toJson(const Reading& reading, const ReadReport& report)
+{
+    QJsonObject fields;
+    QJsonArray marked;
+    for (const FieldInfo& info : readingFields()) {
+        const QString text = reading.text(info.field);
+        if (!text.isEmpty())
+            fields.insert(info.name.toString(), text);
+        if (reading.isMarked(info.field))
+            marked.append(info.name.toString());
+    }
+    QJsonArray phrases;
+    for (const SWord& w : report.phrases)
+        phrases.append(QJsonObject{{QStringLiteral("text"), w.text},
+                                   {QStringLiteral("box"), QJsonArray{w.x1, w.y1, w.x2, w.y2}}});
+    return QJsonObject{
+        {QStringLiteral("kind"), reading.text(Field::EDIT_BELGETIPI)},
+        {QStringLiteral("rotation"), report.rotation},
+        {QStringLiteral("fields"), fields},
+        {QStringLiteral("marked"), marked},
+        {QStringLiteral("phrases"), phrases},
+        {QStringLiteral("ocr_seconds"), report.ocrSeconds},
+        {QStringLiteral("total_seconds"), report.totalSeconds},
+    };
+}
+
+void printReadable(const Reading& reading, const ReadReport& report)
+{
+    QTextStream& s = out();
+    s << "Tür        : " << reading.text(Field::EDIT_BELGETIPI) << "\n";
+    s << "Döndürme   : " << report.rotation << "\n";
+    for (const FieldInfo& info : readingFields()) {
+        const QString text = reading.text(info.field);
+        if (text.isEmpty())
+            continue;
+        s << info.name.toString().leftJustified(22) << " " << text;
+        if (reading.isMarked(info.field))
+            s << "   (uymuyor)";
+        s << "\n";
+    }
+    s << "OCR süresi : " << QString::number(report.ocrSeconds, 'f', 2) << " sn\n";
+    s << "Toplam     : " << QString::number(report.totalSeconds, 'f', 2) << " sn\n";
+    s.flush();
+}
+
+} // namespace
+
+int runReadTool(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("vesikon-read"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Bir kimlik resmini Vesikon'un okuma adımlarıyla okur ve sonucu yazar."));
+    parser.addHelpOption();
+    parser.addPositionalArgument(QStringLiteral("IMAGE"), QStringLiteral("Okunacak resim dosyası"));
+    const QCommandLineOption resolutionOption(
+        QStringLiteral("resolution"),
+        QStringLiteral("Resmin tarama çözünürlüğü (DPI); verilmezse \"Default Resolution\" ayarı."),
+        QStringLiteral("DPI"));
+    const QCommandLineOption jsonOption(QStringLiteral("json"),
+                                        QStringLiteral("Sonucu tek bir JSON nesnesi olarak yaz."));
+    parser.addOption(resolutionOption);
+    parser.addOption(jsonOption);
+    if (!parser.parse(QCoreApplication::arguments()))
+        return fail(kReadUsage, parser.errorText());
+    if (parser.isSet(QStringLiteral("help"))) {
+        out() << parser.helpText();
+        out().flush();
+        return kReadOk;
+    }
+    const QStringList positional = parser.positionalArguments();
+    if (positional.size() != 1)
+        return fail(kReadUsage,
+                    QStringLiteral("Kullanım: vesikon-read RESİM [--resolution DPI] [--json]"));
+
+    std::optional<double> resolution;
+    if (parser.isSet(resolutionOption)) {
+        bool ok = false;
+        const double dpi = parser.value(resolutionOption).toDouble(&ok);
+        if (!ok || dpi < 10 || dpi > 10000)
+            return fail(
+                kReadUsage,
+                QStringLiteral("Geçersiz çözünürlük: %1 (10 ile 10000 DPI arası bir sayı olmalı)")
+                    .arg(parser.value(resolutionOption)));
+        resolution = dpi;
+    }
+
+    const QString imagePath = QFileInfo(positional.first()).absoluteFilePath();
+    if (!QFileInfo(imagePath).isFile())
+        return fail(kReadBadImage, QStringLiteral("Resim bulunamadı: %1").arg(imagePath));
+
+    // A program folder of our own unless one is named.
+    std::unique_ptr<QTemporaryDir> home;
+    if (qEnvironmentVariableIsEmpty("VESIKON_HOME")) {
+        home = std::make_unique<QTemporaryDir>();
+        if (!home->isValid())
+            return fail(kReadFailed, QStringLiteral("Geçici program klasörü oluşturulamadı."));
+        setProgramFolderOverride(home->path());
+    }
+
+    try {
+        QImage image;
+        try {
+            image = loadImageFile(imagePath);
+        } catch (const EException& e) {
+            return fail(kReadBadImage, e.message());
+        }
+
+        readStartupSettings(resolution);
+        OcrEngineHost& engine = ocrEngineHost();
+        engine.start();
+        if (engine.engine() == nullptr)
+            return fail(kReadFailed, ocrNotAvailableMessage());
+
+        Reading reading;
+        FieldChecks checks(reading);
+        HeadlessReadViews views;
+        views.working = image;
+        NoSaver saver;
+        ReadPipeline pipeline(reading, views, saver);
+        const ReadReport report = pipeline.ImageOCRFillForm();
+        engine.release();
+
+        if (parser.isSet(jsonOption)) {
+            out() << QJsonDocument(toJson(reading, report)).toJson(QJsonDocument::Compact) << "\n";
+            out().flush();
+        } else {
+            printReadable(reading, report);
+        }
+        return kReadOk;
+    } catch (const EException& e) {
+        return fail(kReadFailed, e.message());
+    } catch (const std::exception& e) {
+        return fail(kReadFailed, QString::fromLocal8Bit(e.what()));
+    }
+}
+
+} // namespace vesikon

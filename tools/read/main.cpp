@@ -1,0 +1,16 @@
+// vesikon-read: the read pipeline of the program without its window. Reads
+// one image file exactly as the "&Tara" button would after picking a file,
+// and prints the reading.
+//
+//   vesikon-read IMAGE [--resolution DPI] [--json]
+//
+// The program folder is VESIKON_HOME when set, else a temporary folder that
+// goes when the command ends. Nothing is stored in the register.
+#include "ReadTool.h"
+#include "app/Startup.h"
+
+int main(int argc, char** argv)
+{
+    vesikon::ensureOmpThreadLimit(argv);
+    return vesikon::runReadTool(argc, argv);
+}
