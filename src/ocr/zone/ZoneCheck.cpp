@@ -1,0 +1,471 @@
+#include "ZoneCheck.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <utility>
+
+namespace vesikon {
+
+namespace {
+
+constexpr int kWeights[3] = {7, 3, 1};
+
+SymbolSet bit(QChar c)
+{
+    const int i = zoneSymbolIndex(c);
+    return i < 0 ? 0 : SymbolSet(1) << i;
+}
+
+SymbolSet setOf(QStringView chars)
+{
+    SymbolSet s = 0;
+    for (QChar c : chars)
+        s |= bit(c);
+    return s;
+}
+
+// Fills positions [from, to] (1-based, inclusive, as zone layouts are
+// usually written) with one class.
+void put(std::vector<SymbolSet>& classes, int from, int to, SymbolSet set)
+{
+    for (int p = from; p <= to; ++p)
+        classes[size_t(p - 1)] = set;
+}
+
+// Brings lines of a damaged zone to the length of the format their count
+// points to; '_' fails every check.
+QStringList normalised(const QStringList& lines, ZoneFormat& format)
+{
+    format = zoneFormatOf(lines);
+    if (format != ZoneFormat::Unknown)
+        return lines;
+    if (lines.size() == 3)
+        format = ZoneFormat::TD1;
+    else if (lines.size() == 2)
+        format = lines[0].size() >= 40 ? ZoneFormat::TD3 : ZoneFormat::TD2;
+    else
+        return {};
+    const int length = zoneLineLength(format);
+    QStringList out;
+    for (const QString& line : lines)
+        out << line.left(length).leftJustified(length, u'_');
+    return out;
+}
+
+// Groups of characters that OCR-B glyphs make easy to mistake for each other.
+constexpr std::array<std::pair<char16_t, char16_t>, 9> kConfusable = {{
+    {u'0', u'O'},
+    {u'0', u'D'},
+    {u'0', u'Q'},
+    {u'1', u'I'},
+    {u'8', u'B'},
+    {u'5', u'S'},
+    {u'2', u'Z'},
+    {u'6', u'G'},
+    {u'<', u'K'},
+}};
+
+bool confusable(QChar a, QChar b)
+{
+    for (auto [x, y] : kConfusable)
+        if ((a == x && b == y) || (a == y && b == x))
+            return true;
+    return false;
+}
+
+// The reading of a cell under the class of its position: the best symbol
+// when the class allows it; else a confusable symbol of the class that
+// scores nearly as well; else still the best symbol, since a glyph that
+// plainly shows something else is not rewritten (documents do break the
+// rules now and then).
+int chooseInClass(const CellScores& cell, SymbolSet set, float classMargin)
+{
+    int best = 0;
+    for (int i = 1; i < kZoneSymbols; ++i)
+        if (cell.score[i] > cell.score[best])
+            best = i;
+    if ((set >> best) & 1)
+        return best;
+    int alternative = -1;
+    for (int i = 0; i < kZoneSymbols; ++i) {
+        if (!((set >> i) & 1) || !confusable(kZoneAlphabet[best], kZoneAlphabet[i]) ||
+            cell.score[i] < cell.score[best] - classMargin)
+            continue;
+        if (alternative < 0 || cell.score[i] > cell.score[alternative])
+            alternative = i;
+    }
+    return alternative >= 0 ? alternative : best;
+}
+
+struct Cell {
+    int line;
+    int pos;
+};
+
+} // namespace
+
+int zoneLineCount(ZoneFormat format)
+{
+    switch (format) {
+    case ZoneFormat::TD1:
+        return 3;
+    case ZoneFormat::TD2:
+    case ZoneFormat::TD3:
+        return 2;
+    case ZoneFormat::Unknown:
+        break;
+    }
+    return 0;
+}
+
+int zoneLineLength(ZoneFormat format)
+{
+    switch (format) {
+    case ZoneFormat::TD1:
+        return 30;
+    case ZoneFormat::TD2:
+        return 36;
+    case ZoneFormat::TD3:
+        return 44;
+    case ZoneFormat::Unknown:
+        break;
+    }
+    return 0;
+}
+
+ZoneFormat zoneFormatOf(const QStringList& lines)
+{
+    for (ZoneFormat f : {ZoneFormat::TD1, ZoneFormat::TD2, ZoneFormat::TD3}) {
+        if (lines.size() != zoneLineCount(f))
+            continue;
+        const bool lengthsFit = std::all_of(lines.begin(), lines.end(), [&](const QString& l) {
+            return l.size() == zoneLineLength(f);
+        });
+        if (lengthsFit)
+            return f;
+    }
+    return ZoneFormat::Unknown;
+}
+
+int zoneSymbolIndex(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= u'A' && u <= u'Z')
+        return 10 + (u - u'A');
+    if (u == u'<')
+        return 36;
+    return -1;
+}
+
+int checkValue(QChar c)
+{
+    const int i = zoneSymbolIndex(c);
+    return i == 36 ? 0 : i;
+}
+
+int checkDigit(QStringView text)
+{
+    int sum = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const int v = checkValue(text[i]);
+        if (v < 0)
+            return -1;
+        sum += v * kWeights[i % 3];
+    }
+    return sum % 10;
+}
+
+std::vector<CheckedField> checkedFields(const QStringList& lines)
+{
+    const ZoneFormat format = zoneFormatOf(lines);
+    std::vector<CheckedField> out;
+    if (format == ZoneFormat::Unknown)
+        return out;
+    const bool visa = lines[0].startsWith(u'V');
+
+    // A document number of more than nine characters: the ninth position is
+    // followed by a filler where the check digit would stand, and the rest
+    // of the number and its check digit open the optional data.
+    auto documentNumber = [&](int line, int start, int optionalStart, int optionalEnd) {
+        CheckedField f{ZoneField::DocumentNumber, {{line, start, 9}}, line, start + 9};
+        const QString& l = lines[line];
+        if (l[start + 9] == u'<' && l[start + 8] != u'<' && l[optionalStart] != u'<') {
+            int end = optionalStart;
+            while (end < optionalEnd && l[end] != u'<')
+                ++end;
+            // `end` is the first filler behind the continuation; the
+            // character before it is the check digit.
+            if (end - optionalStart >= 2) {
+                f.spans.push_back({line, optionalStart, end - 1 - optionalStart});
+                f.checkPos = end - 1;
+            }
+        }
+        return f;
+    };
+
+    switch (format) {
+    case ZoneFormat::TD3:
+        out.push_back(documentNumber(1, 0, 28, 42));
+        out.push_back({ZoneField::BirthDate, {{1, 13, 6}}, 1, 19});
+        out.push_back({ZoneField::ExpiryDate, {{1, 21, 6}}, 1, 27});
+        if (!visa) {
+            out.push_back({ZoneField::OptionalData, {{1, 28, 14}}, 1, 42});
+            out.push_back({ZoneField::Composite, {{1, 0, 10}, {1, 13, 7}, {1, 21, 22}}, 1, 43});
+        }
+        break;
+    case ZoneFormat::TD2:
+        out.push_back(documentNumber(1, 0, 28, 35));
+        out.push_back({ZoneField::BirthDate, {{1, 13, 6}}, 1, 19});
+        out.push_back({ZoneField::ExpiryDate, {{1, 21, 6}}, 1, 27});
+        if (!visa)
+            out.push_back({ZoneField::Composite, {{1, 0, 10}, {1, 13, 7}, {1, 21, 14}}, 1, 35});
+        break;
+    case ZoneFormat::TD1:
+        out.push_back(documentNumber(0, 5, 15, 30));
+        out.push_back({ZoneField::BirthDate, {{1, 0, 6}}, 1, 6});
+        out.push_back({ZoneField::ExpiryDate, {{1, 8, 6}}, 1, 14});
+        out.push_back(
+            {ZoneField::Composite, {{0, 5, 25}, {1, 0, 7}, {1, 8, 7}, {1, 18, 11}}, 1, 29});
+        break;
+    case ZoneFormat::Unknown:
+        break;
+    }
+    return out;
+}
+
+bool checkPasses(const CheckedField& field, const QStringList& lines)
+{
+    QString text;
+    for (const ZoneSpan& s : field.spans)
+        text += QStringView(lines[s.line]).mid(s.start, s.length);
+    const QChar check = lines[field.checkLine][field.checkPos];
+    if (field.field == ZoneField::OptionalData && check == u'<')
+        return std::all_of(text.begin(), text.end(), [](QChar c) { return c == u'<'; });
+    const int expected = checkDigit(text);
+    return expected >= 0 && check.isDigit() && check.digitValue() == expected;
+}
+
+std::vector<ZoneField> failingZoneFields(const QStringList& lines)
+{
+    ZoneFormat format;
+    const QStringList zone = normalised(lines, format);
+    std::vector<ZoneField> out;
+    if (zone.isEmpty())
+        return out;
+    for (const CheckedField& f : checkedFields(zone))
+        if (!checkPasses(f, zone))
+            out.push_back(f.field);
+    return out;
+}
+
+std::vector<ZoneField> doubtfulZoneFields(const QStringList& lines)
+{
+    std::vector<ZoneField> failing = failingZoneFields(lines);
+    if (failing.size() == 1 && failing.front() == ZoneField::Composite) {
+        ZoneFormat format;
+        const QStringList zone = normalised(lines, format);
+        failing.clear();
+        for (const CheckedField& f : checkedFields(zone))
+            failing.push_back(f.field);
+    }
+    return failing;
+}
+
+std::vector<Field> zoneFieldsToMark(const QStringList& lines)
+{
+    std::vector<Field> out;
+    for (ZoneField f : doubtfulZoneFields(lines)) {
+        switch (f) {
+        case ZoneField::DocumentNumber:
+            out.push_back(Field::EDIT_PASS_NO);
+            break;
+        case ZoneField::BirthDate:
+            out.push_back(Field::EDIT_DOGUMTARIHI);
+            break;
+        case ZoneField::ExpiryDate:
+            out.push_back(Field::EDIT_PASS_EXPIRE);
+            break;
+        case ZoneField::OptionalData:
+        case ZoneField::Composite:
+            break;
+        }
+    }
+    return out;
+}
+
+bool zoneConfusable(QChar a, QChar b)
+{
+    return confusable(a, b);
+}
+
+std::vector<SymbolSet> zoneLineClasses(ZoneFormat format, int line, bool visa)
+{
+    const int length = zoneLineLength(format);
+    std::vector<SymbolSet> c(size_t(length), kAnySet);
+    const SymbolSet name = kLetterSet | kFillerSet;
+    const SymbolSet date = kDigitSet | kFillerSet; // unknown parts of a date are fillers
+    const SymbolSet sex = setOf(u"MFX<");
+    if (line == 0 && format != ZoneFormat::TD1) {
+        put(c, 1, 1, kLetterSet);
+        put(c, 2, length, name); // document type, issuing state, names
+        return c;
+    }
+    switch (format) {
+    case ZoneFormat::TD3:
+    case ZoneFormat::TD2:
+        // A long document number moves its check digit into the optional
+        // data, and a filler stands in position 10 instead.
+        put(c, 10, 10, kDigitSet | kFillerSet);
+        put(c, 11, 13, name);
+        put(c, 14, 19, date);
+        put(c, 20, 20, kDigitSet);
+        put(c, 21, 21, sex);
+        put(c, 22, 27, date);
+        put(c, 28, 28, kDigitSet);
+        if (!visa && format == ZoneFormat::TD3) {
+            put(c, 43, 43, kDigitSet | kFillerSet);
+            put(c, 44, 44, kDigitSet);
+        }
+        if (!visa && format == ZoneFormat::TD2)
+            put(c, 36, 36, kDigitSet);
+        break;
+    case ZoneFormat::TD1:
+        if (line == 0) {
+            put(c, 1, 1, kLetterSet);
+            put(c, 2, 5, name);
+            put(c, 15, 15, kDigitSet | kFillerSet);
+            // The second letter of a card's document code is the issuer's
+            // choice ("C1" on some cards).
+            put(c, 2, 2, kAnySet);
+        } else if (line == 1) {
+            put(c, 1, 6, date);
+            put(c, 7, 7, kDigitSet);
+            put(c, 8, 8, sex);
+            put(c, 9, 14, date);
+            put(c, 15, 15, kDigitSet);
+            put(c, 16, 18, name);
+            put(c, 30, 30, kDigitSet);
+        } else {
+            put(c, 1, length, name);
+        }
+        break;
+    case ZoneFormat::Unknown:
+        break;
+    }
+    return c;
+}
+
+QStringList chooseZoneText(ZoneFormat format, const std::vector<std::vector<CellScores>>& cells,
+                           float margin, float classMargin)
+{
+    const int count = zoneLineCount(format);
+    const int length = zoneLineLength(format);
+    if (count == 0 || int(cells.size()) != count)
+        return {};
+    for (const auto& l : cells)
+        if (int(l.size()) != length)
+            return {};
+
+    // The first line decides whether the zone is a visa's.
+    QStringList lines;
+    std::vector<std::vector<SymbolSet>> classes;
+    for (int li = 0; li < count; ++li) {
+        const bool visa = !lines.isEmpty() && lines[0].startsWith(u'V');
+        classes.push_back(zoneLineClasses(format, li, visa));
+        QString text;
+        for (int p = 0; p < length; ++p) {
+            const int chosen =
+                chooseInClass(cells[size_t(li)][size_t(p)], classes.back()[size_t(p)], classMargin);
+            text += kZoneAlphabet[chosen];
+        }
+        lines << text;
+    }
+
+    const std::vector<CheckedField> fields = checkedFields(lines);
+    const QStringList asRead = lines;
+    bool multipleChanges = false;
+    for (const CheckedField& field : fields) {
+        if (field.field == ZoneField::Composite || checkPasses(field, lines))
+            continue;
+        // Cells with a confusable reading close to the chosen one.
+        struct Option {
+            Cell cell;
+            QChar alternative;
+            float loss;
+        };
+        std::vector<Option> options;
+        for (const ZoneSpan& s : field.spans) {
+            for (int p = s.start; p < s.start + s.length; ++p) {
+                const CellScores& sc = cells[size_t(s.line)][size_t(p)];
+                const QChar chosen = lines[s.line][p];
+                const float chosenScore = sc.score[zoneSymbolIndex(chosen)];
+                for (int i = 0; i < kZoneSymbols; ++i) {
+                    const QChar alt = kZoneAlphabet[i];
+                    if (!((classes[size_t(s.line)][size_t(p)] >> i) & 1) ||
+                        !confusable(chosen, alt))
+                        continue;
+                    if (chosenScore - sc.score[i] <= margin)
+                        options.push_back({{s.line, p}, alt, chosenScore - sc.score[i]});
+                }
+            }
+        }
+        // A check digit can vouch for a change or two among a few doubtful
+        // cells; among many, some wrong combination fits by chance.
+        if (options.empty() || options.size() > 6)
+            continue;
+
+        int bestChanges = 1 << 30;
+        int fits = 0;
+        unsigned bestMask = 0;
+        for (unsigned mask = 1; mask < (1u << options.size()); ++mask) {
+            const int changes = std::popcount(mask);
+            if (changes > 3)
+                continue;
+            // Two alternatives for the same cell cannot both be taken.
+            bool valid = true;
+            QStringList trial = lines;
+            for (size_t i = 0; i < options.size() && valid; ++i) {
+                if (!((mask >> i) & 1))
+                    continue;
+                QChar& c = trial[options[i].cell.line][options[i].cell.pos];
+                if (c != lines[options[i].cell.line][options[i].cell.pos])
+                    valid = false;
+                c = options[i].alternative;
+            }
+            if (!valid || !checkPasses(field, trial))
+                continue;
+            if (changes < bestChanges) {
+                bestChanges = changes;
+                bestMask = mask;
+                fits = 1;
+            } else if (changes == bestChanges) {
+                ++fits;
+            }
+        }
+        if (fits != 1)
+            continue; // no combination fits, or the check digit cannot tell them apart
+        multipleChanges = multipleChanges || bestChanges > 1;
+        for (size_t i = 0; i < options.size(); ++i)
+            if ((bestMask >> i) & 1)
+                lines[options[i].cell.line][options[i].cell.pos] = options[i].alternative;
+    }
+    // The composite digit, over all those fields, has to agree with what the
+    // field digits changed; where it does not, or where a visa has none to
+    // agree with more than single changes, the zone stays as read and its
+    // fields keep failing their digits (and so are marked).
+    if (lines != asRead) {
+        const auto composite =
+            std::find_if(fields.begin(), fields.end(),
+                         [](const CheckedField& f) { return f.field == ZoneField::Composite; });
+        const bool confirmed =
+            composite != fields.end() ? checkPasses(*composite, lines) : !multipleChanges;
+        if (!confirmed)
+            lines = asRead;
+    }
+    return lines;
+}
+
+} // namespace vesikon

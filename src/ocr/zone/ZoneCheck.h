@@ -1,0 +1,138 @@
+#pragma once
+
+// Check digits and character classes of machine-readable zones (ICAO 9303):
+// passports and visas with two lines of 44 characters, cards with two lines
+// of 36 (the old German identity card among them) and cards with three lines
+// of 30 (the Belgian identity card among them).
+//
+// The recognition layer calls zoneFieldsToMark() on the zone lines a reader
+// took its fields from, and paints the returned reading fields light red; the
+// text itself is never changed by it.
+
+#include "app/Fields.h"
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <cstdint>
+#include <vector>
+
+namespace vesikon {
+
+enum class ZoneFormat {
+    Unknown,
+    TD1, // 3 x 30: identity cards (Belgian)
+    TD2, // 2 x 36: identity cards (German), visas of format B
+    TD3, // 2 x 44: passports, visas of format A
+};
+
+// The format given by the number and length of the lines; Unknown when they
+// do not match one of the three.
+ZoneFormat zoneFormatOf(const QStringList& lines);
+int zoneLineCount(ZoneFormat format);
+int zoneLineLength(ZoneFormat format);
+
+// The 37 characters a zone is written with, in the order the glyph tables
+// use: digits, letters, filler.
+inline constexpr QStringView kZoneAlphabet = u"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ<";
+inline constexpr int kZoneSymbols = 37;
+// Index of `c` in kZoneAlphabet, -1 for any other character.
+int zoneSymbolIndex(QChar c);
+
+// Value of one character in a check digit sum: digits 0-9, letters A-Z
+// 10-35, filler 0; -1 for a character that cannot stand in a zone (an
+// aligner's underscore, a lower-case letter, a space).
+int checkValue(QChar c);
+// The check digit of `text` (weights 7, 3, 1 repeating, sum modulo 10), or -1
+// when the text holds a character that cannot stand in a zone.
+int checkDigit(QStringView text);
+
+// The zone fields that carry a check digit.
+enum class ZoneField {
+    DocumentNumber,
+    BirthDate,
+    ExpiryDate,
+    OptionalData, // passports only: the personal number
+    Composite,    // over the whole second line (and the first, for cards)
+};
+
+// One checked field: the spans of text it covers (line, 0-based start,
+// length) and the place of its check digit.
+struct ZoneSpan {
+    int line = 0;
+    int start = 0;
+    int length = 0;
+};
+struct CheckedField {
+    ZoneField field = ZoneField::DocumentNumber;
+    std::vector<ZoneSpan> spans;
+    int checkLine = 0;
+    int checkPos = 0;
+};
+
+// The checked fields of a zone with these lines. Which fields exist depends
+// on the format and on the document code (visas carry no composite digit); a
+// document number longer than nine characters continues in the optional data
+// with its check digit there, and the spans follow it.
+std::vector<CheckedField> checkedFields(const QStringList& lines);
+
+// Whether the check digit of `field` fits the text. An optional-data field
+// that is all filler passes with a filler or a 0 as its check digit.
+bool checkPasses(const CheckedField& field, const QStringList& lines);
+
+// The fields whose check digit does not fit, in the order of checkedFields().
+// Lines of the wrong length are taken as the format their count points to
+// (three lines: 30 characters; two lines: 44 when the first has at least 40,
+// else 36), cut or padded with a character that fails every check, so that a
+// lost or extra character marks its fields; no lines give nothing.
+std::vector<ZoneField> failingZoneFields(const QStringList& lines);
+
+// The fields a clerk should look at again: those that fail their own check
+// digit; and when the composite digit fails while every field digit fits,
+// all fields the composite covers, since the mistake is among them and no
+// digit says where.
+std::vector<ZoneField> doubtfulZoneFields(const QStringList& lines);
+
+// The reading fields to paint light red for these zone lines: the passport
+// number (EDIT_PASS_NO), the date of birth (EDIT_DOGUMTARIHI) and the expiry
+// date (EDIT_PASS_EXPIRE), each when doubtfulZoneFields() names it. The
+// lines are those a reader took its fields from (after alignment).
+std::vector<Field> zoneFieldsToMark(const QStringList& lines);
+
+// Character classes of the zone positions, as sets over kZoneAlphabet (bit i
+// = symbol i). A class is narrowed only where the format fixes it: dates and
+// check digits are digits, state codes and names letters, the sex one of
+// M, F, X and filler; numbers and optional data take anything.
+using SymbolSet = std::uint64_t;
+inline constexpr SymbolSet kDigitSet = (SymbolSet(1) << 10) - 1;
+inline constexpr SymbolSet kLetterSet = ((SymbolSet(1) << 26) - 1) << 10;
+inline constexpr SymbolSet kFillerSet = SymbolSet(1) << 36;
+inline constexpr SymbolSet kAnySet = kDigitSet | kLetterSet | kFillerSet;
+// `visa`: the document code begins with V (no composite digit, free optional
+// data).
+std::vector<SymbolSet> zoneLineClasses(ZoneFormat format, int line, bool visa);
+
+// Whether OCR-B glyphs make `a` and `b` easy to mistake for each other: O,
+// D and Q for 0, I for 1, B for 8, S for 5, Z for 2, G for 6, K for the
+// filler.
+bool zoneConfusable(QChar a, QChar b);
+
+// Candidate readings of one character cell: a score per symbol of
+// kZoneAlphabet, higher is better.
+struct CellScores {
+    float score[kZoneSymbols] = {};
+};
+
+// Picks the text of each zone line from the scores of its cells. Each cell
+// takes its best symbol; where the format fixes the class of the position
+// and the best symbol is outside it, a confusable symbol of the class (O/0,
+// D/0, Q/0, I/1, B/8, S/5, Z/2, G/6, </K) scoring within `classMargin` of it
+// is taken instead. Then, where a check digit fails, the confusable readings
+// scoring within `margin` of the chosen ones are tried, and a combination is
+// taken only when it is the one fewest-change combination that makes the
+// check digit fit. `cells[line]` holds the cells of one line, all lines of
+// one format; other shapes give no lines.
+QStringList chooseZoneText(ZoneFormat format, const std::vector<std::vector<CellScores>>& cells,
+                           float margin = 0.08f, float classMargin = 0.15f);
+
+} // namespace vesikon

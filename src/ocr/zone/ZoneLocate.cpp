@@ -1,0 +1,391 @@
+#include "ZoneLocate.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace vesikon::zonedetail {
+
+namespace {
+
+constexpr int kLengths[] = {30, 36, 44};
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    const size_t n = v.size() / 2;
+    std::nth_element(v.begin(), v.begin() + ptrdiff_t(n), v.end());
+    return v[n];
+}
+
+double dot(QPointF a, QPointF b)
+{
+    return a.x() * b.x() + a.y() * b.y();
+}
+
+// Links every blob to its right-hand neighbour on the same text row, when
+// the two choose each other.
+std::vector<std::vector<int>> chains(const std::vector<Component>& comps)
+{
+    const int n = int(comps.size());
+    std::vector<int> order(static_cast<size_t>(n));
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(),
+              [&](int a, int b) { return comps[size_t(a)].x1 < comps[size_t(b)].x1; });
+    std::vector<int> right(size_t(n), -1), left(size_t(n), -1);
+    std::vector<double> rightCost(size_t(n), 1e9), leftCost(size_t(n), 1e9);
+    for (int oi = 0; oi < n; ++oi) {
+        const Component& a = comps[size_t(order[size_t(oi)])];
+        const double ha = a.height();
+        for (int oj = oi + 1; oj < n; ++oj) {
+            const Component& b = comps[size_t(order[size_t(oj)])];
+            const double hb = b.height();
+            const double hmax = std::max(ha, hb);
+            const double hmin = std::min(ha, hb);
+            if (b.x1 > a.x2 + 1.3 * std::max(ha, 8.0))
+                break;
+            if (b.cx() <= a.cx() || hmin < 0.45 * hmax)
+                continue;
+            const double gap = b.x1 - a.x2 - 1;
+            const double dy = std::abs(a.cy() - b.cy());
+            if (gap < -0.3 * hmin || gap > 1.1 * hmax || dy > 0.35 * hmax)
+                continue;
+            const double cost = std::max(gap, 0.0) + 2 * dy;
+            const int ia = order[size_t(oi)], ib = order[size_t(oj)];
+            if (cost < rightCost[size_t(ia)]) {
+                rightCost[size_t(ia)] = cost;
+                right[size_t(ia)] = ib;
+            }
+            if (cost < leftCost[size_t(ib)]) {
+                leftCost[size_t(ib)] = cost;
+                left[size_t(ib)] = ia;
+            }
+        }
+    }
+    std::vector<std::vector<int>> out;
+    for (int i = 0; i < n; ++i) {
+        const bool hasLeft = left[size_t(i)] >= 0 && right[size_t(left[size_t(i)])] == i;
+        if (hasLeft)
+            continue;
+        std::vector<int> chain{i};
+        int c = i;
+        while (right[size_t(c)] >= 0 && left[size_t(right[size_t(c)])] == c) {
+            c = right[size_t(c)];
+            chain.push_back(c);
+        }
+        if (chain.size() >= 5)
+            out.push_back(std::move(chain));
+    }
+    return out;
+}
+
+// Least-squares line y = a + b x through the points, with the points more
+// than `reject` away from a first fit left out of the second.
+bool fitLine(const std::vector<QPointF>& pts, double reject, double& a, double& b)
+{
+    std::vector<bool> use(pts.size(), true);
+    for (int pass = 0; pass < 2; ++pass) {
+        double sx = 0, sy = 0, sxx = 0, sxy = 0;
+        int n = 0;
+        for (size_t i = 0; i < pts.size(); ++i) {
+            if (!use[i])
+                continue;
+            sx += pts[i].x();
+            sy += pts[i].y();
+            sxx += pts[i].x() * pts[i].x();
+            sxy += pts[i].x() * pts[i].y();
+            ++n;
+        }
+        const double d = n * sxx - sx * sx;
+        if (n < 3 || std::abs(d) < 1e-9)
+            return false;
+        b = (n * sxy - sx * sy) / d;
+        a = (sy - b * sx) / n;
+        for (size_t i = 0; i < pts.size(); ++i)
+            use[i] = std::abs(pts[i].y() - (a + b * pts[i].x())) <= reject;
+    }
+    return true;
+}
+
+// Measures one row of blobs as a zone line: slant, glyph height, pitch and
+// the cells from its first ink to its last.
+bool measureLine(const std::vector<Component>& comps, const std::vector<int>& chain,
+                 LineGeometry& line)
+{
+    std::vector<double> heights;
+    std::vector<int> singles;
+    for (int i : chain) {
+        const Component& c = comps[size_t(i)];
+        if (c.width() <= 1.5 * c.height()) {
+            singles.push_back(i);
+            heights.push_back(c.height());
+        }
+    }
+    if (singles.size() < 4)
+        return false;
+    const double h = median(heights);
+    // The glyph height: the taller glyphs' (capitals and digits), not the
+    // fillers', which are smaller in some fonts and make up most of a line
+    // with a short name.
+    std::sort(heights.begin(), heights.end());
+    const double glyphHeight = heights[heights.size() * 4 / 5];
+    std::vector<QPointF> centres;
+    for (int i : singles)
+        centres.push_back({comps[size_t(i)].cx(), comps[size_t(i)].cy()});
+    double a = 0, b = 0;
+    if (!fitLine(centres, 0.25 * h, a, b))
+        return false;
+    const double norm = std::sqrt(1 + b * b);
+    const QPointF u(1 / norm, b / norm);
+    const QPointF v(-u.y(), u.x());
+    const QPointF ref(0, a);
+
+    // Positions along the line.
+    std::vector<double> t;
+    for (int i : singles)
+        t.push_back(dot(QPointF(comps[size_t(i)].cx(), comps[size_t(i)].cy()) - ref, u));
+    std::vector<double> steps;
+    for (size_t i = 1; i < t.size(); ++i) {
+        const double d = t[i] - t[i - 1];
+        if (d > 0.55 * h && d < 1.7 * h)
+            steps.push_back(d);
+    }
+    if (steps.size() < 3)
+        return false;
+    double pitch = median(steps);
+
+    // Fit the grid t = x0 + k * pitch to the single glyphs. It starts from
+    // the phase most of them share, so that a stray blob cannot set it, and
+    // takes in the glyphs from near that start outwards, so that a pitch a
+    // few percent off cannot count glyphs a whole cell off as fitting.
+    double x0 = t.front();
+    {
+        int bestCount = -1;
+        for (double candidate : t) {
+            int n = 0;
+            for (double ti : t) {
+                const double r = (ti - candidate) / pitch;
+                n += std::abs(r - std::round(r)) < 0.2 ? 1 : 0;
+            }
+            if (n > bestCount) {
+                bestCount = n;
+                x0 = candidate;
+            }
+        }
+    }
+    int onGrid = 0;
+    for (double reach = 6;; reach *= 2) {
+        double sk = 0, st = 0, skk = 0, skt = 0;
+        int n = 0;
+        for (double ti : t) {
+            const double k = std::round((ti - x0) / pitch);
+            const double r = ti - (x0 + k * pitch);
+            if (std::abs(k) > reach || std::abs(r) > 0.25 * pitch)
+                continue;
+            sk += k;
+            st += ti;
+            skk += k * k;
+            skt += k * ti;
+            ++n;
+        }
+        const double d = n * skk - sk * sk;
+        if (n >= 3 && std::abs(d) > 1e-9) {
+            pitch = (n * skt - sk * st) / d;
+            x0 = (st - pitch * sk) / n;
+        }
+        if (reach > 64)
+            break;
+    }
+    for (double ti : t) {
+        const double r = (ti - x0) / pitch;
+        onGrid += std::abs(r - std::round(r)) <= 0.25 ? 1 : 0;
+    }
+    if (pitch <= 2)
+        return false;
+
+    // Cells covered by the first and the last blob (a blob may be several
+    // fillers run together): ink fills about the middle 70 % of a cell.
+    const Component& first = comps[size_t(chain.front())];
+    const Component& last = comps[size_t(chain.back())];
+    const double tFirst = dot(QPointF(first.x1, first.cy()) - ref, u);
+    const double tLast = dot(QPointF(last.x2 + 1, last.cy()) - ref, u);
+    const int kFirst = int(std::lround((tFirst - x0) / pitch + 0.35));
+    const int kLast = int(std::lround((tLast - x0) / pitch - 0.35));
+    qCDebug(lcZone) << "row: x0" << x0 << "pitch" << pitch << "cells" << kFirst << kLast
+                    << "first blob" << first.x1 << first.y1 << first.x2 << first.y2 << "last blob"
+                    << last.x1 << last.y1 << last.x2 << last.y2 << "singles" << singles.size()
+                    << "on grid" << onGrid;
+    if (kLast - kFirst < 10)
+        return false;
+
+    // The baseline: where most glyph bottoms sit (fillers end higher).
+    std::vector<double> bottoms;
+    for (int i : singles) {
+        const Component& c = comps[size_t(i)];
+        bottoms.push_back(dot(QPointF(c.cx(), c.y2 + 1) - ref, v));
+    }
+    std::sort(bottoms.begin(), bottoms.end());
+    const double base = bottoms[bottoms.size() * 3 / 4];
+
+    line.u = u;
+    line.v = v;
+    line.pitch = pitch;
+    line.height = glyphHeight;
+    line.cells = kLast - kFirst + 1;
+    line.origin = ref + u * (x0 + kFirst * pitch) + v * base;
+    line.fit = double(onGrid) / double(singles.size());
+    return true;
+}
+
+int nearestLength(int cells)
+{
+    int best = kLengths[0];
+    for (int l : kLengths)
+        if (std::abs(l - cells) < std::abs(best - cells))
+            best = l;
+    return best;
+}
+
+ZoneFormat formatOfLength(int length)
+{
+    return length == 30 ? ZoneFormat::TD1 : length == 36 ? ZoneFormat::TD2 : ZoneFormat::TD3;
+}
+
+// Whether line b can follow line a in one zone.
+bool stacked(const LineGeometry& a, const LineGeometry& b)
+{
+    const double p = std::max(a.pitch, b.pitch);
+    if (std::abs(a.pitch - b.pitch) > 0.08 * p)
+        return false;
+    if (std::abs(std::atan2(a.u.y(), a.u.x()) - std::atan2(b.u.y(), b.u.x())) > 0.035)
+        return false;
+    const double across = dot(b.origin - a.origin, a.v);
+    const double h = std::max(a.height, b.height);
+    if (across < 1.1 * h || across > 3.5 * h)
+        return false;
+    // Zone lines start at the same place; a line whose first cells were not
+    // found may start a little later.
+    const double along = dot(b.origin - a.origin, a.u);
+    return std::abs(along) < 4 * p;
+}
+
+std::vector<ZoneCandidate> candidatesOf(const Grey& page)
+{
+    std::vector<ZoneCandidate> out;
+    const int longSide = std::max(page.w, page.h);
+    const int window = std::clamp(longSide / 45, 15, 41) | 1;
+    const std::vector<std::uint8_t> mask = inkMask(page, window);
+    std::vector<Component> all = components(mask, page.w, page.h);
+    std::vector<Component> comps;
+    const int maxHeight = std::max(8, std::min(page.w, page.h) / 8);
+    for (const Component& c : all)
+        // Glyphs are at least a fifth as wide as high ("1" is some 0.45);
+        // narrower blobs are rules and edges.
+        if (c.height() >= 3 && c.height() <= maxHeight && c.area >= 4 &&
+            c.width() <= 60 * c.height() && 5 * c.width() >= c.height())
+            comps.push_back(c);
+
+    std::vector<LineGeometry> lines;
+    for (const std::vector<int>& chain : chains(comps)) {
+        LineGeometry line;
+        if (measureLine(comps, chain, line) && line.cells >= 20 && line.cells <= 50)
+            lines.push_back(line);
+    }
+    std::sort(lines.begin(), lines.end(), [](const LineGeometry& a, const LineGeometry& b) {
+        return dot(a.origin, a.v) < dot(b.origin, b.v);
+    });
+
+    // Stacks of lines of about one length, top to bottom.
+    for (size_t i = 0; i < lines.size(); ++i) {
+        std::vector<LineGeometry> stack{lines[i]};
+        for (size_t j = i + 1; j < lines.size(); ++j)
+            if (stacked(stack.back(), lines[j]))
+                stack.push_back(lines[j]);
+        for (size_t n = 0; n < stack.size(); ++n) {
+            const int length = nearestLength(stack[n].cells);
+            const ZoneFormat format = formatOfLength(length);
+            const size_t count = size_t(zoneLineCount(format));
+            if (n + count > stack.size())
+                continue;
+            ZoneCandidate z;
+            z.format = format;
+            double q = 0;
+            for (size_t k = n; k < n + count; ++k) {
+                z.lines.push_back(stack[k]);
+                q += stack[k].fit - 0.1 * std::abs(stack[k].cells - length);
+            }
+            z.quality = q / double(count);
+            out.push_back(z);
+        }
+    }
+    return out;
+}
+
+// Maps a line found on the page turned a quarter clockwise back to the page.
+LineGeometry fromQuarter(const LineGeometry& l, int pageHeight)
+{
+    LineGeometry out = l;
+    out.origin = QPointF(l.origin.y(), pageHeight - 1 - l.origin.x());
+    out.u = QPointF(l.u.y(), -l.u.x());
+    out.v = QPointF(l.v.y(), -l.v.x());
+    return out;
+}
+
+LineGeometry scaled(const LineGeometry& l, double f)
+{
+    LineGeometry out = l;
+    // Pixel centres: (x + 0.5) * f - 0.5.
+    out.origin = (l.origin + QPointF(0.5, 0.5)) * f - QPointF(0.5, 0.5);
+    out.pitch = l.pitch * f;
+    out.height = l.height * f;
+    return out;
+}
+
+} // namespace
+
+LineGeometry reversed(const LineGeometry& line)
+{
+    LineGeometry out = line;
+    // The baseline turned round becomes the glyph tops.
+    out.origin = line.origin + line.u * (line.pitch * (line.cells - 1)) - line.v * line.height;
+    out.u = -line.u;
+    out.v = -line.v;
+    return out;
+}
+
+std::vector<ZoneCandidate> locateZones(const Grey& page, bool quarter)
+{
+    // Blobs are looked for first at a size where the page is some 800 to
+    // 1600 pixels long, where a zone character of a 300-dpi scan is about 12
+    // pixels high; when the glyphs found there are too small to trust, at
+    // the finer sizes down to the page itself.
+    std::vector<Grey> levels{page};
+    while (std::max(levels.back().w, levels.back().h) / 2 >= 800)
+        levels.push_back(halve(levels.back()));
+    size_t level = levels.size() - 1;
+    std::vector<ZoneCandidate> out;
+    for (;; --level) {
+        const Grey& small = levels[level];
+        const double factor = double(1 << level);
+        out.clear();
+        bool bigEnough = false;
+        for (ZoneCandidate z : candidatesOf(quarter ? turned(small, 1) : small)) {
+            for (LineGeometry& l : z.lines) {
+                bigEnough = bigEnough || l.height >= 9;
+                if (quarter)
+                    l = fromQuarter(l, small.h);
+                l = scaled(l, factor);
+            }
+            out.push_back(z);
+        }
+        if (level == 0 || (bigEnough && !out.empty()))
+            break;
+    }
+    std::stable_sort(out.begin(), out.end(), [](const ZoneCandidate& a, const ZoneCandidate& b) {
+        return a.quality > b.quality;
+    });
+    return out;
+}
+
+} // namespace vesikon::zonedetail

@@ -1,0 +1,41 @@
+#pragma once
+
+// Finding the lines of a machine-readable zone on a grey page: rows of
+// glyph-sized blobs at a fixed pitch, two or three of them stacked at the
+// same pitch and slant.
+
+#include "ZoneCheck.h"
+#include "ZoneImage.h"
+
+#include <QPointF>
+#include <vector>
+
+namespace vesikon::zonedetail {
+
+// One zone line in the pixels of the page it was found on.
+struct LineGeometry {
+    QPointF origin;    // on the baseline, at the centre of the first cell
+    QPointF u{1, 0};   // along the line, in reading order
+    QPointF v{0, 1};   // across it, from the tops of the glyphs to the baseline
+    double pitch = 0;  // from one cell to the next, in pixels
+    double height = 0; // glyph height, in pixels
+    int cells = 0;     // cells from the first ink to the last
+    double fit = 0;    // share of glyphs that sit on the pitch grid
+};
+
+struct ZoneCandidate {
+    ZoneFormat format = ZoneFormat::Unknown;
+    std::vector<LineGeometry> lines; // top to bottom
+    double quality = 0;              // for ordering candidates, higher is better
+};
+
+// Zone candidates on the page, best first, in the page's pixels. Without
+// `quarter` the lines looked for run across the page, with it down the page
+// (a page turned a quarter); either way a page turned half round is found as
+// its lines reversed, which the reader sorts out.
+std::vector<ZoneCandidate> locateZones(const Grey& page, bool quarter);
+
+// The same line read from its other end (the page turned half round).
+LineGeometry reversed(const LineGeometry& line);
+
+} // namespace vesikon::zonedetail

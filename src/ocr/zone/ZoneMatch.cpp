@@ -1,0 +1,424 @@
+#include "ZoneMatch.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vesikon::zonedetail {
+
+const Grey& Pages::levelFor(double pitch, double& factor)
+{
+    int level = 0;
+    factor = 1;
+    while (pitch / factor > 1.6 * kPitch) {
+        ++level;
+        factor *= 2;
+    }
+    while (int(levels.size()) <= level)
+        levels.push_back(halve(levels.back()));
+    return levels[size_t(level)];
+}
+
+Strip sampleStrip(Pages& pages, const LineGeometry& line, int firstCell, int cellCount,
+                  double heightFactor)
+{
+    Strip s;
+    s.w = cellCount * kPitch + 2 * kMargin;
+    s.v.resize(size_t(s.w) * kStripHeight);
+    double factor = 1;
+    const Grey& g = pages.levelFor(line.pitch, factor);
+    const double across = line.height * heightFactor / kGlyphHeight;
+    const double baseY = kShiftY + kBaseline;
+    for (int y = 0; y < kStripHeight; ++y) {
+        const double a = (y + 0.5 - baseY) * across;
+        for (int x = 0; x < s.w; ++x) {
+            const double t = ((x + 0.5 - kMargin) / kPitch + firstCell - 0.5) * line.pitch;
+            const QPointF p = line.origin + line.u * t + line.v * a;
+            // Pixel centres of a halved level: (x + 0.5) / f - 0.5.
+            const float grey =
+                sample(g, (p.x() + 0.5) / factor - 0.5, (p.y() + 0.5) / factor - 0.5);
+            s.v[size_t(y) * size_t(s.w) + size_t(x)] = 255.0f - grey;
+        }
+    }
+    // Paper at 0 and ink at 1, whatever the exposure.
+    std::vector<float> sorted = s.v;
+    const auto paperAt = sorted.begin() + ptrdiff_t(sorted.size() / 10);
+    std::nth_element(sorted.begin(), paperAt, sorted.end());
+    const float paper = *paperAt;
+    const auto inkAt = sorted.begin() + ptrdiff_t(sorted.size() * 97 / 100);
+    std::nth_element(paperAt, inkAt, sorted.end());
+    const float ink = *inkAt;
+    const float span = std::max(ink - paper, 1.0f);
+    for (float& x : s.v)
+        x = std::clamp((x - paper) / span, 0.0f, 1.0f);
+    return s;
+}
+
+namespace {
+
+struct CellMatch {
+    CellScores scores;
+    float best = 0;
+    int dx = 0;
+    int dy = 0;
+};
+
+// Correlates the window of cell `cell` (index in the strip) with every glyph
+// of `bank` at every shift, keeping each glyph's best.
+CellMatch matchCell(const Strip& s, int cell, const GlyphBank& bank, int shiftX, int shiftY,
+                    int centreDx)
+{
+    CellMatch m;
+    for (float& x : m.scores.score)
+        x = -1;
+    const int left = kMargin + cell * kPitch - (kWindowWidth - kPitch) / 2 + centreDx;
+    float window[kWindowSize];
+    float bestAll = -2;
+    for (int dy = -shiftY; dy <= shiftY; ++dy) {
+        for (int dx = -shiftX; dx <= shiftX; ++dx) {
+            const int x0 = left + dx;
+            const int y0 = kShiftY + dy;
+            if (x0 < 0 || x0 + kWindowWidth > s.w)
+                continue;
+            double sum = 0, sumSq = 0;
+            for (int y = 0; y < kWindowHeight; ++y) {
+                const float* row = &s.v[size_t(y0 + y) * size_t(s.w) + size_t(x0)];
+                for (int x = 0; x < kWindowWidth; ++x) {
+                    const float f = row[x];
+                    window[y * kWindowWidth + x] = f;
+                    sum += f;
+                    sumSq += double(f) * f;
+                }
+            }
+            const double var = sumSq - sum * sum / kWindowSize;
+            // A blank window matches nothing.
+            if (var < 0.5)
+                continue;
+            const float inv = float(1.0 / std::sqrt(var));
+            for (int i = 0; i < kZoneSymbols; ++i) {
+                const float* t = bank.glyphs[size_t(i)].v.data();
+                // Eight running sums, so that the compiler can keep them in
+                // one vector register.
+                float part[8] = {};
+                int k = 0;
+                for (; k + 8 <= kWindowSize; k += 8)
+                    for (int j = 0; j < 8; ++j)
+                        part[j] += window[k + j] * t[k + j];
+                float d = 0;
+                for (; k < kWindowSize; ++k)
+                    d += window[k] * t[k];
+                for (float x : part)
+                    d += x;
+                d *= inv;
+                if (d > m.scores.score[i])
+                    m.scores.score[i] = d;
+                if (d > bestAll) {
+                    bestAll = d;
+                    m.dx = dx + centreDx;
+                    m.dy = dy;
+                }
+            }
+        }
+    }
+    m.best = std::max(bestAll, 0.0f);
+    return m;
+}
+
+// Mean best correlation, plus its lead over the runner-up, over every
+// `step`-th cell: the measure that picks the reading direction, blur, stroke
+// weight and glyph height.
+double sampledScore(const Strip& s, int cells, const GlyphBank& bank, int step)
+{
+    double sum = 0;
+    int n = 0;
+    for (int c = 0; c < cells; c += step, ++n) {
+        const CellMatch m = matchCell(s, c, bank, 2, 2, 0);
+        float second = -1;
+        for (float x : m.scores.score)
+            if (x < m.best && x > second)
+                second = x;
+        // A blur that matches every glyph alike is no good: the lead over
+        // the runner-up counts as much as the match itself.
+        sum += 2 * m.best - second;
+    }
+    return n ? sum / n : 0;
+}
+
+// The window of strip cell `cell` at a shift.
+void windowAt(const Strip& s, int cell, int dx, int dy, float* window)
+{
+    const int x0 = std::clamp(kMargin + cell * kPitch - (kWindowWidth - kPitch) / 2 + dx, 0,
+                              s.w - kWindowWidth);
+    const int y0 = std::clamp(kShiftY + dy, 0, kStripHeight - kWindowHeight);
+    for (int y = 0; y < kWindowHeight; ++y)
+        for (int x = 0; x < kWindowWidth; ++x)
+            window[y * kWindowWidth + x] = s.v[size_t(y0 + y) * size_t(s.w) + size_t(x0 + x)];
+}
+
+// Best normalised correlation of a cell with one picture (zero mean, unit
+// length), within a pixel of the shift where its best glyph sat.
+float correlate(const LineRead& line, int pos, const std::vector<float>& picture)
+{
+    float best = -1;
+    float window[kWindowSize];
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            windowAt(line.strip, line.stripCell + pos, line.dx[size_t(pos)] + dx,
+                     line.dy[size_t(pos)] + dy, window);
+            double sum = 0, sumSq = 0, dot = 0;
+            for (int k = 0; k < kWindowSize; ++k) {
+                sum += window[k];
+                sumSq += double(window[k]) * window[k];
+                dot += double(window[k]) * picture[size_t(k)];
+            }
+            const double var = sumSq - sum * sum / kWindowSize;
+            if (var < 0.5)
+                continue;
+            best = std::max(best, float(dot / std::sqrt(var)));
+        }
+    return best;
+}
+
+} // namespace
+
+LineRead readLine(Pages& pages, LineGeometry line, int length)
+{
+    const std::vector<GlyphBank>& banks = glyphBanks();
+    // Cells to look at: those located and, when fewer than the format has,
+    // as many more on either side.
+    const int missing = std::max(0, length - line.cells);
+    const int first = -missing;
+    const int count = std::max(line.cells, length) + missing;
+
+    // Font, blur, stroke weight and glyph height, chosen one after the other
+    // on every third cell. Another font than OCR-B has to match clearly
+    // better to be taken.
+    size_t font = kOcrB, sigma = 1, weight = 0;
+    double heightFactor = 1;
+    {
+        Strip s = sampleStrip(pages, line, first, count, 1.0);
+        double best = sampledScore(s, count, banks[bankIndex(kOcrB, sigma, 0)], 3);
+        for (size_t f = 0; f < kFonts; ++f) {
+            if (f == kOcrB || !banks[bankIndex(f, sigma, 0)].valid)
+                continue;
+            const double score = sampledScore(s, count, banks[bankIndex(f, sigma, 0)], 3);
+            if (score > best + 0.05) {
+                best = score;
+                font = f;
+            }
+        }
+        for (size_t i = 0; i < std::size(kSigmas); ++i) {
+            if (i == sigma)
+                continue;
+            const double score = sampledScore(s, count, banks[bankIndex(font, i, 0)], 3);
+            if (score > best) {
+                best = score;
+                sigma = i;
+            }
+        }
+        for (size_t i = 1; i < std::size(kWeights); ++i) {
+            const double score = sampledScore(s, count, banks[bankIndex(font, sigma, i)], 3);
+            if (score > best) {
+                best = score;
+                weight = i;
+            }
+        }
+        for (double f : {0.88, 0.94, 1.06, 1.12}) {
+            Strip t = sampleStrip(pages, line, first, count, f);
+            const double score = sampledScore(t, count, banks[bankIndex(font, sigma, weight)], 3);
+            if (score > best) {
+                best = score;
+                heightFactor = f;
+            }
+        }
+    }
+    const GlyphBank& bank = banks[bankIndex(font, sigma, weight)];
+
+    // Two passes: the second follows the drift of the glyphs against the
+    // pitch grid that the first one shows.
+    std::vector<CellMatch> matches;
+    for (int pass = 0; pass < 2; ++pass) {
+        const Strip s = sampleStrip(pages, line, first, count, heightFactor);
+        matches.clear();
+        for (int c = 0; c < count; ++c)
+            matches.push_back(matchCell(s, c, bank, kShiftX, kShiftY, 0));
+        if (pass == 1)
+            break;
+        double sk = 0, sd = 0, skk = 0, skd = 0;
+        int n = 0;
+        for (int c = 0; c < count; ++c) {
+            if (matches[size_t(c)].best < 0.5)
+                continue;
+            sk += c;
+            sd += matches[size_t(c)].dx;
+            skk += double(c) * c;
+            skd += double(c) * matches[size_t(c)].dx;
+            ++n;
+        }
+        const double d = n * skk - sk * sk;
+        if (n < 5 || std::abs(d) < 1e-9)
+            break;
+        const double slope = (n * skd - sk * sd) / d;
+        const double offset = (sd - slope * sk) / n;
+        // Canonical pixels to page pixels along the line.
+        const double scale = line.pitch / kPitch;
+        qCDebug(lcZone) << "drift: offset" << offset << "slope" << slope;
+        if (std::abs(slope * count) < 0.75 && std::abs(offset) < 0.75)
+            break;
+        // Cell c of the strip is cell first + c of the line; move the grid
+        // onto the glyphs.
+        line.origin += line.u * ((offset - slope * first) * scale);
+        line.pitch *= 1 + slope / kPitch;
+    }
+
+    // Of the cells looked at, the `length` in a row that match best.
+    int start = 0;
+    double bestSum = -1;
+    for (int s0 = 0; s0 + length <= count; ++s0) {
+        double sum = 0;
+        for (int c = s0; c < s0 + length; ++c)
+            sum += matches[size_t(c)].best;
+        if (sum > bestSum) {
+            bestSum = sum;
+            start = s0;
+        }
+    }
+    qCDebug(lcZone) << "line: cells" << line.cells << "pitch" << line.pitch << "height"
+                    << line.height << "font" << font << "blur" << bank.sigma << "weight"
+                    << bank.weight << "height factor" << heightFactor << "start" << first + start
+                    << "mean" << bestSum / length;
+    LineRead r;
+    for (int c = start; c < start + length; ++c) {
+        r.cells.push_back(matches[size_t(c)].scores);
+        r.best.push_back(matches[size_t(c)].best);
+        r.dx.push_back(matches[size_t(c)].dx);
+        r.dy.push_back(matches[size_t(c)].dy);
+    }
+    r.strip = sampleStrip(pages, line, first, count, heightFactor);
+    r.stripCell = start;
+    r.mean = bestSum / length;
+    r.geometry = line;
+    r.geometry.origin = line.origin + line.u * (line.pitch * (first + start));
+    r.geometry.height = line.height * heightFactor;
+    r.geometry.cells = length;
+    return r;
+}
+
+double directionScore(Pages& pages, const LineGeometry& line)
+{
+    const Strip s = sampleStrip(pages, line, 0, line.cells, 1.0);
+    return sampledScore(s, line.cells, glyphBanks()[bankIndex(kOcrB, 1, 0)], 4);
+}
+
+void settleByOwnGlyphs(ZoneFormat format, std::vector<LineRead>& lines)
+{
+    std::vector<std::vector<CellScores>> cells;
+    for (const LineRead& l : lines)
+        cells.push_back(l.cells);
+    const QStringList text = chooseZoneText(format, cells);
+    if (text.isEmpty())
+        return;
+    const bool visa = text[0].startsWith(u'V');
+    std::vector<std::vector<SymbolSet>> classes;
+    for (int l = 0; l < text.size(); ++l)
+        classes.push_back(zoneLineClasses(format, l, visa));
+
+    // Cells vouched for: digits of fields whose check digit fits, and
+    // letters where the format allows no digit, read clearly.
+    std::vector<std::vector<bool>> vouched;
+    for (const QString& t : text)
+        vouched.emplace_back(size_t(t.size()), false);
+    for (const CheckedField& f : checkedFields(text)) {
+        if (f.field == ZoneField::Composite || !checkPasses(f, text))
+            continue;
+        for (const ZoneSpan& s : f.spans)
+            for (int p = s.start; p < s.start + s.length; ++p)
+                if (!(classes[size_t(s.line)][size_t(p)] & kLetterSet))
+                    vouched[size_t(s.line)][size_t(p)] = true;
+        vouched[size_t(f.checkLine)][size_t(f.checkPos)] = true;
+    }
+    for (int l = 0; l < text.size(); ++l)
+        for (int p = 0; p < text[l].size(); ++p) {
+            const SymbolSet set = classes[size_t(l)][size_t(p)];
+            const int chosen = zoneSymbolIndex(text[l][p]);
+            if ((set & kDigitSet) || chosen < 10 || chosen == 36)
+                continue;
+            const CellScores& sc = lines[size_t(l)].cells[size_t(p)];
+            // Its lead over the others its position allows.
+            float second = -1;
+            for (int i = 0; i < kZoneSymbols; ++i)
+                if (i != chosen && ((set >> i) & 1))
+                    second = std::max(second, sc.score[i]);
+            if (sc.score[chosen] >= 0.8f && sc.score[chosen] - second >= 0.04f)
+                vouched[size_t(l)][size_t(p)] = true;
+        }
+
+    // One picture per character: the mean of its vouched cells, zero mean
+    // and unit length like the glyph templates.
+    std::vector<std::vector<float>> pictures(kZoneSymbols);
+    std::vector<int> counts(kZoneSymbols, 0);
+    float window[kWindowSize];
+    for (int l = 0; l < text.size(); ++l)
+        for (int p = 0; p < text[l].size(); ++p) {
+            if (!vouched[size_t(l)][size_t(p)])
+                continue;
+            const int symbol = zoneSymbolIndex(text[l][p]);
+            const LineRead& line = lines[size_t(l)];
+            windowAt(line.strip, line.stripCell + p, line.dx[size_t(p)], line.dy[size_t(p)],
+                     window);
+            std::vector<float>& pic = pictures[size_t(symbol)];
+            pic.resize(kWindowSize, 0.0f);
+            for (int k = 0; k < kWindowSize; ++k)
+                pic[size_t(k)] += window[k];
+            ++counts[size_t(symbol)];
+        }
+    for (std::vector<float>& pic : pictures) {
+        if (pic.empty())
+            continue;
+        double mean = 0;
+        for (float x : pic)
+            mean += x;
+        mean /= kWindowSize;
+        double norm = 0;
+        for (float& x : pic) {
+            x = float(x - mean);
+            norm += double(x) * x;
+        }
+        norm = std::sqrt(norm);
+        if (norm <= 0) {
+            pic.clear();
+            continue;
+        }
+        for (float& x : pic)
+            x = float(x / norm);
+    }
+
+    if (lcZone().isDebugEnabled()) {
+        QString have;
+        for (int i = 0; i < kZoneSymbols; ++i)
+            if (!pictures[size_t(i)].empty())
+                have += kZoneAlphabet[i];
+        qCDebug(lcZone) << "own glyphs of" << have;
+    }
+    // Doubtful cells of the free positions.
+    for (int l = 0; l < text.size(); ++l)
+        for (int p = 0; p < text[l].size(); ++p) {
+            if (classes[size_t(l)][size_t(p)] != kAnySet)
+                continue;
+            const int chosen = zoneSymbolIndex(text[l][p]);
+            CellScores& sc = lines[size_t(l)].cells[size_t(p)];
+            for (int other = 0; other < kZoneSymbols; ++other) {
+                if (other == chosen || !zoneConfusable(text[l][p], kZoneAlphabet[other]))
+                    continue;
+                if (pictures[size_t(chosen)].empty() || pictures[size_t(other)].empty())
+                    continue;
+                const float mine = correlate(lines[size_t(l)], p, pictures[size_t(chosen)]);
+                const float theirs = correlate(lines[size_t(l)], p, pictures[size_t(other)]);
+                qCDebug(lcZone) << "own glyphs: line" << l << "cell" << p << text[l][p] << mine
+                                << kZoneAlphabet[other] << theirs;
+                sc.score[chosen] = mine;
+                sc.score[other] = theirs;
+            }
+        }
+}
+
+} // namespace vesikon::zonedetail

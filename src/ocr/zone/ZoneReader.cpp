@@ -1,0 +1,137 @@
+#include "ZoneReader.h"
+
+#include "ZoneGlyphs.h"
+#include "ZoneImage.h"
+#include "ZoneLocate.h"
+#include "ZoneMatch.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vesikon {
+
+using namespace zonedetail;
+
+QStringList ZoneReading::texts() const
+{
+    QStringList out;
+    for (const ZoneLine& l : lines)
+        out << l.text;
+    return out;
+}
+
+namespace {
+
+void readCandidates(Pages& pages, const std::vector<ZoneCandidate>& candidates, int rotationHint,
+                    std::optional<ZoneReading>& best);
+
+int rotationOf(QPointF u)
+{
+    if (std::abs(u.x()) >= std::abs(u.y()))
+        return u.x() > 0 ? 0 : 180;
+    // Lines running down the page: it was turned a quarter clockwise.
+    return u.y() > 0 ? 270 : 90;
+}
+
+} // namespace
+
+std::optional<ZoneReading> readZone(const QImage& image, int rotationHint)
+{
+    const std::vector<GlyphBank>& banks = glyphBanks();
+    if (banks.empty() || image.isNull())
+        return std::nullopt;
+    Pages pages;
+    pages.levels.push_back(toGrey(image));
+    // Lines across the page first, unless the engine found it turned a
+    // quarter.
+    const bool quarterFirst = rotationHint == 90 || rotationHint == 270;
+    std::vector<ZoneCandidate> candidates;
+    std::optional<ZoneReading> best;
+    for (int pass = 0; pass < 2; ++pass) {
+        if (best && best->meanScore > 0.8)
+            break;
+        const bool quarter = (pass == 1) != quarterFirst;
+        candidates = locateZones(pages.levels.front(), quarter);
+        readCandidates(pages, candidates, rotationHint, best);
+    }
+    if (best && best->meanScore < 0.5)
+        return std::nullopt;
+    return best;
+}
+
+namespace {
+
+void readCandidates(Pages& pages, const std::vector<ZoneCandidate>& candidates, int rotationHint,
+                    std::optional<ZoneReading>& best)
+{
+    int tried = 0;
+    for (const ZoneCandidate& z : candidates) {
+        if (++tried > 4)
+            break;
+        const int length = zoneLineLength(z.format);
+
+        // The lines of a zone are printed alike: a line of fillers and few
+        // capitals takes the glyph height of the others.
+        double tallest = 0;
+        for (const LineGeometry& l : z.lines)
+            tallest = std::max(tallest, l.height);
+        ZoneCandidate zone = z;
+        for (LineGeometry& l : zone.lines)
+            if (l.height < 0.85 * tallest)
+                l.height = tallest;
+
+        // Which way round: the direction whose glyphs match better; the
+        // engine's finding settles a near tie.
+        std::vector<LineGeometry> ways[2];
+        ways[0] = zone.lines;
+        for (auto it = zone.lines.rbegin(); it != zone.lines.rend(); ++it)
+            ways[1].push_back(reversed(*it));
+        double wayScore[2] = {0, 0};
+        for (int w = 0; w < 2; ++w) {
+            for (const LineGeometry& l : ways[w])
+                wayScore[w] += directionScore(pages, l);
+            wayScore[w] /= double(ways[w].size());
+        }
+        int way = wayScore[1] > wayScore[0] ? 1 : 0;
+        if (std::abs(wayScore[1] - wayScore[0]) < 0.02 && rotationHint >= 0) {
+            for (int w = 0; w < 2; ++w)
+                if (rotationOf(ways[w].front().u) == rotationHint)
+                    way = w;
+        }
+
+        ZoneReading reading;
+        reading.format = z.format;
+        reading.rotation = rotationOf(ways[way].front().u);
+        std::vector<LineRead> reads;
+        double sum = 0;
+        for (const LineGeometry& l : ways[way]) {
+            reads.push_back(readLine(pages, l, length));
+            sum += reads.back().mean;
+        }
+        reading.meanScore = sum / double(reads.size());
+        settleByOwnGlyphs(z.format, reads);
+        std::vector<std::vector<CellScores>> cells;
+        for (const LineRead& r : reads)
+            cells.push_back(r.cells);
+        const QStringList texts = chooseZoneText(z.format, cells);
+        for (size_t i = 0; i < reads.size(); ++i) {
+            const LineGeometry& g = reads[i].geometry;
+            ZoneLine line;
+            line.text = texts.value(int(i));
+            line.cellScores = reads[i].best;
+            const QPointF left = g.origin - g.u * (g.pitch / 2);
+            const QPointF right = g.origin + g.u * (g.pitch * (length - 0.5));
+            line.corners = {left - g.v * g.height, right - g.v * g.height, right, left};
+            reading.pitch += g.pitch / double(reads.size());
+            reading.lines.push_back(line);
+        }
+        if (!best || reading.meanScore > best->meanScore)
+            best = reading;
+        if (best->meanScore > 0.8)
+            break;
+    }
+}
+
+} // namespace
+
+} // namespace vesikon

@@ -1,0 +1,49 @@
+#pragma once
+
+// Reading the machine-readable zone of a document image by matching each
+// character cell against the OCR-B glyphs: the zone is located on the page
+// (upright, turned a quarter or upside down), its lines are cut into cells at
+// the pitch measured on the image, and every cell is compared with the 37
+// zone characters drawn at the measured size. Check digits then settle the
+// confusable readings they can decide.
+
+#include "ZoneCheck.h"
+
+#include <QImage>
+#include <QPointF>
+#include <QStringList>
+#include <array>
+#include <optional>
+#include <vector>
+
+namespace vesikon {
+
+struct ZoneLine {
+    QString text;
+    // Corners of the line's cells in pixels of the image as given, in the
+    // order top-left, top-right, bottom-right, bottom-left as the line reads.
+    std::array<QPointF, 4> corners;
+    // Correlation of each cell with the glyph chosen for it (1 = perfect).
+    std::vector<float> cellScores;
+};
+
+struct ZoneReading {
+    ZoneFormat format = ZoneFormat::Unknown;
+    std::vector<ZoneLine> lines;
+    // Clockwise turn in degrees (0, 90, 180, 270) that makes the image
+    // upright, as the zone reads.
+    int rotation = 0;
+    double pitch = 0;     // character pitch in pixels of the image
+    double meanScore = 0; // mean of the cell scores
+
+    QStringList texts() const;
+};
+
+// Reads the zone of `image`. `rotationHint`, the clockwise turn (0, 90, 180,
+// 270) the OCR engine found for the page, or -1, settles a zone that reads
+// about as well both ways round. No value when no zone is found, when the
+// OCR-B font is missing, or when the cells match the glyphs too poorly for
+// the lines to be trusted.
+std::optional<ZoneReading> readZone(const QImage& image, int rotationHint = -1);
+
+} // namespace vesikon

@@ -1,0 +1,200 @@
+// Check digits, the fields that fail them, and the choice between
+// confusable readings of a zone.
+#include "ocr/zone/ZoneCheck.h"
+
+#include <QStringList>
+#include <gtest/gtest.h>
+
+using namespace vesikon;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The specimen zones of ICAO Doc 9303.
+const QStringList kPassport = {u"P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<"_s,
+                               u"L898902C36UTO7408122F1204159ZE184226B<<<<<10"_s};
+const QStringList kCard2 = {u"I<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<"_s,
+                            u"D231458907UTO7408122F1204159<<<<<<<6"_s};
+const QStringList kCard3 = {u"I<UTOD231458907<<<<<<<<<<<<<<<"_s,
+                            u"7408122F1204159UTO<<<<<<<<<<<6"_s,
+                            u"ERIKSSON<<ANNA<MARIA<<<<<<<<<<"_s};
+
+QStringList with(QStringList lines, int line, int pos, QChar c)
+{
+    lines[line][pos] = c;
+    return lines;
+}
+
+TEST(ZoneCheckTest, CheckDigitsOfIcaoSpecimens)
+{
+    struct Case {
+        const char16_t* text;
+        int digit;
+    };
+    const Case cases[] = {
+        {u"L898902C3", 6},
+        {u"740812", 2},
+        {u"120415", 9},
+        {u"ZE184226B<<<<<", 1},
+        {u"L898902C3674081221204159ZE184226B<<<<<1", 0},
+        {u"D23145890734", 9}, // a card number of twelve characters
+        {u"<<<<<<<<<", 0},
+        {u"", 0},
+        // Characters no zone holds give no digit.
+        {u"L8989_2C3", -1},
+        {u"l898902c3", -1},
+        {u"L898 02C3", -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(checkDigit(QString::fromUtf16(c.text)), c.digit)
+            << QString::fromUtf16(c.text).toStdString();
+}
+
+TEST(ZoneCheckTest, FailingFieldsOfDamagedZones)
+{
+    using F = ZoneField;
+    struct Case {
+        const char* name;
+        QStringList lines;
+        std::vector<ZoneField> failing;
+    };
+    const Case cases[] = {
+        {"passport", kPassport, {}},
+        {"passport number", with(kPassport, 1, 2, u'0'), {F::DocumentNumber, F::Composite}},
+        {"passport birth", with(kPassport, 1, 15, u'9'), {F::BirthDate, F::Composite}},
+        {"passport expiry", with(kPassport, 1, 26, u'6'), {F::ExpiryDate, F::Composite}},
+        {"passport personal number", with(kPassport, 1, 30, u'8'), {F::OptionalData, F::Composite}},
+        {"passport composite digit", with(kPassport, 1, 43, u'1'), {F::Composite}},
+        // An empty personal number may carry a filler as its check digit.
+        {"empty personal number",
+         {kPassport[0], u"L898902C36UTO7408122F1204159<<<<<<<<<<<<<<<8"_s},
+         {}},
+        {"card of two lines", kCard2, {}},
+        {"card of two lines, birth", with(kCard2, 1, 13, u'8'), {F::BirthDate, F::Composite}},
+        {"card of three lines", kCard3, {}},
+        {"card of three lines, number",
+         with(kCard3, 0, 7, u'4'),
+         {F::DocumentNumber, F::Composite}},
+        {"card of three lines, expiry", with(kCard3, 1, 9, u'3'), {F::ExpiryDate, F::Composite}},
+        // Twelve-character number: nine in place, the rest and the check
+        // digit at the start of the optional data.
+        {"long card number",
+         {u"I<UTOD23145890<7349<<<<<<<<<<<"_s, u"3407127M9507122UTO<<<<<<<<<<<2"_s, kCard3[2]},
+         {}},
+        {"long card number, wrong",
+         {u"I<UTOD23145890<7339<<<<<<<<<<<"_s, u"3407127M9507122UTO<<<<<<<<<<<2"_s, kCard3[2]},
+         {F::DocumentNumber, F::Composite}},
+        // Visas carry no composite digit and free optional data.
+        {"visa",
+         {u"VIUSATRAVELER<<HAPPYPERSON<<<<<<<<<<<<<<<<<<"_s,
+          u"555123ABC6GBR6502056F0412236IFLND00AMS803085"_s},
+         {}},
+        // A lost character marks what it shifted; an underscore left by the
+        // aligner fails its field.
+        {"short line",
+         {kPassport[0], u"L898902C36UTO7408122F1204159ZE184226B<<<<10"_s},
+         {F::OptionalData, F::Composite}},
+        {"underscore", with(kPassport, 1, 16, u'_'), {F::BirthDate, F::Composite}},
+        {"no lines", {}, {}},
+    };
+    for (const Case& c : cases) {
+        const QStringList lines = c.lines;
+        std::vector<ZoneField> expected = c.failing;
+        EXPECT_EQ(failingZoneFields(lines), expected) << c.name;
+    }
+}
+
+TEST(ZoneCheckTest, FieldsToMarkAreNumberAndDates)
+{
+    QStringList bad = with(with(kPassport, 1, 2, u'0'), 1, 16, u'9');
+    EXPECT_EQ(zoneFieldsToMark(bad),
+              (std::vector<Field>{Field::EDIT_PASS_NO, Field::EDIT_DOGUMTARIHI}));
+    EXPECT_EQ(zoneFieldsToMark(with(kCard3, 1, 10, u'9')),
+              std::vector<Field>{Field::EDIT_PASS_EXPIRE});
+    // A wrong personal number explains a failing composite digit: nothing
+    // the reader shows is in doubt.
+    EXPECT_TRUE(zoneFieldsToMark(with(kPassport, 1, 30, u'8')).empty());
+    // A composite digit failing alone leaves all three in doubt.
+    EXPECT_EQ(zoneFieldsToMark(with(kPassport, 1, 43, u'3')),
+              (std::vector<Field>{Field::EDIT_PASS_NO, Field::EDIT_DOGUMTARIHI,
+                                  Field::EDIT_PASS_EXPIRE}));
+    EXPECT_TRUE(zoneFieldsToMark(kPassport).empty());
+}
+
+// Cells that read `lines` plainly: the printed character scores 0.95, every
+// other one 0.3.
+std::vector<std::vector<CellScores>> plainCells(const QStringList& lines)
+{
+    std::vector<std::vector<CellScores>> cells;
+    for (const QString& line : lines) {
+        std::vector<CellScores> row;
+        for (QChar c : line) {
+            CellScores s;
+            for (float& x : s.score)
+                x = 0.3f;
+            s.score[zoneSymbolIndex(c)] = 0.95f;
+            row.push_back(s);
+        }
+        cells.push_back(row);
+    }
+    return cells;
+}
+
+TEST(ZoneCheckTest, ConfusableReadingsAreSettledOnlyWhereTheFormatOrACheckDigitDecides)
+{
+    const QStringList zone = {u"P<USAO<<DANIEL<PATRICK<<<<<<<<<<<<<<<<<<<<<<"_s,
+                              u"7S09SS6572USA7111295M2504199<<<<<<<<<<<<<<<2"_s};
+    struct Change {
+        int line, pos;
+        QChar c;
+        float score;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Change> changes;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"plain", {}, zone},
+        // The number reads 7509SS657, whose check digit is 3, not 2: S fits.
+        {"number settled by its check digit", {{1, 1, u'5', 0.97f}}, zone},
+        // Two readings close to the printed ones, only one combination fits.
+        {"two doubtful cells", {{1, 1, u'5', 0.97f}, {1, 5, u'5', 0.96f}}, zone},
+        // A reading far from its alternative is not overturned, and the
+        // field stays wrong (and marked).
+        {"alternative too weak",
+         {{1, 1, u'5', 0.97f}, {1, 1, u'S', 0.80f}},
+         {zone[0], u"7509SS6572USA7111295M2504199<<<<<<<<<<<<<<<2"_s}},
+        // G and 6 (and K and the filler) weigh the same modulo 10: the check
+        // digit cannot tell them apart, the better-scoring reading stays.
+        {"check digit blind to G and 6",
+         {{1, 6, u'G', 0.97f}},
+         {zone[0], u"7S09SSG572USA7111295M2504199<<<<<<<<<<<<<<<2"_s}},
+        // Dates are digits: an I that scores a little better than 1 is 1.
+        {"date position", {{1, 15, u'I', 0.97f}}, zone},
+        // Names are letters: 0 scoring a little better than O is O.
+        {"name position", {{0, 5, u'0', 0.97f}}, zone},
+        // A position's class does not rewrite a glyph that plainly shows
+        // something else.
+        {"clear digit in a letter position",
+         {{1, 11, u'3', 0.99f}, {1, 11, u'S', 0.5f}},
+         {zone[0], u"7S09SS6572U3A7111295M2504199<<<<<<<<<<<<<<<2"_s}},
+    };
+    for (const Case& c : cases) {
+        auto cells = plainCells(zone);
+        for (const Change& ch : c.changes)
+            cells[size_t(ch.line)][size_t(ch.pos)].score[zoneSymbolIndex(ch.c)] = ch.score;
+        EXPECT_EQ(chooseZoneText(ZoneFormat::TD3, cells), c.expected) << c.name;
+    }
+}
+
+TEST(ZoneCheckTest, CellsOfTheWrongShapeGiveNoText)
+{
+    auto cells = plainCells(kCard2);
+    EXPECT_TRUE(chooseZoneText(ZoneFormat::TD3, cells).isEmpty());
+    cells[1].pop_back();
+    EXPECT_TRUE(chooseZoneText(ZoneFormat::TD2, cells).isEmpty());
+    EXPECT_EQ(chooseZoneText(ZoneFormat::TD1, plainCells(kCard3)), kCard3);
+}
+
+} // namespace

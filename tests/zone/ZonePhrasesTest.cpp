@@ -1,0 +1,131 @@
+// Zone lines in the phrase list: where they go, what they replace, and that
+// their boxes sit where the zone templates of the readers look for them.
+#include "ocr/zone/ZonePhrases.h"
+
+#include "ZoneSamples.h"
+
+#include <QImage>
+#include <QTransform>
+#include <gtest/gtest.h>
+
+using namespace vesikon;
+using namespace vesikon::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QImage sampleImage(const QString& relative)
+{
+    return QImage(QStringLiteral(VESIKON_SAMPLES_DIR) + u'/' + relative);
+}
+
+TEST(ZonePhrasesTest, ZoneLinesReplaceWhatTheEngineReadThere)
+{
+    const QImage page = sampleImage(u"mrz/pe_passport-td3.png"_s);
+    ASSERT_FALSE(page.isNull());
+    const double dpi = 239;
+    SWords alone;
+    ASSERT_TRUE(correctZonePhrases(page, 0, dpi, alone));
+    ASSERT_EQ(alone.size(), 2u);
+    const SWord line1 = alone[0], line2 = alone[1];
+    EXPECT_EQ(line1.text, u"P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<"_s);
+    EXPECT_EQ(line2.text, u"L898902C36UTO7408122F1204159ZE184226B<<<<<10"_s);
+    // The page is 1334 pixels wide at 239 dpi: 837 units; the zone runs
+    // across most of it, the second line below the first.
+    EXPECT_GT(line1.x2 - line1.x1, 600);
+    EXPECT_LT(line1.x2, 837);
+    EXPECT_GT(line2.y1, line1.y2);
+
+    // What a stock engine makes of a zone: fillers read as K, a line cut in
+    // two; a heading above and a word below stay.
+    const int mid = (line2.x1 + line2.x2) / 2;
+    SWords phrases = {
+        {u"UTOPIA PASSPORT"_s, 100, 20, 300, 35},
+        {u"P<UTOERIKSSONKKANNAKMARIAKKKKKKKK"_s, line1.x1 + 2, line1.y1 - 1, line1.x2 - 3,
+         line1.y2 + 2},
+        {u"L898902C36UTO7408122F"_s, line2.x1, line2.y1, mid - 8, line2.y2},
+        {u"1204159ZE184226BKKKKK10"_s, mid + 4, line2.y1 + 1, line2.x2, line2.y2},
+        {u"Signature"_s, 100, line2.y2 + 40, 180, line2.y2 + 52},
+    };
+    ASSERT_TRUE(correctZonePhrases(page, 0, dpi, phrases));
+    ASSERT_EQ(phrases.size(), 4u);
+    EXPECT_EQ(phrases[0].text, u"UTOPIA PASSPORT"_s);
+    EXPECT_EQ(phrases[1], line1);
+    EXPECT_EQ(phrases[2], line2);
+    EXPECT_EQ(phrases[3].text, u"Signature"_s);
+}
+
+TEST(ZonePhrasesTest, ZoneWhereTheEngineReadNothingGoesInReadingOrder)
+{
+    const QImage page = sampleImage(u"synth-zone/alman_01.png"_s);
+    SWords alone;
+    ASSERT_TRUE(correctZonePhrases(page, 0, 300, alone));
+    ASSERT_EQ(alone.size(), 2u);
+    SWords phrases = {{u"above"_s, 50, alone[0].y1 - 100, 120, alone[0].y1 - 90},
+                      {u"below"_s, 50, alone[1].y2 + 100, 120, alone[1].y2 + 110}};
+    ASSERT_TRUE(correctZonePhrases(page, 0, 300, phrases));
+    ASSERT_EQ(phrases.size(), 4u);
+    EXPECT_EQ(phrases[0].text, u"above"_s);
+    EXPECT_EQ(phrases[1], alone[0]);
+    EXPECT_EQ(phrases[2], alone[1]);
+    EXPECT_EQ(phrases[3].text, u"below"_s);
+}
+
+// The readers place their zone template on the phrases: line 1 at the
+// anchor, each further line 22 units lower, each caught by a 20 x 20 window
+// around its expected centre. The boxes must fall into their own window and
+// stay out of the others'.
+TEST(ZonePhrasesTest, LineBoxesFitTheZoneTemplates)
+{
+    for (const char16_t* name : {u"synth-zone/pasaport_05.jpg", u"synth-zone/alman_06.jpg",
+                                 u"synth-zone/belcika_07.jpg", u"mrz/pe_passport-td2.png"}) {
+        const QString file = QString::fromUtf16(name);
+        SWords lines;
+        const double dpi = file.startsWith(u"mrz"_s) ? 289 : 300;
+        ASSERT_TRUE(correctZonePhrases(sampleImage(file), 0, dpi, lines)) << file.toStdString();
+        const int cx = (lines[0].x1 + lines[0].x2) / 2;
+        const int cy = (lines[0].y1 + lines[0].y2) / 2;
+        for (size_t entry = 0; entry < lines.size(); ++entry) {
+            const int ex = cx, ey = cy + 22 * int(entry);
+            for (size_t k = 0; k < lines.size(); ++k) {
+                const SWord& w = lines[k];
+                const bool taken =
+                    w.x1 < ex + 10 && w.x2 > ex - 10 && w.y1 < ey + 10 && w.y2 > ey - 10;
+                EXPECT_EQ(taken, k == entry)
+                    << file.toStdString() << " line " << k << " entry " << entry;
+            }
+        }
+    }
+}
+
+TEST(ZonePhrasesTest, TurnedPageGivesBoxesOfTheUprightFrame)
+{
+    const QImage stored = sampleImage(u"synth-zone/pasaport_09.png"_s); // needs 90 clockwise
+    ASSERT_FALSE(stored.isNull());
+    const QImage upright = stored.transformed(QTransform().rotate(90));
+    SWords fromStored, fromUpright;
+    ASSERT_TRUE(correctZonePhrases(stored, 90, 300, fromStored));
+    ASSERT_TRUE(correctZonePhrases(upright, 0, 300, fromUpright));
+    ASSERT_EQ(fromStored.size(), 2u);
+    ASSERT_EQ(fromUpright.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(fromStored[i].text, fromUpright[i].text);
+        EXPECT_NEAR(fromStored[i].x1, fromUpright[i].x1, 1);
+        EXPECT_NEAR(fromStored[i].y1, fromUpright[i].y1, 1);
+        EXPECT_NEAR(fromStored[i].x2, fromUpright[i].x2, 1);
+        EXPECT_NEAR(fromStored[i].y2, fromUpright[i].y2, 1);
+    }
+}
+
+TEST(ZonePhrasesTest, PageWithoutZoneKeepsItsPhrases)
+{
+    const SWords before = {{u"T.C. NÜFUS CÜZDANI"_s, 40, 30, 300, 45},
+                           {u"12345678901"_s, 200, 80, 320, 95}};
+    SWords phrases = before;
+    EXPECT_FALSE(correctZonePhrases(sampleImage(u"tr-card/card01_front.png"_s), 0, 300, phrases));
+    EXPECT_EQ(phrases, before);
+    EXPECT_FALSE(correctZonePhrases(QImage(), 0, 300, phrases));
+    EXPECT_EQ(phrases, before);
+}
+
+} // namespace

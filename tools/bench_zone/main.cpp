@@ -1,0 +1,342 @@
+// vesikon-bench-zone: how well machine-readable zones are read over folders
+// of sample images with a ground_truth.json each.
+//
+//   vesikon-bench-zone [--route glyph|tesseract] [--dump DIR] [--verbose] FOLDER...
+//
+// Route "glyph" is the zone reader of the program (OCR-B glyph matching with
+// check digits). Route "tesseract" cuts the same located lines out of the
+// image and gives each to the stock Tesseract command line (eng, one line
+// per call), the reading the program had before the zone reader.
+//
+// Printed per folder and in total: documents read with every zone field
+// exact, zone lines exact, wrong field values that carry no check-digit mark,
+// zones found where a document has none, and the median and slowest time per
+// image (decoding excluded).
+
+#include "ocr/zone/ZoneCheck.h"
+#include "ocr/zone/ZoneReader.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <optional>
+
+using namespace vesikon;
+
+namespace {
+
+double threadCpuSeconds();
+
+struct Options {
+    QString route = QStringLiteral("glyph");
+    QString dump;
+    bool verbose = false;
+    QStringList folders;
+};
+
+struct Totals {
+    int documents = 0; // with a readable zone
+    int exact = 0;     // every zone field exact
+    int lines = 0;
+    int exactLines = 0;
+    int wrongFields = 0;
+    int unmarked = 0; // wrong field values without a check-digit mark
+    int notFound = 0;
+    int falseZones = 0; // zone reported on an image without one
+    int images = 0;
+    std::vector<double> seconds;
+    std::vector<double> cpuSeconds;
+
+    void add(const Totals& o)
+    {
+        documents += o.documents;
+        exact += o.exact;
+        lines += o.lines;
+        exactLines += o.exactLines;
+        wrongFields += o.wrongFields;
+        unmarked += o.unmarked;
+        notFound += o.notFound;
+        falseZones += o.falseZones;
+        images += o.images;
+        seconds.insert(seconds.end(), o.seconds.begin(), o.seconds.end());
+        cpuSeconds.insert(cpuSeconds.end(), o.cpuSeconds.begin(), o.cpuSeconds.end());
+    }
+};
+
+// A zone field: its name, its spans and the checked field that marks it
+// when wrong (none for the fields without a check digit).
+struct FieldDef {
+    const char* name;
+    std::vector<ZoneSpan> spans;
+    std::optional<ZoneField> mark;
+};
+
+std::vector<FieldDef> fieldsOf(ZoneFormat f, bool visa)
+{
+    switch (f) {
+    case ZoneFormat::TD3:
+    case ZoneFormat::TD2: {
+        const int n = zoneLineLength(f);
+        std::vector<FieldDef> d = {
+            {"code", {{0, 0, 2}}, {}},         {"state", {{0, 2, 3}}, {}},
+            {"names", {{0, 5, n - 5}}, {}},    {"number", {{1, 0, 10}}, ZoneField::DocumentNumber},
+            {"nationality", {{1, 10, 3}}, {}}, {"birth", {{1, 13, 7}}, ZoneField::BirthDate},
+            {"sex", {{1, 20, 1}}, {}},         {"expiry", {{1, 21, 7}}, ZoneField::ExpiryDate},
+        };
+        if (visa)
+            d.push_back({"optional", {{1, 28, n - 28}}, {}});
+        else if (f == ZoneFormat::TD3) {
+            d.push_back({"optional", {{1, 28, 15}}, ZoneField::OptionalData});
+            d.push_back({"composite", {{1, 43, 1}}, ZoneField::Composite});
+        } else {
+            d.push_back({"optional", {{1, 28, 7}}, ZoneField::Composite});
+            d.push_back({"composite", {{1, 35, 1}}, ZoneField::Composite});
+        }
+        return d;
+    }
+    case ZoneFormat::TD1:
+        return {
+            {"code", {{0, 0, 2}}, {}},
+            {"state", {{0, 2, 3}}, {}},
+            {"number", {{0, 5, 10}}, ZoneField::DocumentNumber},
+            {"optional", {{0, 15, 15}}, ZoneField::Composite},
+            {"birth", {{1, 0, 7}}, ZoneField::BirthDate},
+            {"sex", {{1, 7, 1}}, {}},
+            {"expiry", {{1, 8, 7}}, ZoneField::ExpiryDate},
+            {"nationality", {{1, 15, 3}}, {}},
+            {"optional2", {{1, 18, 11}}, ZoneField::Composite},
+            {"composite", {{1, 29, 1}}, ZoneField::Composite},
+            {"names", {{2, 0, 30}}, {}},
+        };
+    case ZoneFormat::Unknown:
+        break;
+    }
+    return {};
+}
+
+QString cut(const QStringList& lines, const FieldDef& f)
+{
+    QString s;
+    for (const ZoneSpan& sp : f.spans)
+        s += lines.value(sp.line).mid(sp.start, sp.length);
+    return s;
+}
+
+// The line as an upright grey image of its own, a little larger than its
+// cells, at the resolution of the page.
+QImage lineImage(const QImage& page, const ZoneLine& line)
+{
+    const QPointF tl = line.corners[0], tr = line.corners[1], bl = line.corners[3];
+    const QPointF along = tr - tl, across = bl - tl;
+    const double len = std::hypot(along.x(), along.y());
+    const double hgt = std::hypot(across.x(), across.y());
+    const QPointF u = along / len, v = across / hgt;
+    const int margin = int(hgt * 0.6);
+    const int w = int(len) + 2 * margin, h = int(hgt) + 2 * margin;
+    const QImage grey = page.convertToFormat(QImage::Format_Grayscale8);
+    QImage out(w, h, QImage::Format_Grayscale8);
+    for (int y = 0; y < h; ++y) {
+        uchar* row = out.scanLine(y);
+        for (int x = 0; x < w; ++x) {
+            const QPointF p = tl + u * (x - margin) + v * (y - margin);
+            const int px = std::clamp(int(std::lround(p.x())), 0, grey.width() - 1);
+            const int py = std::clamp(int(std::lround(p.y())), 0, grey.height() - 1);
+            row[x] = grey.constScanLine(py)[px];
+        }
+    }
+    return out;
+}
+
+// The stock Tesseract reading of each located line.
+QStringList tesseractLines(const QImage& page, const ZoneReading& zone, const QString& tmp)
+{
+    QStringList out;
+    for (size_t i = 0; i < zone.lines.size(); ++i) {
+        const QString file = tmp + QStringLiteral("/line%1.png").arg(i);
+        lineImage(page, zone.lines[i]).save(file);
+        QProcess p;
+        p.start(QStringLiteral("tesseract"),
+                {file, QStringLiteral("stdout"), QStringLiteral("--psm"), QStringLiteral("7"),
+                 QStringLiteral("-l"), QStringLiteral("eng")});
+        QString text;
+        if (p.waitForFinished(30000))
+            text = QString::fromUtf8(p.readAllStandardOutput());
+        else
+            p.kill();
+        text.remove(u' ');
+        text.remove(u'\n');
+        out << text.trimmed();
+    }
+    return out;
+}
+
+Totals runFolder(const QString& folder, const Options& opt)
+{
+    Totals t;
+    QFile f(folder + QStringLiteral("/ground_truth.json"));
+    if (!f.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "%s: no ground_truth.json\n", qPrintable(folder));
+        return t;
+    }
+    const QJsonObject images = QJsonDocument::fromJson(f.readAll()).object()[u"images"].toObject();
+    QTemporaryDir tmp;
+    QStringList names = images.keys();
+    names.sort();
+    for (const QString& name : names) {
+        const QJsonObject e = images[name].toObject();
+        QStringList truth;
+        for (const QJsonValue& v : e[u"mrz_lines"].toArray())
+            truth << v.toString();
+        const bool hasZone = !truth.isEmpty();
+        if (hasZone && e[u"unreadable"].toBool())
+            continue;
+        QImage image(folder + u'/' + name);
+        if (image.isNull()) {
+            std::fprintf(stderr, "%s: cannot read\n", qPrintable(name));
+            continue;
+        }
+        ++t.images;
+        const int hint = -1;
+        QElapsedTimer timer;
+        timer.start();
+        const double cpuStart = threadCpuSeconds();
+        std::optional<ZoneReading> zone = readZone(image, hint);
+        t.cpuSeconds.push_back(threadCpuSeconds() - cpuStart);
+        t.seconds.push_back(double(timer.nsecsElapsed()) / 1e9);
+        if (!hasZone) {
+            if (zone) {
+                ++t.falseZones;
+                std::printf("  %-28s FALSE ZONE %s\n", qPrintable(name),
+                            qPrintable(zone->texts().join(u'|')));
+            }
+            continue;
+        }
+        ++t.documents;
+        t.lines += int(truth.size());
+        if (!zone) {
+            ++t.notFound;
+            std::printf("  %-28s NOT FOUND\n", qPrintable(name));
+            continue;
+        }
+        QStringList read = zone->texts();
+        if (opt.route == u"tesseract")
+            read = tesseractLines(image, *zone, tmp.path());
+        for (int i = 0; i < truth.size(); ++i)
+            if (read.value(i) == truth[i])
+                ++t.exactLines;
+        const ZoneFormat format = zoneFormatOf(truth);
+        const std::vector<ZoneField> failing = doubtfulZoneFields(read);
+        bool allExact = read.size() == truth.size();
+        QStringList wrongNames;
+        for (const FieldDef& d : fieldsOf(format, truth[0].startsWith(u'V'))) {
+            if (cut(read, d) == cut(truth, d))
+                continue;
+            allExact = false;
+            ++t.wrongFields;
+            const bool marked =
+                d.mark && std::find(failing.begin(), failing.end(), *d.mark) != failing.end();
+            if (!marked)
+                ++t.unmarked;
+            wrongNames << QString::fromLatin1(d.name) +
+                              (marked ? QString() : QStringLiteral("(unmarked)"));
+        }
+        if (allExact)
+            ++t.exact;
+        if (!allExact || opt.verbose) {
+            std::printf("  %-28s %s rot %d pitch %.1f score %.3f %s\n", qPrintable(name),
+                        allExact ? "ok   " : "WRONG", zone->rotation, zone->pitch, zone->meanScore,
+                        qPrintable(wrongNames.join(u' ')));
+            if (!allExact)
+                for (int i = 0; i < truth.size(); ++i)
+                    if (read.value(i) != truth[i])
+                        std::printf("      read  %s\n      truth %s\n", qPrintable(read.value(i)),
+                                    qPrintable(truth[i]));
+        }
+        if (!opt.dump.isEmpty()) {
+            QDir().mkpath(opt.dump);
+            for (size_t i = 0; i < zone->lines.size(); ++i)
+                lineImage(image, zone->lines[i])
+                    .save(opt.dump + u'/' + QFileInfo(name).completeBaseName() +
+                          QStringLiteral("_line%1.png").arg(i));
+        }
+    }
+    return t;
+}
+
+// Processor time of this thread: on a machine shared with other work it
+// tells the cost of a read better than the clock on the wall.
+double threadCpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+double percent(int a, int b)
+{
+    return b ? 100.0 * a / b : 0.0;
+}
+
+void print(const char* title, Totals t)
+{
+    std::sort(t.seconds.begin(), t.seconds.end());
+    std::sort(t.cpuSeconds.begin(), t.cpuSeconds.end());
+    const double median = t.seconds.empty() ? 0 : t.seconds[t.seconds.size() / 2];
+    const double slowest = t.seconds.empty() ? 0 : t.seconds.back();
+    const double cpuMedian = t.cpuSeconds.empty() ? 0 : t.cpuSeconds[t.cpuSeconds.size() / 2];
+    std::printf("%s: documents %d/%d all zone fields exact (%.1f%%), lines %d/%d exact "
+                "(%.1f%%), wrong fields %d of which unmarked %d, not found %d, false zones %d "
+                "of %d images; time median %.3f s, slowest %.3f s (processor time median %.3f s)\n",
+                title, t.exact, t.documents, percent(t.exact, t.documents), t.exactLines, t.lines,
+                percent(t.exactLines, t.lines), t.wrongFields, t.unmarked, t.notFound, t.falseZones,
+                t.images, median, slowest, cpuMedian);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    Options opt;
+    const QStringList args = app.arguments().mid(1);
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == u"--route" && i + 1 < args.size())
+            opt.route = args[++i];
+        else if (args[i] == u"--dump" && i + 1 < args.size())
+            opt.dump = args[++i];
+        else if (args[i] == u"--verbose")
+            opt.verbose = true;
+        else if (args[i].startsWith(u"--")) {
+            std::fprintf(stderr, "unknown option %s\n", qPrintable(args[i]));
+            return 2;
+        } else
+            opt.folders << args[i];
+    }
+    if (opt.folders.isEmpty() || (opt.route != u"glyph" && opt.route != u"tesseract")) {
+        std::fprintf(stderr, "usage: vesikon-bench-zone [--route glyph|tesseract] [--dump DIR] "
+                             "[--verbose] FOLDER...\n");
+        return 2;
+    }
+    Totals all;
+    for (const QString& folder : opt.folders) {
+        std::printf("%s (route %s)\n", qPrintable(folder), qPrintable(opt.route));
+        const Totals t = runFolder(folder, opt);
+        print(qPrintable(QDir(folder).dirName()), t);
+        all.add(t);
+    }
+    if (opt.folders.size() > 1)
+        print("total", all);
+    return 0;
+}
