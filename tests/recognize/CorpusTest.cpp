@@ -53,7 +53,10 @@ class CorpusTest : public ::testing::TestWithParam<Floor> {
 protected:
     static void SetUpTestSuite()
     {
-        // The engine is loaded once, as the program does at start.
+        // The engine is loaded once, as the program does at start. OpenMP
+        // reads its thread limit when the engine library is opened.
+        if (qEnvironmentVariableIsEmpty("OMP_THREAD_LIMIT"))
+            qputenv("OMP_THREAD_LIMIT", "1");
         host_ = new test::TempProgramFolder;
         ocrEngineHost().start();
     }
