@@ -15,6 +15,9 @@
 #include "app/ProgramState.h"
 #include "app/Settings.h"
 #include "app/Support.h"
+#include "register/Backup.h"
+#include "register/Register.h"
+#include "register/RegisterSetup.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -48,7 +51,8 @@ QString resolutionText(double dpi)
 } // namespace
 
 MainWindow::MainWindow(std::optional<QString> startArgument, QWidget* parent)
-    : QMainWindow(parent), startArgument_(std::move(startArgument))
+    : QMainWindow(parent), register_(std::make_unique<Register>()),
+      startArgument_(std::move(startArgument))
 {
     setObjectName(kMainWindowClassName.toString());
     setWindowTitle(kApplicationTitle.toString());
@@ -179,8 +183,7 @@ void MainWindow::buildMenu()
     item(QStringLiteral("Gönderilecek Formu Tanımla"), "FormTanimla1",
          later(QStringLiteral("Form tanımlama")));
     menu->addSeparator();
-    item(QStringLiteral("Scanner Seçimi ve Ayarlar"), "ScannerSecimi1",
-         later(QStringLiteral("Ayarlar penceresi")));
+    item(QStringLiteral("Scanner Seçimi ve Ayarlar"), "ScannerSecimi1", [this] { openSettings(); });
     item(QStringLiteral("Otel Veritabanı Bağlantı Ayarı"), "OtelBaglanti1",
          later(QStringLiteral("Otel veritabanı bağlantısı")));
     item(QStringLiteral("Kimlik Tanit"), "KimlikTanit1", later(QStringLiteral("Kimlik tanıtma")));
@@ -200,7 +203,7 @@ void MainWindow::buildMenu()
     item(QStringLiteral("Son Güncellemeler"), "SonGuncellemeler1", open(updatesAddress()));
     menu->addSeparator();
     item(QStringLiteral("Silinenleri Düzelt"), "SilinenleriDuzelt1",
-         later(QStringLiteral("Silinenleri düzeltme")));
+         [this] { register_->SilinenleriDzelt1Click(); });
     item(QStringLiteral("Bize Ulaşın"), "BizeUlasin1", [this] {
         SupportWindow window(this);
         window.exec();
@@ -242,6 +245,11 @@ void MainWindow::runCreationSteps()
     ProgramState& state = programState();
     // An error of a step ends the sequence; the window is still shown.
     guarded([&] {
+        // 1-2: the register's built-in connection string, and the one-off
+        // column change; a register that cannot be reached ends creation.
+        initDefaultKimlikConnectionString();
+        register_->runOneOffColumnChange();
+
         state.workingFolder = programPath(QStringLiteral("temp/"));
         QDir().mkpath(state.workingFolder);
 
@@ -287,6 +295,16 @@ void MainWindow::showEvent(QShowEvent* event)
 
 void MainWindow::onShown()
 {
+    backupOnShow(register_.get(), [](bool on) {
+        if (on)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    });
+    guarded([this] {
+        register_->SBAraTemizleClick();
+        register_->openListOrRepair();
+    });
     writeScannerLine();
     panel_->showTab(ReadingPanel::FrontTab);
 }
@@ -337,6 +355,11 @@ void MainWindow::BilgileriTemizle1Click()
     panel_->back()->clear();
     reading_.clear();
     StatuYaz(QString());
+}
+
+void MainWindow::SBKaydetClick()
+{
+    register_->SBKaydetClick(reading_);
 }
 
 void MainWindow::SBTemizleClick()

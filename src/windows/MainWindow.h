@@ -16,6 +16,7 @@ namespace vesikon {
 
 class ImageView;
 class InstanceServer;
+class Register;
 class ReadingPanel;
 
 // The main window TFKimlikTara2: tool bar, status line, the reading panel,
@@ -30,6 +31,7 @@ public:
     ~MainWindow() override;
 
     Reading& reading() { return reading_; }
+    Register& identityRegister() { return *register_; }
     ReadingPanel* panel() const { return panel_; }
 
     // The read command; errors are shown and the program goes on.
@@ -40,6 +42,8 @@ public:
     void BilgileriTemizle1Click();
     // "&Temizle": clear, select "Ön Yüz", write the scanner line.
     void SBTemizleClick();
+    // "&Kaydet": the reading into the register.
+    void SBKaydetClick();
     // "Seçili Tarayıcı : ... Çözünürlük : ..."
     QString scannerLine() const;
     void writeScannerLine();
@@ -79,6 +83,7 @@ private:
     template <typename Work> bool guarded(Work&& work);
 
     Reading reading_;
+    std::unique_ptr<Register> register_;
     std::unique_ptr<InstanceServer> instanceServer_;
     ReadingPanel* panel_ = nullptr;
     QLabel* status_ = nullptr;

@@ -105,6 +105,7 @@ TEST_F(MainWindowTest, CloseAsksAndOnlyYesCloses)
 {
     MainWindow w;
     w.show();
+    dialogs.answers.clear();
     dialogs.queueAnswer(UserDialogs::Answer::No);
     EXPECT_FALSE(w.close());
     EXPECT_TRUE(w.isVisible());
@@ -112,8 +113,7 @@ TEST_F(MainWindowTest, CloseAsksAndOnlyYesCloses)
     EXPECT_FALSE(w.close());
     dialogs.queueAnswer(UserDialogs::Answer::Yes);
     EXPECT_TRUE(w.close());
-    ASSERT_EQ(dialogs.questions.size(), 3);
-    EXPECT_EQ(dialogs.questions.first(), u"Program kapatılacak ; Emin misiniz ?");
+    EXPECT_EQ(dialogs.questions.count(u"Program kapatılacak ; Emin misiniz ?"_s), 3);
 }
 
 TEST_F(MainWindowTest, HandOffOfAMissingPathChangesNothing)
