@@ -9,6 +9,7 @@
 #include <QLoggingCategory>
 #include <QTransform>
 #include <cmath>
+#include <ctime>
 #include <dlfcn.h>
 #include <tesseract/capi.h>
 
@@ -20,15 +21,26 @@ using namespace tesseract;
 
 Q_LOGGING_CATEGORY(lcTess, "vesikon.ocr.tesseract")
 
-// The languages of the page: the original engine's "Turkish" reads Turkish
-// text with Latin words of other languages mixed in.
-constexpr const char* kPageLanguages = "tur+eng";
-constexpr const char* kOrientationLanguage = "osd";
+TesseractTuning& tuningStore()
+{
+    static TesseractTuning tuning;
+    return tuning;
+}
 // A recognition that takes longer is cut off: a read that hangs would freeze
 // the desk. A normal card side takes well under a second.
 constexpr int kRecognitionDeadlineMs = 30'000;
 
 } // namespace
+
+const TesseractTuning& tesseractTuning()
+{
+    return tuningStore();
+}
+
+void setTesseractTuning(const TesseractTuning& tuning)
+{
+    tuningStore() = tuning;
+}
 
 // The entry points of the C API that the engine uses, resolved by name.
 #define VESIKON_TESS_ENTRIES(X)                                                                    \
@@ -45,7 +57,6 @@ constexpr int kRecognitionDeadlineMs = 30'000;
     X(TessBaseAPIRecognize)                                                                        \
     X(TessBaseAPIGetIterator)                                                                      \
     X(TessBaseAPIClear)                                                                            \
-    X(TessBaseAPIDetectOrientationScript)                                                          \
     X(TessResultIteratorDelete)                                                                    \
     X(TessResultIteratorNext)                                                                      \
     X(TessResultIteratorGetUTF8Text)                                                               \
@@ -135,6 +146,13 @@ void setVariable(const Api& api, TessBaseAPI* handle, const char* name, const ch
                     .arg(QString::fromLatin1(name), QString::fromLatin1(value)));
 }
 
+double threadCpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
 int sourceDpi(int dpi)
 {
     // Tesseract distrusts resolutions below 70 and above 2400.
@@ -160,7 +178,7 @@ OcrBlock::Kind blockKind(TessPolyBlockType type)
 
 // Walks the result symbol by symbol into blocks, paragraphs and words. A
 // table block is one cell: Tesseract does not split tables into cells.
-TesseractPass readResult(const Api& api, TessBaseAPI* handle)
+TesseractPass readResult(const Api& api, TessBaseAPI* handle, double scale)
 {
     TesseractPass pass;
     OcrPage& page = pass.layout.pages.emplace_back();
@@ -206,15 +224,22 @@ TesseractPass readResult(const Api& api, TessBaseAPI* handle)
         if (newWord) {
             word = &paragraph->words.emplace_back();
             word->firstChar = int(paragraph->chars.size());
-            pass.words.push_back(ScoredWord{QString(), pendingConfidence});
+            pass.words.push_back(ScoredWord{QString(), pendingConfidence, QRect()});
         }
         newBlock = newParagraph = newWord = false;
         CharBox box;
         if (!api.TessPageIteratorBoundingBox(pit, RIL_SYMBOL, &box.left, &box.top, &box.right,
                                              &box.bottom))
             box = {};
+        if (scale != 1.0) {
+            const auto back = [scale](int v) { return int(std::lround(v / scale)); };
+            box = {back(box.left), back(box.top), back(box.right), back(box.bottom)};
+        }
         word->text += text;
-        pass.words.back().text += text;
+        ScoredWord& scored = pass.words.back();
+        scored.text += text;
+        const QRect symbolBox(QPoint(box.left, box.top), QPoint(box.right - 1, box.bottom - 1));
+        scored.box = scored.box.isNull() ? symbolBox : scored.box.united(symbolBox);
         // One position per UTF-16 unit, so that a word's text length counts its positions.
         for (qsizetype i = 0; i < text.size(); ++i)
             paragraph->chars.emplace_back(box);
@@ -233,26 +258,74 @@ QImage turnedClockwise(const QImage& grey, int degrees)
     return grey.transformed(QTransform().rotate(degrees), Qt::FastTransformation);
 }
 
-double uprightScore(const std::vector<ScoredWord>& words)
+AxisScores axisScores(const std::vector<ScoredWord>& words)
 {
-    double score = 0;
+    AxisScores scores;
     for (const ScoredWord& w : words) {
-        const qsizetype letters = std::count_if(w.text.begin(), w.text.end(),
-                                                [](QChar c) { return c.isLetterOrNumber(); });
-        if (w.confidence >= 80)
-            score += double(letters);
-        else if (w.confidence < 50)
-            score -= 0.5 * double(letters);
+        const auto letters = double(std::count_if(w.text.begin(), w.text.end(),
+                                                  [](QChar c) { return c.isLetterOrNumber(); }));
+        double fillers = 0;
+        if (w.text.contains(QStringLiteral("<<")))
+            fillers += double(w.text.count(u'<'));
+        if (w.text.contains(QStringLiteral(">>")))
+            fillers -= double(w.text.count(u'>'));
+        double value = fillers;
+        double sure = std::max(fillers, 0.0);
+        if (letters >= 3) { // shorter words are too short to show their direction
+            if (w.confidence >= 80) {
+                value += letters;
+                sure += letters;
+            } else if (w.confidence < 50) {
+                value -= 0.5 * letters;
+            }
+        } else if (fillers == 0) {
+            continue;
+        }
+        if (w.box.width() > w.box.height()) {
+            scores.horizontal += value;
+            scores.horizontalSure += sure;
+        } else {
+            scores.vertical += value;
+        }
     }
-    return score;
+    return scores;
 }
 
-// The parameter sets: the instance reading the page ("tur+eng", with the
-// page-analysis switches) and the instance detecting the orientation ("osd").
+std::optional<int> uprightTurnFromScores(const AxisScores& s)
+{
+    if (std::max(std::abs(s.horizontal), std::abs(s.vertical)) < kMinOrientationEvidence)
+        return std::nullopt;
+    if (std::abs(s.horizontal) >= std::abs(s.vertical))
+        return s.horizontal >= 0 ? 0 : 180;
+    // Read as a page turned a quarter clockwise: when that reads well, a
+    // quarter counter-clockwise (270 clockwise) stands it up.
+    return s.vertical >= 0 ? 270 : 90;
+}
+
+int bestUprightTurn(const std::vector<std::pair<int, AxisScores>>& turns)
+{
+    int best = 0;
+    const AxisScores* bestScores = nullptr;
+    for (const auto& [turn, scores] : turns) {
+        const bool better = !bestScores || scores.horizontalSure > bestScores->horizontalSure ||
+                            (scores.horizontalSure == bestScores->horizontalSure &&
+                             (scores.horizontal > bestScores->horizontal ||
+                              (scores.horizontal == bestScores->horizontal && turn == 0)));
+        if (better) {
+            best = turn;
+            bestScores = &scores;
+        }
+    }
+    return best;
+}
+
+// The parameter sets: the instance reading the page (its languages), the
+// page analysis (segmentation mode, no inverted pass), and the processing
+// (orientation found from the recognition, with a deadline).
 struct TesseractEngine::Sets {
     std::optional<BaseApiHandle> recognition;
     bool pageAnalysis = false;
-    std::optional<BaseApiHandle> processing;
+    bool processing = false;
 };
 
 TesseractEngine::TesseractEngine(const Api& api) : api_(api), sets_(std::make_unique<Sets>()) {}
@@ -264,22 +337,22 @@ TesseractEngine::~TesseractEngine()
 
 void TesseractEngine::createParameterSets()
 {
-    sets_->recognition = makeInstance(api_, kPageLanguages, OEM_LSTM_ONLY);
+    const TesseractTuning& tuning = tesseractTuning();
+    sets_->recognition = makeInstance(api_, tuning.languages.constData(), OEM_LSTM_ONLY);
     TessBaseAPI* page = sets_->recognition->get();
-    api_.TessBaseAPISetPageSegMode(page, PSM_AUTO);
+    api_.TessBaseAPISetPageSegMode(page, TessPageSegMode(tuning.pageSegMode));
     // No second pass over inverted text: documents print dark on light, and
     // the pass costs a good part of the time.
     setVariable(api_, page, "tessedit_do_invert", "0");
     sets_->pageAnalysis = true;
-    sets_->processing = makeInstance(api_, kOrientationLanguage, OEM_TESSERACT_ONLY);
-    api_.TessBaseAPISetPageSegMode(sets_->processing->get(), PSM_OSD_ONLY);
+    sets_->processing = true;
 }
 
 void TesseractEngine::releaseParameterSets()
 {
     sets_->recognition.reset();
     sets_->pageAnalysis = false;
-    sets_->processing.reset();
+    sets_->processing = false;
 }
 
 bool TesseractEngine::hasParameterSets() const
@@ -294,9 +367,22 @@ TesseractPass TesseractEngine::recognize(const QImage& grey, int dpi)
     TessBaseAPI* handle = sets_->recognition->get();
     QElapsedTimer timer;
     timer.start();
+    const double cpuStart = threadCpuSeconds();
+
+    const TesseractTuning& tuning = tesseractTuning();
+    double scale = 1.0;
+    QImage page = grey;
+    if ((dpi < tuning.minDpi || dpi > tuning.maxDpi) && dpi > 0) {
+        scale = std::clamp(double(tuning.workingDpi) / dpi, 0.25, 4.0);
+        page = grey.scaled(
+            QSize(int(std::lround(grey.width() * scale)), int(std::lround(grey.height() * scale))),
+            Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        scale = double(page.width()) / grey.width();
+        dpi = int(std::lround(dpi * scale));
+    }
     ClearOnExit clear(api_, handle);
-    api_.TessBaseAPISetImage(handle, grey.constBits(), grey.width(), grey.height(), 1,
-                             int(grey.bytesPerLine()));
+    api_.TessBaseAPISetImage(handle, page.constBits(), page.width(), page.height(), 1,
+                             int(page.bytesPerLine()));
     api_.TessBaseAPISetSourceResolution(handle, sourceDpi(dpi));
     MonitorHandle monitor(api_.TessMonitorCreate(), MonitorDeleter{&api_});
     if (monitor)
@@ -306,48 +392,44 @@ TesseractPass TesseractEngine::recognize(const QImage& grey, int dpi)
     if (timer.elapsed() >= kRecognitionDeadlineMs)
         HataVer(QStringLiteral("OCR okuması %1 saniyede bitmedi; resim okunamadı.")
                     .arg(kRecognitionDeadlineMs / 1000));
-    TesseractPass pass = readResult(api_, handle);
+    TesseractPass pass = readResult(api_, handle, scale);
     pass.seconds = double(timer.nsecsElapsed()) / 1e9;
+    pass.cpuSeconds = threadCpuSeconds() - cpuStart;
     return pass;
-}
-
-OsdGuess TesseractEngine::detectOrientationOsd(const QImage& grey, int dpi)
-{
-    if (!sets_->processing)
-        HataVer(QStringLiteral("OCR motoru yapılandırılmadı."));
-    TessBaseAPI* handle = sets_->processing->get();
-    QElapsedTimer timer;
-    timer.start();
-    ClearOnExit clear(api_, handle);
-    api_.TessBaseAPISetImage(handle, grey.constBits(), grey.width(), grey.height(), 1,
-                             int(grey.bytesPerLine()));
-    api_.TessBaseAPISetSourceResolution(handle, sourceDpi(dpi));
-    OsdGuess guess;
-    int degrees = 0;
-    float confidence = 0;
-    const char* script = nullptr; // points into the engine's tables; not ours to free
-    float scriptConfidence = 0;
-    if (api_.TessBaseAPIDetectOrientationScript(handle, &degrees, &confidence, &script,
-                                                &scriptConfidence)) {
-        guess.found = true;
-        // Tesseract reports the page's turn counter-clockwise from upright;
-        // turning it back clockwise by the rest of the circle stands it up.
-        guess.clockwiseTurn = (360 - degrees) % 360;
-        guess.confidence = confidence;
-        guess.script = script ? QString::fromLatin1(script) : QString();
-    }
-    guess.seconds = double(timer.nsecsElapsed()) / 1e9;
-    return guess;
 }
 
 TesseractEngine::Orientation TesseractEngine::orient(const QImage& grey, int dpi)
 {
-    const OsdGuess osd = detectOrientationOsd(grey, dpi);
-    const int first = osd.found ? osd.clockwiseTurn : 0;
-    Orientation best{first, recognize(turnedClockwise(grey, first), dpi)};
-    qCDebug(lcTess) << "osd" << osd.clockwiseTurn << osd.confidence << osd.script << "score"
-                    << uprightScore(best.pass.words);
-    return best;
+    std::vector<Orientation> passes;
+    std::vector<std::pair<int, AxisScores>> scores;
+    const auto read = [&](int turn) -> const AxisScores& {
+        passes.push_back({turn, recognize(turnedClockwise(grey, turn), dpi)});
+        scores.emplace_back(turn, axisScores(passes.back().pass.words));
+        qCDebug(lcTess) << "turned" << turn << "horizontal" << scores.back().second.horizontal
+                        << "vertical" << scores.back().second.vertical << "sure"
+                        << scores.back().second.horizontalSure;
+        return scores.back().second;
+    };
+    const auto take = [&](int turn) {
+        for (Orientation& o : passes)
+            if (o.clockwiseTurn == turn)
+                return std::move(o);
+        return Orientation{};
+    };
+
+    const double asItStands = read(0).horizontal;
+    const std::optional<int> turn = uprightTurnFromScores(scores.back().second);
+    if (turn == 0)
+        return take(0);
+    if (turn) {
+        const AxisScores& turned = read(*turn);
+        if (turned.horizontal >= kMinOrientationEvidence && turned.horizontal > asItStands)
+            return take(*turn);
+    }
+    for (int other : {180, 90, 270})
+        if (other != turn)
+            read(other);
+    return take(bestUprightTurn(scores));
 }
 
 namespace {

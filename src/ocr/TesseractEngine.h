@@ -3,8 +3,10 @@
 #include "ocr/EngineHost.h"
 
 #include <QImage>
+#include <QRect>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace vesikon {
@@ -16,10 +18,29 @@ namespace vesikon {
 // loader's reason goes to the log).
 std::unique_ptr<OcrEngineLibrary> loadTesseractLibrary(const QString& path);
 
-// One recognised word with the engine's confidence (0..100).
+// The knobs of recognition. The program runs with the defaults; the
+// benchmark turns them to measure what they cost and give.
+struct TesseractTuning {
+    QByteArray languages = "tur+eng"; // the original engine's "Turkish"
+    int pageSegMode = 3;              // fully automatic page segmentation
+    // Pages scanned coarser than minDpi or finer than maxDpi are resampled to
+    // workingDpi before recognition: Tesseract reads letters best at a few
+    // dozen pixels high, and time grows with the pixels. Boxes are given back
+    // in pixels of the page as scanned.
+    int minDpi = 200;
+    int maxDpi = 400;
+    int workingDpi = 300;
+};
+const TesseractTuning& tesseractTuning();
+// Takes effect for parameter sets created and pages read afterwards.
+void setTesseractTuning(const TesseractTuning& tuning);
+
+// One recognised word with the engine's confidence (0..100) and its box in
+// pixels of the page as recognised.
 struct ScoredWord {
     QString text;
     float confidence = 0;
+    QRect box;
 };
 
 // What one recognition pass gave: the layout and, word by word, the
@@ -27,25 +48,50 @@ struct ScoredWord {
 struct TesseractPass {
     OcrLayout layout;
     std::vector<ScoredWord> words;
-    double seconds = 0;
+    double seconds = 0;    // wall-clock time
+    double cpuSeconds = 0; // time of this thread, whatever else the machine does
 };
 
-// Tesseract's own orientation guess for a page.
-struct OsdGuess {
-    bool found = false;
-    int clockwiseTurn = 0; // the clockwise turn that makes the page upright
-    float confidence = 0;
-    QString script;
-    double seconds = 0;
+// How a pass over a page reads, split by the direction of its words (a box
+// wider than tall is horizontal). A word of three letters or digits or more
+// counts its letters when the engine is sure of it (confidence 80 or more)
+// and half of them against when it is unsure (below 50). Zone fillers count
+// one each: "<<" read the right way round for, ">>" (the same marks upside
+// down) against. Text the right way up scores well above zero, text upside
+// down comes out as unsure fragments and scores below. Tesseract reads lines
+// that run top to bottom as on a page turned a quarter clockwise, so the
+// vertical side scores high for such a page and below zero for one turned
+// the other way.
+struct AxisScores {
+    double horizontal = 0;
+    double vertical = 0;
+    // The positive evidence alone: sure horizontal letters and right-way zone
+    // fillers. Decides between turns when nothing else does.
+    double horizontalSure = 0;
 };
+AxisScores axisScores(const std::vector<ScoredWord>& words);
 
-// How well a pass reads as upright text: the characters of the words the
-// engine is sure of, less those it is unsure of. Text read upside down or
-// sideways comes out as short, unsure fragments.
-double uprightScore(const std::vector<ScoredWord>& words);
+// Below this much evidence a pass cannot tell the page's orientation: a
+// small region, a blank or very faint page, a thumbnail.
+inline constexpr double kMinOrientationEvidence = 20;
 
-// The engine object of a Tesseract library. Languages "tur+eng" for the
-// page; orientation on an instance of its own with "osd".
+// The clockwise turn (0, 90, 180, 270) that stands a page upright, judged
+// from a pass over the page as it stood; nullopt when the pass shows too
+// little text to judge.
+std::optional<int> uprightTurnFromScores(const AxisScores& scores);
+
+// Of passes over a page turned by each of `turns` (clockwise degrees), the
+// one that reads best upright: the most sure horizontal evidence, then the
+// highest horizontal score, then no turn.
+int bestUprightTurn(const std::vector<std::pair<int, AxisScores>>& turns);
+
+// The engine object of a Tesseract library, reading pages in "tur+eng".
+//
+// Orientation: Tesseract's own detection ("osd") was measured on the sample
+// documents and mistook upright pages for upside-down ones on most identity
+// cards (the guilloche and the zone fool it) while costing as much as a
+// third of a recognition; it is not used. The recognition itself tells how
+// the page lies (see AxisScores).
 class TesseractEngine final : public OcrEngineObject {
 public:
     struct Api;
@@ -59,11 +105,13 @@ public:
 
     // One recognition of `grey` (8-bit) as it stands, at `dpi`.
     TesseractPass recognize(const QImage& grey, int dpi);
-    // Tesseract's orientation detection on `grey` as it stands.
-    OsdGuess detectOrientationOsd(const QImage& grey, int dpi);
 
-    // The clockwise turn that makes `grey` upright, and the pass on the
-    // upright page that confirmed it.
+    // The clockwise turn that makes `grey` upright, and the pass over the
+    // upright page. One pass over the page as it stands tells how it lies;
+    // when it is not upright, a second pass over the turned page must read
+    // better. When the first pass shows too little text, or the second one
+    // does not confirm it, the other turns are read as well and the best
+    // reading wins. An upright page costs one pass, a turned one two.
     struct Orientation {
         int clockwiseTurn = 0;
         TesseractPass pass;

@@ -143,7 +143,7 @@ struct OrientationSample {
 
 // Each sample is read as it is stored and turned by the other three
 // quarters, written as the working file is (grey TIFF without extension).
-TEST_F(TesseractTest, DISABLED_RotationCodeStandsEverySampleUpright)
+TEST_F(TesseractTest, RotationCodeStandsEverySampleUpright)
 {
     const OrientationSample samples[] = {
         {"synth-zone", "pasaport_01.png", "PASSPORT"},
@@ -151,6 +151,8 @@ TEST_F(TesseractTest, DISABLED_RotationCodeStandsEverySampleUpright)
         {"tr-card", "card03_front.png", "CUMHURİYETİ"},
         {"tr-card", "card08_back.jpg", "MAHALLE"},
         {"mrz", "pe_passport-td3.png", "UTOPIA"},
+        // A thumbnail at 84 dpi: too little sure text for one pass to tell.
+        {"mrz", "pe_100_id-che.jpg", ""},
     };
     int wrong = 0;
     for (const OrientationSample& s : samples) {

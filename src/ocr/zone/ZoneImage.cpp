@@ -1,6 +1,7 @@
 #include "ZoneImage.h"
 
 #include <QPainter>
+#include <QTransform>
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -9,12 +10,25 @@ namespace vesikon::zonedetail {
 
 Q_LOGGING_CATEGORY(lcZone, "vesikon.zone", QtWarningMsg)
 
-Grey toGrey(const QImage& image)
+namespace {
+
+Grey wrap(QImage image)
 {
     Grey g;
+    g.w = image.width();
+    g.h = image.height();
+    g.image = std::move(image);
+    return g;
+}
+
+} // namespace
+
+Grey toGrey(const QImage& image)
+{
     if (image.isNull())
-        return g;
-    QImage grey;
+        return {};
+    if (image.format() == QImage::Format_Grayscale8)
+        return wrap(image);
     if (image.hasAlphaChannel()) {
         // A transparent background counts as paper, not as ink.
         QImage flat(image.size(), QImage::Format_RGB32);
@@ -22,33 +36,22 @@ Grey toGrey(const QImage& image)
         QPainter p(&flat);
         p.drawImage(0, 0, image);
         p.end();
-        grey = flat.convertToFormat(QImage::Format_Grayscale8);
-    } else {
-        grey = image.convertToFormat(QImage::Format_Grayscale8);
+        return wrap(flat.convertToFormat(QImage::Format_Grayscale8));
     }
-    g.w = grey.width();
-    g.h = grey.height();
-    g.px.resize(size_t(g.w) * size_t(g.h));
-    for (int y = 0; y < g.h; ++y) {
-        const uchar* line = grey.constScanLine(y);
-        std::copy(line, line + g.w, g.px.begin() + ptrdiff_t(y) * g.w);
-    }
-    return g;
+    return wrap(image.convertToFormat(QImage::Format_Grayscale8));
 }
 
 Grey halve(const Grey& g)
 {
-    Grey out;
-    out.w = g.w / 2;
-    out.h = g.h / 2;
-    out.px.resize(size_t(out.w) * size_t(out.h));
-    for (int y = 0; y < out.h; ++y)
-        for (int x = 0; x < out.w; ++x) {
-            const int s = g.at(2 * x, 2 * y) + g.at(2 * x + 1, 2 * y) + g.at(2 * x, 2 * y + 1) +
-                          g.at(2 * x + 1, 2 * y + 1);
-            out.px[size_t(y) * size_t(out.w) + size_t(x)] = std::uint8_t((s + 2) / 4);
-        }
-    return out;
+    QImage out(g.w / 2, g.h / 2, QImage::Format_Grayscale8);
+    for (int y = 0; y < out.height(); ++y) {
+        const std::uint8_t* a = g.row(2 * y);
+        const std::uint8_t* b = g.row(2 * y + 1);
+        uchar* o = out.scanLine(y);
+        for (int x = 0; x < out.width(); ++x)
+            o[x] = std::uint8_t((a[2 * x] + a[2 * x + 1] + b[2 * x] + b[2 * x + 1] + 2) / 4);
+    }
+    return wrap(std::move(out));
 }
 
 Grey turned(const Grey& g, int quarters)
@@ -56,31 +59,8 @@ Grey turned(const Grey& g, int quarters)
     quarters = ((quarters % 4) + 4) % 4;
     if (quarters == 0)
         return g;
-    Grey out;
-    const bool swap = quarters % 2 == 1;
-    out.w = swap ? g.h : g.w;
-    out.h = swap ? g.w : g.h;
-    out.px.resize(g.px.size());
-    for (int y = 0; y < g.h; ++y)
-        for (int x = 0; x < g.w; ++x) {
-            int nx = x, ny = y;
-            switch (quarters) {
-            case 1: // clockwise
-                nx = g.h - 1 - y;
-                ny = x;
-                break;
-            case 2:
-                nx = g.w - 1 - x;
-                ny = g.h - 1 - y;
-                break;
-            case 3:
-                nx = y;
-                ny = g.w - 1 - x;
-                break;
-            }
-            out.px[size_t(ny) * size_t(out.w) + size_t(nx)] = g.at(x, y);
-        }
-    return out;
+    // QTransform turns clockwise for positive angles (y points down).
+    return wrap(g.image.transformed(QTransform().rotate(90.0 * quarters)));
 }
 
 float sample(const Grey& g, double x, double y)
@@ -137,7 +117,7 @@ std::vector<std::uint8_t> inkMask(const Grey& g, int window)
     std::vector<double> sum(size_t(tw) * size_t(th)), sumSq(sum.size());
     std::vector<int> count(sum.size());
     for (int y = 0; y < g.h; ++y) {
-        const std::uint8_t* row = &g.px[size_t(y) * size_t(g.w)];
+        const std::uint8_t* row = g.row(y);
         const size_t base = size_t(y / tile) * size_t(tw);
         for (int x = 0; x < g.w; ++x) {
             const double v = row[x];
@@ -168,7 +148,7 @@ std::vector<std::uint8_t> inkMask(const Grey& g, int window)
             mean[i] = float(m);
             spread[i] = float(std::sqrt(std::max(0.0, sq / n - m * m)));
         }
-    std::vector<std::uint8_t> mask(g.px.size());
+    std::vector<std::uint8_t> mask(size_t(g.w) * size_t(g.h));
     constexpr float k = 0.25f;
     constexpr float R = 128.0f;
     for (int y = 0; y < g.h; ++y) {
@@ -176,7 +156,7 @@ std::vector<std::uint8_t> inkMask(const Grey& g, int window)
         const float fy = std::clamp((y + 0.5f) / tile - 0.5f, 0.0f, float(th - 1));
         const int y0 = std::min(int(fy), th - 1), y1 = std::min(y0 + 1, th - 1);
         const float wy = fy - y0;
-        const std::uint8_t* row = &g.px[size_t(y) * size_t(g.w)];
+        const std::uint8_t* row = g.row(y);
         std::uint8_t* out = &mask[size_t(y) * size_t(g.w)];
         for (int x = 0; x < g.w; ++x) {
             const float fx = std::clamp((x + 0.5f) / tile - 0.5f, 0.0f, float(tw - 1));
@@ -199,8 +179,14 @@ std::vector<std::uint8_t> inkMask(const Grey& g, int window)
 
 std::vector<Component> components(const std::vector<std::uint8_t>& mask, int w, int h)
 {
-    std::vector<int> label(mask.size(), 0);
-    std::vector<int> parent{0};
+    // Runs of ink row by row, joined to the runs they touch in the row above
+    // (8-connected); each set of joined runs keeps its box and area in its
+    // root, so that nothing page-sized is allocated.
+    struct Run {
+        int x1, x2, label;
+    };
+    std::vector<int> parent;
+    std::vector<Component> stats;
     auto find = [&](int a) {
         while (parent[size_t(a)] != a) {
             parent[size_t(a)] = parent[size_t(parent[size_t(a)])];
@@ -211,55 +197,57 @@ std::vector<Component> components(const std::vector<std::uint8_t>& mask, int w, 
     auto unite = [&](int a, int b) {
         a = find(a);
         b = find(b);
-        if (a != b)
-            parent[size_t(std::max(a, b))] = std::min(a, b);
+        if (a == b)
+            return a;
+        if (a > b)
+            std::swap(a, b);
+        parent[size_t(b)] = a;
+        Component& s = stats[size_t(a)];
+        const Component& t = stats[size_t(b)];
+        s.x1 = std::min(s.x1, t.x1);
+        s.y1 = std::min(s.y1, t.y1);
+        s.x2 = std::max(s.x2, t.x2);
+        s.y2 = std::max(s.y2, t.y2);
+        s.area += t.area;
+        return a;
     };
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const size_t i = size_t(y) * size_t(w) + size_t(x);
-            if (!mask[i])
+    std::vector<Run> above, here;
+    for (int y = 0; y < h; ++y) {
+        here.clear();
+        const std::uint8_t* row = &mask[size_t(y) * size_t(w)];
+        size_t k = 0; // first run above that may touch
+        for (int x = 0; x < w;) {
+            if (!row[x]) {
+                ++x;
                 continue;
-            int l = 0;
-            // Neighbours already visited: left, and the three above.
-            const int nx[4] = {x - 1, x - 1, x, x + 1};
-            const int ny[4] = {y, y - 1, y - 1, y - 1};
-            for (int k = 0; k < 4; ++k) {
-                if (nx[k] < 0 || nx[k] >= w || ny[k] < 0)
-                    continue;
-                const int n = label[size_t(ny[k]) * size_t(w) + size_t(nx[k])];
-                if (n == 0)
-                    continue;
-                if (l == 0)
-                    l = n;
-                else
-                    unite(l, n);
             }
-            if (l == 0) {
-                l = int(parent.size());
-                parent.push_back(l);
+            const int x1 = x;
+            while (x < w && row[x])
+                ++x;
+            const int x2 = x - 1;
+            int label = -1;
+            while (k < above.size() && above[k].x2 < x1 - 1)
+                ++k;
+            for (size_t j = k; j < above.size() && above[j].x1 <= x2 + 1; ++j)
+                label = label < 0 ? find(above[j].label) : unite(label, above[j].label);
+            if (label < 0) {
+                label = int(parent.size());
+                parent.push_back(label);
+                stats.push_back({x1, y, x2, y, 0});
             }
-            label[i] = l;
+            Component& s = stats[size_t(label)];
+            s.x1 = std::min(s.x1, x1);
+            s.x2 = std::max(s.x2, x2);
+            s.y2 = std::max(s.y2, y);
+            s.area += x2 - x1 + 1;
+            here.push_back({x1, x2, label});
         }
-    std::vector<int> index(parent.size(), -1);
+        std::swap(above, here);
+    }
     std::vector<Component> out;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const int l = label[size_t(y) * size_t(w) + size_t(x)];
-            if (l == 0)
-                continue;
-            const int root = find(l);
-            int& k = index[size_t(root)];
-            if (k < 0) {
-                k = int(out.size());
-                out.push_back({x, y, x, y, 0});
-            }
-            Component& c = out[size_t(k)];
-            c.x1 = std::min(c.x1, x);
-            c.x2 = std::max(c.x2, x);
-            c.y1 = std::min(c.y1, y);
-            c.y2 = std::max(c.y2, y);
-            ++c.area;
-        }
+    for (size_t i = 0; i < parent.size(); ++i)
+        if (find(int(i)) == int(i))
+            out.push_back(stats[i]);
     return out;
 }
 

@@ -13,12 +13,14 @@ namespace vesikon::zonedetail {
 // Debug output of the zone reader: QT_LOGGING_RULES="vesikon.zone.debug=true".
 Q_DECLARE_LOGGING_CATEGORY(lcZone)
 
+// An 8-bit grey image (shared, as QImage shares its pixels).
 struct Grey {
     int w = 0;
     int h = 0;
-    std::vector<std::uint8_t> px;
+    QImage image; // Format_Grayscale8
 
-    std::uint8_t at(int x, int y) const { return px[size_t(y) * size_t(w) + size_t(x)]; }
+    const std::uint8_t* row(int y) const { return image.constScanLine(y); }
+    std::uint8_t at(int x, int y) const { return row(y)[x]; }
     bool empty() const { return w == 0 || h == 0; }
 };
 

@@ -42,12 +42,14 @@ std::optional<ZoneReading> readZone(const QImage& image, int rotationHint)
         return std::nullopt;
     Pages pages;
     pages.levels.push_back(toGrey(image));
-    // Lines across the page first, unless the engine found it turned a
-    // quarter.
+    // With the engine's finding, the lines run the way it says (across the
+    // page, or down it when the page is turned a quarter); without it,
+    // across first and then down.
     const bool quarterFirst = rotationHint == 90 || rotationHint == 270;
+    const int passes = rotationHint >= 0 ? 1 : 2;
     std::vector<ZoneCandidate> candidates;
     std::optional<ZoneReading> best;
-    for (int pass = 0; pass < 2; ++pass) {
+    for (int pass = 0; pass < passes; ++pass) {
         if (best && best->meanScore > 0.8)
             break;
         const bool quarter = (pass == 1) != quarterFirst;
