@@ -1,7 +1,11 @@
 // vesikon-bench-zone: how well machine-readable zones are read over folders
 // of sample images with a ground_truth.json each.
 //
-//   vesikon-bench-zone [--route glyph|tesseract] [--dump DIR] [--verbose] FOLDER...
+//   vesikon-bench-zone [--route glyph|tesseract] [--upright] [--dump DIR] [--verbose] FOLDER...
+//
+// With --upright each image is first turned upright by its ground truth and
+// read with the engine's finding of no turn, as the OCR layer hands the
+// processed page to the zone reader; without it the reader finds the turn.
 //
 // Route "glyph" is the zone reader of the program (OCR-B glyph matching with
 // check digits). Route "tesseract" cuts the same located lines out of the
@@ -27,6 +31,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTransform>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -43,6 +48,7 @@ struct Options {
     QString route = QStringLiteral("glyph");
     QString dump;
     bool verbose = false;
+    bool upright = false;
     QStringList folders;
 };
 
@@ -208,7 +214,11 @@ Totals runFolder(const QString& folder, const Options& opt)
             continue;
         }
         ++t.images;
-        const int hint = -1;
+        int hint = -1;
+        if (opt.upright) {
+            image = image.transformed(QTransform().rotate(e[u"rotation_cw"].toInt()));
+            hint = 0;
+        }
         QElapsedTimer timer;
         timer.start();
         const double cpuStart = threadCpuSeconds();
@@ -255,9 +265,9 @@ Totals runFolder(const QString& folder, const Options& opt)
         if (allExact)
             ++t.exact;
         if (!allExact || opt.verbose) {
-            std::printf("  %-28s %s rot %d pitch %.1f score %.3f %s\n", qPrintable(name),
-                        allExact ? "ok   " : "WRONG", zone->rotation, zone->pitch, zone->meanScore,
-                        qPrintable(wrongNames.join(u' ')));
+            std::printf("  %-28s %s rot %d pitch %.1f score %.3f time %.3f s %s\n",
+                        qPrintable(name), allExact ? "ok   " : "WRONG", zone->rotation, zone->pitch,
+                        zone->meanScore, t.seconds.back(), qPrintable(wrongNames.join(u' ')));
             if (!allExact)
                 for (int i = 0; i < truth.size(); ++i)
                     if (read.value(i) != truth[i])
@@ -318,6 +328,8 @@ int main(int argc, char** argv)
             opt.dump = args[++i];
         else if (args[i] == u"--verbose")
             opt.verbose = true;
+        else if (args[i] == u"--upright")
+            opt.upright = true;
         else if (args[i].startsWith(u"--")) {
             std::fprintf(stderr, "unknown option %s\n", qPrintable(args[i]));
             return 2;
@@ -325,8 +337,8 @@ int main(int argc, char** argv)
             opt.folders << args[i];
     }
     if (opt.folders.isEmpty() || (opt.route != u"glyph" && opt.route != u"tesseract")) {
-        std::fprintf(stderr, "usage: vesikon-bench-zone [--route glyph|tesseract] [--dump DIR] "
-                             "[--verbose] FOLDER...\n");
+        std::fprintf(stderr, "usage: vesikon-bench-zone [--route glyph|tesseract] [--upright] "
+                             "[--dump DIR] [--verbose] FOLDER...\n");
         return 2;
     }
     Totals all;

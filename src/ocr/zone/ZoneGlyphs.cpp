@@ -2,6 +2,7 @@
 
 #include "ZoneImage.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QLoggingCategory>
@@ -143,9 +144,10 @@ Loaded load(const FontFile& font)
         if (i == 0)
             outlines->advance = double(face->glyph->advance.x) * toThousand;
     }
-    std::nth_element(heights.begin(), heights.begin() + ptrdiff_t(heights.size() / 2),
-                     heights.end());
-    outlines->height = heights[heights.size() / 2];
+    // As the line measure takes it: the height four fifths up the sorted
+    // glyph heights.
+    std::sort(heights.begin(), heights.end());
+    outlines->height = heights[heights.size() * 4 / 5];
     out.outlines = std::move(outlines);
     return out;
 }
@@ -180,16 +182,17 @@ std::vector<GlyphBank> buildBanks()
         // canonical cell (sharp 300-dpi scans up to small, soft photographs),
         // and the stroke weights of printers that ink more than the font
         // (the strokes of OCR-B are about 100 units wide).
-        for (size_t w = 0; w < std::size(kWeights); ++w)
-            for (size_t b = 0; b < std::size(kSigmas); ++b) {
-                GlyphBank& bank = banks[bankIndex(font, b, w)];
-                bank.valid = true;
-                bank.sigma = kSigmas[b];
-                bank.weight = kWeights[w];
-                for (int i = 0; i < kZoneSymbols; ++i) {
-                    std::vector<float> v =
-                        drawGlyph(o->paths[size_t(i)], kWindowWidth, kWindowHeight, ox, kBaseline,
-                                  sx, sy, kWeights[w]);
+        for (size_t w = 0; w < std::size(kWeights); ++w) {
+            for (int i = 0; i < kZoneSymbols; ++i) {
+                const std::vector<float> drawn =
+                    drawGlyph(o->paths[size_t(i)], kWindowWidth, kWindowHeight, ox, kBaseline, sx,
+                              sy, kWeights[w]);
+                for (size_t b = 0; b < std::size(kSigmas); ++b) {
+                    GlyphBank& bank = banks[bankIndex(font, b, w)];
+                    bank.valid = true;
+                    bank.sigma = kSigmas[b];
+                    bank.weight = kWeights[w];
+                    std::vector<float> v = drawn;
                     gaussianBlur(v, kWindowWidth, kWindowHeight, kSigmas[b]);
                     double mean = 0;
                     for (float x : v)
@@ -205,6 +208,7 @@ std::vector<GlyphBank> buildBanks()
                         bank.glyphs[size_t(i)].v[k] = norm > 0 ? float(v[k] / norm) : 0.0f;
                 }
             }
+        }
     }
     return banks;
 }
@@ -223,7 +227,13 @@ QString zoneFontPath(size_t font)
 
 const std::vector<GlyphBank>& glyphBanks()
 {
-    static const std::vector<GlyphBank> banks = buildBanks();
+    static const std::vector<GlyphBank> banks = [] {
+        QElapsedTimer timer;
+        timer.start();
+        std::vector<GlyphBank> b = buildBanks();
+        qCDebug(lcZoneGlyphs) << "glyph banks drawn in" << timer.elapsed() << "ms";
+        return b;
+    }();
     return banks;
 }
 

@@ -36,9 +36,10 @@ inline constexpr size_t kOcrB = 0;
 struct GlyphOutlines {
     std::array<QPainterPath, kZoneSymbols> paths;
     double advance = 723; // the fonts are monospaced
-    // Height that the line measure stands for: the median height of the
-    // digits and capitals (700 to 770 in OCR-B).
-    double height = 730;
+    // Height that the line measure stands for: that of the taller glyphs
+    // among digits and capitals (OCR-B capitals are about 700 high, its
+    // digits 770).
+    double height = 770;
 };
 
 // Loads the outlines of font `font` once per process from the installed
@@ -68,8 +69,8 @@ struct GlyphBank {
 // The banks of every font, blur level and stroke weight, built once per
 // process; empty when OCR-B is missing.
 const std::vector<GlyphBank>& glyphBanks();
-inline constexpr double kSigmas[] = {0.6, 1.1, 1.7, 2.5, 3.4, 4.4};
-inline constexpr double kWeights[] = {0, 50, 100};
+inline constexpr double kSigmas[] = {0.6, 1.1, 1.7, 2.5};
+inline constexpr double kWeights[] = {0, 50};
 // Index of a bank in glyphBanks().
 inline constexpr size_t bankIndex(size_t font, size_t sigma, size_t weight)
 {

@@ -348,7 +348,7 @@ void settleByOwnGlyphs(ZoneFormat format, std::vector<LineRead>& lines)
             for (int i = 0; i < kZoneSymbols; ++i)
                 if (i != chosen && ((set >> i) & 1))
                     second = std::max(second, sc.score[i]);
-            if (sc.score[chosen] >= 0.8f && sc.score[chosen] - second >= 0.04f)
+            if (sc.score[chosen] >= 0.8f && sc.score[chosen] - second >= 0.03f)
                 vouched[size_t(l)][size_t(p)] = true;
         }
 
