@@ -11,7 +11,7 @@
 namespace vesikon {
 namespace {
 
-Q_LOGGING_CATEGORY(lcEngine, "vesikon.ocr.engine")
+Q_LOGGING_CATEGORY(lcEngine, "vesikon.ocr.engine", QtInfoMsg)
 
 #ifndef VESIKON_LIBRARY_ARCHITECTURE
 #define VESIKON_LIBRARY_ARCHITECTURE "x86_64-linux-gnu"

@@ -19,7 +19,7 @@ namespace {
 // In C++ the C API's enumerations live in Tesseract's namespace.
 using namespace tesseract;
 
-Q_LOGGING_CATEGORY(lcTess, "vesikon.ocr.tesseract")
+Q_LOGGING_CATEGORY(lcTess, "vesikon.ocr.tesseract", QtInfoMsg)
 
 TesseractTuning& tuningStore()
 {
@@ -344,6 +344,8 @@ void TesseractEngine::createParameterSets()
     // No second pass over inverted text: documents print dark on light, and
     // the pass costs a good part of the time.
     setVariable(api_, page, "tessedit_do_invert", "0");
+    for (const auto& [name, value] : tuning.variables)
+        setVariable(api_, page, name.constData(), value.constData());
     sets_->pageAnalysis = true;
     sets_->processing = true;
 }

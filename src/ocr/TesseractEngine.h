@@ -30,6 +30,8 @@ struct TesseractTuning {
     int minDpi = 200;
     int maxDpi = 400;
     int workingDpi = 300;
+    // Further Tesseract variables (name, value), set on the page instance.
+    std::vector<std::pair<QByteArray, QByteArray>> variables;
 };
 const TesseractTuning& tesseractTuning();
 // Takes effect for parameter sets created and pages read afterwards.

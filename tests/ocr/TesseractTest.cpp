@@ -154,31 +154,39 @@ TEST_F(TesseractTest, RotationCodeStandsEverySampleUpright)
         // A thumbnail at 84 dpi: too little sure text for one pass to tell.
         {"mrz", "pe_100_id-che.jpg", ""},
     };
-    int wrong = 0;
+    OcrPageView seen;
+    setPhrasePostProcessor([&](const OcrPageView& page, SWords&) { seen = page; });
     for (const OrientationSample& s : samples) {
         const QString set = QString::fromLatin1(s.set);
         const QString file = QString::fromLatin1(s.file);
         const QJsonObject truth = groundTruth(set, file);
-        programState().scanResolution = truth[u"dpi"_s].toDouble();
+        const double dpi = truth[u"dpi"_s].toDouble();
+        programState().scanResolution = dpi;
         const int stored = truth[u"rotation_cw"_s].toInt();
         const QImage grey =
             QImage(kSamples + u'/' + set + u'/' + file).convertToFormat(QImage::Format_Grayscale8);
+        const QSize upright = turnedClockwise(grey, stored).size();
         for (int turn : {0, 90, 180, 270}) {
             const QString path = dir.filePath(u"lastimage"_s);
             test::writeGreyTiff(turnedClockwise(grey, turn), path);
             SWords phrases;
             QString listing;
             const int code = OcrImageFile(engine, path, phrases, listing);
-            const int expected = rotationCodeForClockwiseTurn(stored - turn);
-            EXPECT_EQ(code, expected) << s.file << " turned " << turn;
-            if (code != expected)
-                ++wrong;
+            EXPECT_EQ(code, rotationCodeForClockwiseTurn(stored - turn))
+                << s.file << " turned " << turn;
             EXPECT_TRUE(listing.contains(QString::fromUtf8(s.keyword)))
                 << s.file << " turned " << turn << ":\n"
                 << qPrintable(listing);
+            // The phrases and the page the post-pass sees stand upright.
+            EXPECT_EQ(seen.image.size(), upright) << s.file << " turned " << turn;
+            EXPECT_EQ(seen.rotationCode, code);
+            for (const SWord& p : phrases) {
+                EXPECT_LE(p.x2, upright.width() * 150 / dpi + 1) << qPrintable(p.text);
+                EXPECT_LE(p.y2, upright.height() * 150 / dpi + 1) << qPrintable(p.text);
+            }
         }
     }
-    EXPECT_EQ(wrong, 0);
+    setPhrasePostProcessor({});
 }
 
 } // namespace

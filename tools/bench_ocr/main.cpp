@@ -16,7 +16,8 @@
 //
 // Recognition knobs (defaults as the program runs): --lang tur+eng, --psm 3,
 // --working-dpi 300, --resample-outside 200 400 (pages scanned outside this
-// range are resampled to the working resolution).
+// range are resampled to the working resolution), --set NAME=VALUE (any
+// further Tesseract variable).
 //
 // The resolution of an image is the "dpi" of its ground_truth.json entry,
 // else --dpi (default 300).
@@ -54,6 +55,7 @@ struct Sample {
     QString path;
     double dpi = 300;
     std::optional<int> rotationCw; // from the ground truth
+    QStringList fieldWords;        // words of the expected reading fields, as printed
 };
 
 void print(const QString& line)
@@ -102,11 +104,19 @@ std::vector<Sample> samples(const QStringList& paths, double defaultDpi)
             truths.insert(folder, images);
         }
         const QJsonObject truth = truths[folder][info.fileName()].toObject();
-        Sample s{info.absoluteFilePath(), defaultDpi, std::nullopt};
+        Sample s{info.absoluteFilePath(), defaultDpi, std::nullopt, {}};
         if (truth.contains(QStringLiteral("dpi")))
             s.dpi = truth[QStringLiteral("dpi")].toDouble();
         if (truth.contains(QStringLiteral("rotation_cw")))
             s.rotationCw = truth[QStringLiteral("rotation_cw")].toInt();
+        const QJsonObject fields = truth[QStringLiteral("fields")].toObject();
+        for (auto it = fields.begin(); it != fields.end(); ++it) {
+            if (it.key() == QStringLiteral("EDIT_BELGETIPI"))
+                continue; // the program's own text, not printed on the document
+            for (const QString& w : it.value().toString().split(u' ', Qt::SkipEmptyParts))
+                if (w.size() >= 2)
+                    s.fieldWords << w;
+        }
         list.push_back(s);
     }
     return list;
@@ -176,6 +186,8 @@ int benchFolder(const std::vector<Sample>& list, bool turns, int repeat)
     std::vector<double> cpuTimes;
     QString slowestName;
     double slowest = 0;
+    int fieldWords = 0;
+    int fieldWordsFound = 0;
     int orientationChecked = 0;
     int orientationRight = 0;
     for (const Sample& s : list) {
@@ -210,6 +222,15 @@ int benchFolder(const std::vector<Sample>& list, bool turns, int repeat)
                     slowest = seconds;
                     slowestName = name;
                 }
+                // A rough measure of reading quality: how many words of the
+                // expected fields stand in the listing as they are printed.
+                int found = 0;
+                for (const QString& w : s.fieldWords)
+                    found += listing.contains(w) ? 1 : 0;
+                if (r == 0) {
+                    fieldWords += int(s.fieldWords.size());
+                    fieldWordsFound += found;
+                }
                 QString verdict;
                 if (s.rotationCw && r == 0) {
                     const int expected = rotationCodeForClockwiseTurn(*s.rotationCw - turn);
@@ -219,12 +240,15 @@ int benchFolder(const std::vector<Sample>& list, bool turns, int repeat)
                     verdict = code == expected ? QStringLiteral("ok")
                                                : QStringLiteral("WRONG (want %1)").arg(expected);
                 }
-                print(QStringLiteral("%1  %2 s  cpu %3 s  rotation %4  phrases %5  %6%7")
+                print(QStringLiteral(
+                          "%1  %2 s  cpu %3 s  rotation %4  phrases %5  fields %6/%7  %8%9")
                           .arg(name, -28)
                           .arg(seconds, 0, 'f', 3)
                           .arg(cpu, 0, 'f', 3)
                           .arg(code)
                           .arg(phrases.size())
+                          .arg(found)
+                          .arg(s.fieldWords.size())
                           .arg(verdict, error));
             }
         }
@@ -236,6 +260,10 @@ int benchFolder(const std::vector<Sample>& list, bool turns, int repeat)
               .arg(slowestName)
               .arg(median(cpuTimes), 0, 'f', 3)
               .arg(*std::max_element(cpuTimes.begin(), cpuTimes.end()), 0, 'f', 3));
+    if (fieldWords)
+        print(QStringLiteral("field words read as printed: %1 of %2")
+                  .arg(fieldWordsFound)
+                  .arg(fieldWords));
     if (orientationChecked)
         print(QStringLiteral("rotation code right: %1 of %2")
                   .arg(orientationRight)
@@ -355,7 +383,11 @@ int main(int argc, char** argv)
             turns = true;
         else if (a == QStringLiteral("--lang") && i + 1 < args.size())
             tuning.languages = args[++i].toLatin1();
-        else if (a == QStringLiteral("--psm") && i + 1 < args.size())
+        else if (a == QStringLiteral("--set") && i + 1 < args.size()) {
+            const QString v = args[++i];
+            tuning.variables.emplace_back(v.section(u'=', 0, 0).toLatin1(),
+                                          v.section(u'=', 1).toLatin1());
+        } else if (a == QStringLiteral("--psm") && i + 1 < args.size())
             tuning.pageSegMode = args[++i].toInt();
         else if (a == QStringLiteral("--working-dpi") && i + 1 < args.size())
             tuning.workingDpi = args[++i].toInt();
