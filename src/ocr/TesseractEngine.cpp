@@ -26,6 +26,7 @@ TesseractTuning& tuningStore()
     static TesseractTuning tuning;
     return tuning;
 }
+
 // A recognition that takes longer is cut off: a read that hangs would freeze
 // the desk. A normal card side takes well under a second.
 constexpr int kRecognitionDeadlineMs = 30'000;
@@ -131,11 +132,14 @@ BaseApiHandle makeInstance(const Api& api, const char* language, TessOcrEngineMo
     if (!handle)
         HataVer(QStringLiteral("Tesseract nesnesi oluşturulamadı."));
     // Without a data path Tesseract takes TESSDATA_PREFIX or its own default folder.
-    if (api.TessBaseAPIInit2(handle.get(), nullptr, language, mode) != 0)
-        HataVer(QStringLiteral("Tesseract dil verisi yüklenemedi: \"%1\". Lütfen tesseract-ocr-%2 "
-                               "paketini kurunuz.")
-                    .arg(QString::fromLatin1(language),
-                         QString::fromLatin1(language).section(u'+', 0, 0)));
+    if (api.TessBaseAPIInit2(handle.get(), nullptr, language, mode) != 0) {
+        QStringList packages;
+        for (const QString& l : QString::fromLatin1(language).split(u'+'))
+            packages << QStringLiteral("tesseract-ocr-") + l;
+        HataVer(QStringLiteral("Tesseract dil verisi yüklenemedi: \"%1\". Lütfen %2 paketlerini "
+                               "kurunuz.")
+                    .arg(QString::fromLatin1(language), packages.join(QStringLiteral(", "))));
+    }
     return handle;
 }
 

@@ -128,6 +128,31 @@ TEST_F(TesseractTest, PageWithoutTextGivesNoPhrases)
     EXPECT_EQ(listing, u"###############"_s);
 }
 
+TEST(TesseractStart, MissingLanguageDataIsShownAndLeavesNoEngine)
+{
+    test::TempProgramFolder home;
+    test::ScriptedDialogs dialogs;
+    const QByteArray saved = qgetenv("TESSDATA_PREFIX");
+    const bool hadPrefix = qEnvironmentVariableIsSet("TESSDATA_PREFIX");
+    QTemporaryDir emptyData;
+    qputenv("TESSDATA_PREFIX", emptyData.path().toLocal8Bit());
+    {
+        OcrEngineHost host;
+        host.start();
+        EXPECT_EQ(
+            dialogs.messages,
+            QStringList{u"OCR motoru başlatılamadı; resimler okunamayacak.\nTesseract dil verisi "
+                        "yüklenemedi: \"tur+eng\". Lütfen tesseract-ocr-tur, tesseract-ocr-eng "
+                        "paketlerini kurunuz."_s});
+        EXPECT_EQ(host.engine(), nullptr);
+        EXPECT_TRUE(host.engineObjectExists()) << "what was done before the failing step stays";
+    }
+    if (hadPrefix)
+        qputenv("TESSDATA_PREFIX", saved);
+    else
+        qunsetenv("TESSDATA_PREFIX");
+}
+
 TEST_F(TesseractTest, UnreadableFileIsTheCallersError)
 {
     SWords phrases;
