@@ -3,10 +3,12 @@
 #include "Application.h"
 #include "ImageView.h"
 #include "ReadingPanel.h"
+#include "RegisterListPanel.h"
 #include "SettingsWindow.h"
 #include "SupportWindow.h"
 #include "acquire/Archive.h"
 #include "acquire/ImageFiles.h"
+#include "acquire/ImageOps.h"
 #include "acquire/Scanner.h"
 #include "app/Errors.h"
 #include "app/InstanceLink.h"
@@ -15,6 +17,10 @@
 #include "app/ProgramState.h"
 #include "app/Settings.h"
 #include "app/Support.h"
+#include "ocr/EngineHost.h"
+#include "recognize/FieldChecks.h"
+#include "recognize/ReadPipeline.h"
+#include "recognize/TemplateScorer.h"
 #include "register/Backup.h"
 #include "register/Register.h"
 #include "register/RegisterSetup.h"
@@ -29,6 +35,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -62,6 +69,8 @@ MainWindow::MainWindow(std::optional<QString> startArgument, QWidget* parent)
 
     buildToolBar();
     buildMenu();
+    // Field checks mark what does not fit its shape, whoever changed it.
+    fieldChecks_ = std::make_unique<FieldChecks>(reading_);
 
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
@@ -89,10 +98,15 @@ MainWindow::MainWindow(std::optional<QString> startArgument, QWidget* parent)
     });
 
     layout->addWidget(buildListHeader());
-    listPanel_ = new QWidget(central);
+    listPanel_ = new RegisterListPanel(*register_, reading_, central);
     listPanel_->setObjectName(QStringLiteral("PGrid"));
-    new QVBoxLayout(listPanel_);
     layout->addWidget(listPanel_, 2);
+    connect(colourRows_, &QCheckBox::toggled, listPanel_, &RegisterListPanel::setColourToTransfer);
+    // Showing an entry loads its images; a file that cannot be loaded leaves
+    // its view blank without a word.
+    connect(register_.get(), &Register::entryShown, this, [this] { showEntryImages(); });
+    connect(panel_->reRead(), &QToolButton::clicked, this,
+            [this] { guarded([this] { SBSadeceOCRClick(); }); });
     setCentralWidget(central);
 
     // 781 x 591 at design time, centred; the settings size it later.
@@ -104,6 +118,9 @@ MainWindow::MainWindow(std::optional<QString> startArgument, QWidget* parent)
 MainWindow::~MainWindow()
 {
     setStatusSink({});
+    // The widgets refer to the reading and the register, which are members
+    // and go before the base class deletes its children.
+    delete takeCentralWidget();
 }
 
 template <typename Work> bool MainWindow::guarded(Work&& work)
@@ -250,6 +267,10 @@ void MainWindow::runCreationSteps()
         initDefaultKimlikConnectionString();
         register_->runOneOffColumnChange();
 
+        // 3: the OCR engine; its failures are shown by the host and the
+        // window goes on without one.
+        ocrEngineHost().start();
+
         state.workingFolder = programPath(QStringLiteral("temp/"));
         QDir().mkpath(state.workingFolder);
 
@@ -279,6 +300,9 @@ void MainWindow::runCreationSteps()
         panel_->setTabShown(ReadingPanel::OriginalTab, isOn(AyarOku(keys::OrjinalResimAktif)));
 
         state.nationalityIntoBirthplace = isOn(AyarOku(keys::UyrukDogumYerine));
+
+        // 13: the recognition templates.
+        templates();
     });
     if (startArgument_)
         TaraAlgila(*startArgument_);
@@ -315,6 +339,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    ocrEngineHost().release();
     event->accept();
 }
 
@@ -355,6 +380,116 @@ void MainWindow::BilgileriTemizle1Click()
     panel_->back()->clear();
     reading_.clear();
     StatuYaz(QString());
+}
+
+namespace {
+
+// The read pipeline's view of the main window.
+class WindowViews final : public ReadViews {
+public:
+    explicit WindowViews(ReadingPanel& panel) : panel_(panel) {}
+    QImage workingImage() const override { return panel_.working()->image(); }
+    void setWorkingImages(const QImage& grey, const QImage& original) override
+    {
+        panel_.working()->setImage(grey);
+        panel_.original()->setImage(original);
+    }
+    void setListing(const QString& listing) override { panel_.memo()->setPlainText(listing); }
+    bool frontTabActive() const override { return panel_.activeTab() == ReadingPanel::FrontTab; }
+    void blankSideViews() override
+    {
+        panel_.front()->clear();
+        panel_.back()->clear();
+    }
+    void showSide(SidePlace place, const QImage& image, bool activateTab) override
+    {
+        if (place == SidePlace::None)
+            return;
+        const bool front = place == SidePlace::Front;
+        ImageView* view = front ? panel_.front() : panel_.back();
+        view->setImage(image);
+        if (activateTab)
+            panel_.showTab(front ? ReadingPanel::FrontTab : ReadingPanel::BackTab);
+    }
+    void fitSideViews() override
+    {
+        panel_.front()->fit();
+        panel_.back()->fit();
+    }
+    void setBusy(bool busy) override
+    {
+        if (busy)
+            QApplication::setOverrideCursor(Qt::BusyCursor);
+    }
+
+private:
+    ReadingPanel& panel_;
+};
+
+class RegisterSaver final : public ReadingSaver {
+public:
+    RegisterSaver(Register& reg, Reading& reading) : reg_(reg), reading_(reading) {}
+    void save() override { reg_.SBKaydetClick(reading_); }
+
+private:
+    Register& reg_;
+    Reading& reading_;
+};
+
+} // namespace
+
+void MainWindow::read()
+{
+    WindowViews views(*panel_);
+    RegisterSaver saver(*register_, reading_);
+    ReadPipeline(reading_, views, saver).ImageOCRFillForm();
+}
+
+void MainWindow::onlyStore()
+{
+    // ResmiSadeceKaydet
+    const bool frontActive = panel_->activeTab() == ReadingPanel::FrontTab;
+    const bool backActive = panel_->activeTab() == ReadingPanel::BackTab;
+    if (frontActive)
+        SBTemizleClick();
+    reading_.setText(Field::EDIT_BELGETIPI, kTypeOnlyStored.toString());
+    const QImage image = panel_->working()->image();
+    const QString name = archiveImage(image);
+    ImageView* target = backActive ? panel_->back() : panel_->front();
+    reading_.setText(backActive ? Field::EDIT_ARKAYUZ : Field::EDIT_ONYUZ, name);
+    target->setImage(image);
+    target->fit();
+    SBKaydetClick();
+}
+
+void MainWindow::SBSadeceOCRClick()
+{
+    if (!panel_->front()->hasImage())
+        HataVer(QStringLiteral("Yeniden OCR Yapmak İçin Resim Seçili Olmalıdır"));
+    panel_->working()->setImage(panel_->front()->image());
+    read();
+    if (!panel_->back()->hasImage())
+        return;
+    panel_->working()->setImage(panel_->back()->image());
+    panel_->showTab(ReadingPanel::BackTab);
+    read();
+}
+
+void MainWindow::showEntryImages()
+{
+    auto load = [](ImageView* view, const QString& path) {
+        view->clear();
+        if (path.isEmpty())
+            return;
+        try {
+            view->setImage(loadImageFile(path));
+        } catch (const EException&) {
+            // A missing archive file leaves its view blank.
+        }
+        view->fit();
+    };
+    load(panel_->front(), reading_.text(Field::EDIT_ONYUZ));
+    load(panel_->back(), reading_.text(Field::EDIT_ARKAYUZ));
 }
 
 void MainWindow::SBKaydetClick()

@@ -17,6 +17,8 @@ namespace vesikon {
 class ImageView;
 class InstanceServer;
 class Register;
+class RegisterListPanel;
+class FieldChecks;
 class ReadingPanel;
 
 // The main window TFKimlikTara2: tool bar, status line, the reading panel,
@@ -44,6 +46,10 @@ public:
     void SBTemizleClick();
     // "&Kaydet": the reading into the register.
     void SBKaydetClick();
+    // "Tekrar Oku": the front side read again, then the back side.
+    void SBSadeceOCRClick();
+    // The images of the entry just shown from the register.
+    void showEntryImages();
     // "Seçili Tarayıcı : ... Çözünürlük : ..."
     QString scannerLine() const;
     void writeScannerLine();
@@ -64,6 +70,8 @@ public:
     bool loadImage(const QString& path) override;
     bool pickFile() override;
     bool scan() override;
+    void read() override;
+    void onlyStore() override;
     bool frontViewEmpty() const override;
     void showWorkingImageInFront() override;
     void restoreCursor() override;
@@ -91,7 +99,8 @@ private:
     QCheckBox* onlyStore_ = nullptr;
     QCheckBox* colourRows_ = nullptr;
     QToolButton* toggle_ = nullptr;
-    QWidget* listPanel_ = nullptr;
+    RegisterListPanel* listPanel_ = nullptr;
+    std::unique_ptr<FieldChecks> fieldChecks_;
     std::optional<QString> startArgument_;
     bool shownOnce_ = false;
 };

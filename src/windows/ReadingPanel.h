@@ -32,7 +32,7 @@ public:
     QPlainTextEdit* memo() const { return memo_; }    // Memo1
     QTableWidget* targetList() const { return vle_; } // VLE
     QLineEdit* edit(Field field) const { return edits_[size_t(field)]; }
-    QToolButton* reReadButton() const { return reRead_; } // SBSadeceOCR
+    QToolButton* reRead() const { return reRead_; } // SBSadeceOCR
 
     // Shows or hides a tab, keeping the order of the four.
     void setTabShown(Tab tab, bool shown);
