@@ -54,24 +54,55 @@ void splitHostPort(const QString& dataSource, QString* host, QString* port)
     }
 }
 
+// "yyyy-MM-dd", optionally followed by " HH:mm", ":ss" and ".zzz" (or "T"
+// in place of the blank), read by hand: rows are read by the thousand and
+// QDateTime's format parser is slow.
 QDateTime parseDbDateTime(const QString& text)
 {
-    const QString t = text.trimmed();
-    static const QStringView formats[] = {
-        u"yyyy-MM-dd HH:mm:ss",     u"yyyy-MM-dd HH:mm:ss.zzz", u"yyyy-MM-ddTHH:mm:ss",
-        u"yyyy-MM-ddTHH:mm:ss.zzz", u"yyyy-MM-dd HH:mm",        u"yyyy-MM-dd",
+    const QStringView t = QStringView(text).trimmed();
+    auto number = [&](qsizetype at, qsizetype digits, bool* ok) {
+        int n = 0;
+        for (qsizetype i = at; i < at + digits; ++i) {
+            if (i >= t.size() || !t[i].isDigit()) {
+                *ok = false;
+                return 0;
+            }
+            n = n * 10 + t[i].digitValue();
+        }
+        return n;
     };
-    for (QStringView f : formats) {
-        QDateTime dt = QDateTime::fromString(t, f.toString());
-        if (dt.isValid())
-            return dt;
-        if (f == u"yyyy-MM-dd") {
-            const QDate d = QDate::fromString(t, f.toString());
-            if (d.isValid())
-                return d.startOfDay();
+    bool ok = t.size() >= 10 && t[4] == u'-' && t[7] == u'-';
+    const int year = number(0, 4, &ok);
+    const int month = number(5, 2, &ok);
+    const int day = number(8, 2, &ok);
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    int ms = 0;
+    if (ok && t.size() > 10) {
+        ok = (t[10] == u' ' || t[10] == u'T') && t.size() >= 16 && t[13] == u':';
+        hour = number(11, 2, &ok);
+        minute = number(14, 2, &ok);
+        if (ok && t.size() > 16) {
+            ok = t.size() >= 19 && t[16] == u':';
+            second = number(17, 2, &ok);
+            if (ok && t.size() > 19) {
+                ok = t[19] == u'.' && t.size() > 20;
+                qsizetype digits = 0;
+                for (qsizetype i = 20; ok && i < t.size() && digits < 3; ++i, ++digits)
+                    ms = ms * 10 + t[i].digitValue();
+                for (; digits < 3; ++digits)
+                    ms *= 10;
+            }
         }
     }
-    return QDateTime::fromString(t, Qt::ISODateWithMs);
+    if (ok) {
+        const QDate date(year, month, day);
+        const QTime time(hour, minute, second, ms);
+        if (date.isValid() && time.isValid())
+            return QDateTime(date, time);
+    }
+    return QDateTime::fromString(text.trimmed(), Qt::ISODateWithMs);
 }
 
 } // namespace
@@ -203,6 +234,10 @@ void Database::openSqlite(const Options& options)
     if (mode.compare(u"wal", Qt::CaseInsensitive) != 0)
         qCWarning(lcDatabase).noquote() << "journal mode stays" << mode << "for" << filePath_;
     executeNative(QStringLiteral("PRAGMA synchronous=FULL"));
+    // Reads straight from the file's pages in memory and a larger page cache:
+    // a search over a large register visits many rows.
+    executeNative(QStringLiteral("PRAGMA mmap_size=268435456"));
+    executeNative(QStringLiteral("PRAGMA cache_size=-32768"));
 }
 
 void Database::openSqlServer(const Options& options)

@@ -65,22 +65,30 @@ void Register::setClock(std::function<QDateTime()> clock)
 
 Database& Register::database()
 {
-    if (db_)
+    if (connected_)
         return *db_;
+    // DBBeforeConnect at every connection: a changed setting takes effect
+    // now. The same string finds its connection still open from the last
+    // time, with its caches warm; another string opens a new one.
     const QString cs = DBBeforeConnect();
-    std::unique_ptr<Database> db = Database::open(cs);
-    bool create = db->createdNew();
-    if (db->kind() == DatabaseKind::PostgreSQL)
-        create = !db->hasTable(kKimlikTable.toString());
-    prepareKimlikTable(*db, create);
-    db_ = std::move(db);
-    columnsChecked_ = false;
+    if (!db_ || db_->connectionString().text() != cs || !db_->isOpen()) {
+        db_.reset();
+        std::unique_ptr<Database> db = Database::open(cs);
+        bool create = db->createdNew();
+        if (db->kind() == DatabaseKind::PostgreSQL)
+            create = !db->hasTable(kKimlikTable.toString());
+        prepareKimlikTable(*db, create);
+        db_ = std::move(db);
+        columnsChecked_ = false;
+    }
+    connected_ = true;
     return *db_;
 }
 
 void Register::disconnect()
 {
     close();
+    db_.reset();
 }
 
 void Register::executeCommand(const QString& statement)
@@ -316,8 +324,16 @@ void Register::open()
 {
     if (open_)
         return;
-    ensureColumns();
-    std::vector<qint64> ids = queryIds();
+    std::vector<qint64> ids;
+    try {
+        ensureColumns();
+        ids = queryIds();
+    } catch (...) {
+        // Whatever failed (a server gone, a table changed), the next
+        // opening starts from a fresh connection.
+        disconnect();
+        throw;
+    }
     ids_ = std::move(ids);
     cache_.clear();
     open_ = true;
@@ -336,9 +352,8 @@ void Register::close()
     cache_.clear();
     current_ = -1;
     state_ = EditState::Browse;
-    // The connection stays open only while the list is: the next opening
-    // reads the connection string anew.
-    db_.reset();
+    // The next opening connects anew: it reads the connection string again.
+    connected_ = false;
     if (wasOpen) {
         emit listReset();
         emit currentRowChanged(current_);

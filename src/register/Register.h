@@ -56,12 +56,15 @@ public:
     // --- the connection -------------------------------------------------
     // The open connection; connects first when there is none (DBBeforeConnect:
     // the connection string of the settings). A new SQLite file or a
-    // PostgreSQL database without the table gets the KIMLIK table. The
-    // connection lives while the list is open: the reference is good until
-    // the next close(), reload() or disconnect().
+    // PostgreSQL database without the table gets the KIMLIK table. Closing
+    // the list ends the connection as far as the program is concerned: the
+    // next use connects again and reads the connection string anew (an
+    // unchanged string finds its open connection again). The reference is
+    // good until disconnect() or a connection under another string.
     Database& database();
-    bool isConnected() const { return db_ != nullptr; }
-    // Closes the list and the connection (the backup does this before copying).
+    bool isConnected() const { return connected_; }
+    // Closes the list and really closes the connection (the backup does
+    // this before copying the file).
     void disconnect();
 
     // Creation step 2: the one-off column change while the "Reserved" flag is
@@ -169,6 +172,7 @@ private:
     QDate today() const { return clock_().date(); }
 
     std::unique_ptr<Database> db_;
+    bool connected_ = false;
     bool columnsChecked_ = false;
     SearchCriteria criteria_;
     bool open_ = false;

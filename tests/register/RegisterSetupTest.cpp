@@ -213,3 +213,31 @@ TEST(RegisterSetupServer, AServerTableWithoutItsAutoNumberColumnIsNamedAndStaysC
 }
 
 } // namespace
+
+namespace {
+
+TEST(RegisterValues, DateTimesAsSqliteKeepsThemAndOtherWritersLeaveThem)
+{
+    TempProgramFolder home;
+    ScriptedDialogs dialogs;
+    auto db = Database::open(u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=t.db"_s);
+    struct Case {
+        QString text;
+        QDateTime value;
+    };
+    const Case cases[] = {
+        {u"2024-05-13 14:37:52"_s, QDateTime(QDate(2024, 5, 13), QTime(14, 37, 52))},
+        {u"2024-05-13"_s, QDateTime(QDate(2024, 5, 13), QTime(0, 0))},
+        {u"2024-05-13 14:37"_s, QDateTime(QDate(2024, 5, 13), QTime(14, 37))},
+        {u"2024-05-13T14:37:52.5"_s, QDateTime(QDate(2024, 5, 13), QTime(14, 37, 52, 500))},
+        {u"1899-12-30 09:05:07"_s, QDateTime(QDate(1899, 12, 30), QTime(9, 5, 7))},
+        {u"2024-02-30"_s, QDateTime()},
+        {u"13.05.2024"_s, QDateTime()},
+        {u"yarın"_s, QDateTime()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(db->fromDbDateTime(c.text), c.value) << c.text.toStdString();
+    EXPECT_EQ(db->toDbDateTime(cases[0].value).toString(), cases[0].text);
+}
+
+} // namespace

@@ -40,6 +40,27 @@ const char16_t* const names[] = {u"MEHMET", u"MUSTAFA", u"AHMET", u"ALİ",  u"H�
                                  u"HATİCE", u"ZEYNEP",  u"ELİF",  u"HANS", u"ANNA",
                                  u"PETER",  u"MARIA",   u"JOHN",  u"OLGA", u"LUCAS"};
 
+// Surnames as a register meets them: a few very common ones and a long tail.
+QString surname(QRandomGenerator& rng)
+{
+    if (rng.bounded(100) < 40)
+        return QString::fromUtf16(surnames[rng.bounded(int(std::size(surnames)))]);
+    static const char16_t* const onsets[] = {u"B", u"C", u"Ç", u"D", u"G", u"K", u"L",
+                                             u"M", u"N", u"P", u"R", u"S", u"Ş", u"T",
+                                             u"V", u"Y", u"Z", u"H", u"F", u""};
+    static const char16_t* const vowels[] = {u"A", u"E", u"I", u"İ", u"O", u"Ö", u"U", u"Ü"};
+    static const char16_t* const codas[] = {u"",  u"",  u"N", u"R", u"L",
+                                            u"K", u"Z", u"Ş", u"T", u"M"};
+    QString name;
+    const int syllables = 2 + int(rng.bounded(2));
+    for (int i = 0; i < syllables; ++i) {
+        name += QString::fromUtf16(onsets[rng.bounded(int(std::size(onsets)))]);
+        name += QString::fromUtf16(vowels[rng.bounded(int(std::size(vowels)))]);
+        name += QString::fromUtf16(codas[rng.bounded(int(std::size(codas)))]);
+    }
+    return name;
+}
+
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -90,8 +111,7 @@ void fill(Register& reg, qint64 have, qint64 wanted)
                                                               qint64(rng.bounded(89999999)) * 1000 +
                                                               n % 1000)
                                    : QString());
-            q.addBindValue(QString::fromUtf16(surnames[rng.bounded(int(std::size(surnames)))]) +
-                           (rng.bounded(4) == 0 ? QStringLiteral("OĞLU") : QString()));
+            q.addBindValue(surname(rng));
             q.addBindValue(QString::fromUtf16(names[rng.bounded(int(std::size(names)))]));
             q.addBindValue(QString::fromUtf16(names[rng.bounded(int(std::size(names)))]));
             q.addBindValue(QStringLiteral("ANKARA"));
@@ -162,7 +182,15 @@ int main(int argc, char** argv)
         sample.next();
         const QString tcPart = sample.value(0).toString().mid(3, 6);
         sample.finish();
-        const QString surnamePart = QStringLiteral("ztürk");
+        // Part of a stored surname of the long tail, five letters from its second.
+        QSqlQuery tail = reg.database().selectNative(
+            QStringLiteral("SELECT SOYADI FROM KIMLIK WHERE KIMLIKID > ? AND length(SOYADI) >= 7 "
+                           "ORDER BY KIMLIKID"),
+            {total / 3});
+        tail.next();
+        const QString surnamePart = tail.value(0).toString().mid(1, 5).toLower();
+        tail.finish();
+        const QString commonPart = QStringLiteral("ztürk");
 
         const QDate today = QDate::currentDate();
         auto list = [&](const std::function<void(SearchCriteria&)>& set) {
@@ -189,16 +217,21 @@ int main(int argc, char** argv)
             std::printf("%-48s %8.2f ms  (%d rows)\n", what, r.first, r.second);
         };
         report("default list (today)", list([](SearchCriteria&) {}));
-        report("surname part \"ztürk\", all dates", list([&](SearchCriteria& c) {
+        report(qPrintable(QStringLiteral("surname part \"%1\", all dates").arg(surnamePart)),
+               list([&](SearchCriteria& c) {
                    wide(c);
                    c.soyad = surnamePart;
+               }));
+        report("common surname part \"ztürk\", all dates", list([&](SearchCriteria& c) {
+                   wide(c);
+                   c.soyad = commonPart;
                }));
         report(qPrintable(QStringLiteral("TC part \"%1\", all dates").arg(tcPart)),
                list([&](SearchCriteria& c) {
                    wide(c);
                    c.tcNo = tcPart;
                }));
-        report("surname part \"ztürk\", today",
+        report(qPrintable(QStringLiteral("surname part \"%1\", today").arg(surnamePart)),
                list([&](SearchCriteria& c) { c.soyad = surnamePart; }));
         report(qPrintable(QStringLiteral("TC part \"%1\", today").arg(tcPart)),
                list([&](SearchCriteria& c) { c.tcNo = tcPart; }));

@@ -1,0 +1,238 @@
+#include "RegisterListPanel.h"
+
+#include "Application.h"
+#include "RegisterListModel.h"
+#include "register/Register.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace vesikon {
+
+template <typename Work> void RegisterListPanel::guarded(Work&& work)
+{
+    // A command that fails shows its message; the panel stays usable.
+    try {
+        work();
+    } catch (...) {
+        showCurrentException();
+    }
+}
+
+RegisterListPanel::RegisterListPanel(Register& reg, Reading& reading, QWidget* parent)
+    : QWidget(parent), reg_(reg), reading_(reading)
+{
+    setObjectName(QStringLiteral("RegisterListPanel"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    auto* criteria = new QWidget(this);
+    criteria->setObjectName(QStringLiteral("PAra"));
+    auto* grid = new QGridLayout(criteria);
+    grid->setContentsMargins(2, 2, 2, 2);
+    int column = 0;
+    auto labelled = [&](QWidget* field, const QString& caption, int row) {
+        auto* label = new QLabel(caption, criteria);
+        label->setBuddy(field);
+        grid->addWidget(label, row, column);
+        grid->addWidget(field, row, column + 1);
+    };
+    auto dateEdit = [&](const char* name) {
+        auto* edit = new QDateEdit(criteria);
+        edit->setObjectName(QString::fromLatin1(name));
+        edit->setCalendarPopup(true);
+        edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+        connect(edit, &QDateEdit::dateChanged, this, [this] { takeCriteria(); });
+        return edit;
+    };
+    auto lineEdit = [&](const char* name) {
+        auto* edit = new QLineEdit(criteria);
+        edit->setObjectName(QString::fromLatin1(name));
+        connect(edit, &QLineEdit::textChanged, this, [this] { takeCriteria(); });
+        return edit;
+    };
+    auto button = [&](const char* name, const QString& caption) {
+        auto* b = new QToolButton(criteria);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setText(caption);
+        b->setAutoRaise(true);
+        return b;
+    };
+
+    first_ = dateEdit("dtp1");
+    last_ = dateEdit("dtp2");
+    ad_ = lineEdit("AraEditAd");
+    soyad_ = lineEdit("AraEditSoyad");
+    odaNo_ = lineEdit("AraEditOdaNo");
+    tcNo_ = lineEdit("AraEditTCNo");
+    passNo_ = lineEdit("AraEditPassNo");
+    labelled(first_, QStringLiteral("Kayıt İlk"), 0);
+    labelled(last_, QStringLiteral("Kayıt Son"), 1);
+    column = 2;
+    labelled(ad_, QStringLiteral("Adı"), 0);
+    labelled(soyad_, QStringLiteral("Soyadı"), 1);
+    column = 4;
+    labelled(tcNo_, QStringLiteral("TC No"), 0);
+    labelled(passNo_, QStringLiteral("Belge No"), 1);
+    column = 6;
+    labelled(odaNo_, QStringLiteral("Oda No"), 0);
+
+    onlyToTransfer_ = new QCheckBox(QStringLiteral("Sadece Aktarılacaklar"), criteria);
+    onlyToTransfer_->setObjectName(QStringLiteral("CBAKTAR"));
+    showRemoved_ = new QCheckBox(QStringLiteral("Silinenleri Göster"), criteria);
+    showRemoved_->setObjectName(QStringLiteral("CBEKSIK"));
+    grid->addWidget(onlyToTransfer_, 0, 8);
+    grid->addWidget(showRemoved_, 1, 8);
+    // A click (not a change made by the register) reloads the list.
+    connect(onlyToTransfer_, &QCheckBox::clicked, this,
+            [this](bool on) { guarded([&] { reg_.setOnlyToTransfer(on); }); });
+    connect(showRemoved_, &QCheckBox::clicked, this,
+            [this](bool on) { guarded([&] { reg_.setShowRemoved(on); }); });
+
+    QToolButton* ara = button("SBAra", QStringLiteral("Ara"));
+    QToolButton* temizle = button("SBAraTemizle", QStringLiteral("Kriter Sil"));
+    QToolButton* sec = button("SBEdit", QStringLiteral("Kaydı Seç"));
+    QToolButton* sil = button("SBKayitSil", QStringLiteral("Kimlik Sil"));
+    grid->addWidget(ara, 0, 9);
+    grid->addWidget(temizle, 1, 9);
+    grid->addWidget(sec, 0, 10);
+    grid->addWidget(sil, 1, 10);
+    grid->setColumnStretch(11, 1);
+    connect(ara, &QToolButton::clicked, this, &RegisterListPanel::SBAraClick);
+    connect(temizle, &QToolButton::clicked, this,
+            [this] { guarded([&] { reg_.SBAraTemizleClick(); }); });
+    connect(sec, &QToolButton::clicked, this, &RegisterListPanel::SBGosterClick);
+    connect(sil, &QToolButton::clicked, this, [this] { guarded([&] { reg_.SBKayitSilClick(); }); });
+    layout->addWidget(criteria);
+
+    model_ = new RegisterListModel(reg_, this);
+    grid_ = new QTableView(this);
+    grid_->setObjectName(QStringLiteral("DBG"));
+    grid_->setModel(model_);
+    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->setShowGrid(true);
+    grid_->setWordWrap(false);
+    grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    grid_->horizontalHeader()->setHighlightSections(false);
+    grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 4);
+    grid_->verticalHeader()->setMinimumWidth(14);
+    for (int c = 0; c < model_->columnCount(); ++c) {
+        if (model_->columnWidth(c) > 0)
+            grid_->setColumnWidth(c, model_->columnWidth(c));
+    }
+    grid_->installEventFilter(this);
+    layout->addWidget(grid_, 1);
+
+    connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                if (!syncing_ && current.isValid())
+                    reg_.setCurrentRow(current.row());
+            });
+    connect(grid_, &QTableView::doubleClicked, this, [this] { SBGosterClick(); });
+    connect(&reg_, &Register::currentRowChanged, this, [this] { selectCurrentRow(); });
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] { selectCurrentRow(); });
+    connect(&reg_, &Register::criteriaChanged, this, [this] { showCriteria(); });
+    showCriteria();
+}
+
+void RegisterListPanel::setColourToTransfer(bool on)
+{
+    model_->setColourToTransfer(on);
+}
+
+void RegisterListPanel::showCriteria()
+{
+    syncing_ = true;
+    const SearchCriteria& c = reg_.criteria();
+    const std::pair<QLineEdit*, const QString*> texts[] = {{ad_, &c.ad},
+                                                           {soyad_, &c.soyad},
+                                                           {tcNo_, &c.tcNo},
+                                                           {passNo_, &c.passNo},
+                                                           {odaNo_, &c.odaNo}};
+    for (const auto& [edit, text] : texts) {
+        const QSignalBlocker block(edit);
+        if (edit->text() != *text)
+            edit->setText(*text);
+    }
+    for (const auto& [edit, date] : {std::pair{first_, c.first}, std::pair{last_, c.last}}) {
+        const QSignalBlocker block(edit);
+        edit->setDate(date);
+    }
+    for (const auto& [box, on] :
+         {std::pair{onlyToTransfer_, c.onlyToTransfer}, std::pair{showRemoved_, c.showRemoved}}) {
+        const QSignalBlocker block(box);
+        box->setChecked(on);
+    }
+    syncing_ = false;
+}
+
+void RegisterListPanel::takeCriteria()
+{
+    if (syncing_)
+        return;
+    SearchCriteria c = reg_.criteria();
+    c.first = first_->date();
+    c.last = last_->date();
+    c.ad = ad_->text();
+    c.soyad = soyad_->text();
+    c.tcNo = tcNo_->text();
+    c.passNo = passNo_->text();
+    c.odaNo = odaNo_->text();
+    reg_.setCriteria(c);
+}
+
+void RegisterListPanel::SBAraClick()
+{
+    guarded([this] {
+        takeCriteria();
+        reg_.reload();
+    });
+}
+
+void RegisterListPanel::SBGosterClick()
+{
+    guarded([this] { reg_.SBGosterClick(reading_); });
+}
+
+void RegisterListPanel::selectCurrentRow()
+{
+    syncing_ = true;
+    const int row = reg_.currentRow();
+    if (row >= 0 && row < model_->rowCount()) {
+        const QModelIndex index = model_->index(row, std::max(0, grid_->currentIndex().column()));
+        grid_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                            QItemSelectionModel::Rows);
+        grid_->scrollTo(index);
+    } else {
+        grid_->selectionModel()->clear();
+    }
+    syncing_ = false;
+}
+
+bool RegisterListPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    // The grid's own deletion key (Ctrl+Del) removes the entry the way
+    // "Kimlik Sil" does: with the question, as a mark that can be taken back.
+    if (watched == grid_ && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::ControlModifier) {
+            guarded([this] { reg_.SBKayitSilClick(); });
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace vesikon

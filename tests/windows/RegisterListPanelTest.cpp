@@ -1,0 +1,169 @@
+// The register list panel driven by object name on a real SQLite register.
+#include "windows/RegisterListPanel.h"
+
+#include "app/Settings.h"
+#include "register/Register.h"
+#include "register/RegisterSetup.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TempProgramFolder.h"
+#include "windows/RegisterListModel.h"
+
+#include <QBrush>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace vesikon;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Answer = UserDialogs::Answer;
+
+class RegisterListPanelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        AyarYaz(keys::ConnectionString, composeDefaultKimlikConnectionString());
+        reg.setClock([] { return QDateTime(QDate(2024, 5, 13), QTime(10, 0)); });
+        reg.SBAraTemizleClick();
+    }
+
+    qint64 add(const QString& surname, int removed = 0, int transfers = 1)
+    {
+        Database& db = reg.database();
+        QSqlQuery q = db.selectNative(
+            u"INSERT INTO KIMLIK (SOYADI, ADI, TARIH, SAAT, SILINDI, AKTARILDI) VALUES (?,?,?,?,?,?) RETURNING KIMLIKID"_s,
+            {surname, u"AD"_s, db.toDbDateTime(QDateTime(QDate(2024, 5, 13), QTime(0, 0))),
+             db.toDbDateTime(QDateTime(QDate(1899, 12, 30), QTime(9, 5, 7))), removed, transfers});
+        EXPECT_TRUE(q.next());
+        return q.value(0).toLongLong();
+    }
+
+    template <typename T> T* find(const char* name)
+    {
+        return panel.findChild<T*>(QString::fromLatin1(name));
+    }
+    QBrush background(int row)
+    {
+        return panel.model().data(panel.model().index(row, 0), Qt::BackgroundRole).value<QBrush>();
+    }
+    QString cell(int row, const QString& column)
+    {
+        RegisterListModel& m = panel.model();
+        for (int c = 0; c < m.columnCount(); ++c) {
+            if (m.headerData(c, Qt::Horizontal).toString() == column)
+                return m.data(m.index(row, c)).toString();
+        }
+        return u"<no column>"_s;
+    }
+
+    test::TempProgramFolder home;
+    test::ScriptedDialogs dialogs;
+    Register reg;
+    Reading reading;
+    RegisterListPanel panel{reg, reading};
+};
+
+TEST_F(RegisterListPanelTest, GridColumnsTitlesWidthsAndRowColours)
+{
+    RegisterListModel& m = panel.model();
+    ASSERT_EQ(m.columnCount(), kKimlikColumnCount);
+    const QStringList firstTitles{u"ID"_s,        u"Tarih"_s,      u"Saat"_s,       u"Soyadı"_s,
+                                  u"Adı"_s,       u"Belge Tipi"_s, u"Pass No"_s,    u"TC No"_s,
+                                  u"D. Tarihi"_s, u"Uyruk"_s,      u"Doğum Yeri"_s, u"AKTARILDI"_s,
+                                  u"Baba Adı"_s,  u"Ana Adı"_s,    u"Mhali"_s};
+    for (int c = 0; c < firstTitles.size(); ++c)
+        EXPECT_EQ(m.headerData(c, Qt::Horizontal).toString(), firstTitles[c]);
+    EXPECT_EQ(m.headerData(m.columnCount() - 1, Qt::Horizontal).toString(), u"PASS_IDNO"_s);
+    EXPECT_EQ(m.headerData(0, Qt::Horizontal, Qt::ForegroundRole).value<QBrush>().color(),
+              QColor(128, 0, 0));
+    EXPECT_TRUE(m.headerData(0, Qt::Horizontal, Qt::FontRole).value<QFont>().bold());
+    QTableView* grid = find<QTableView>("DBG");
+    EXPECT_EQ(grid->columnWidth(1), 81);
+    EXPECT_EQ(grid->columnWidth(5), 113);
+    EXPECT_EQ(grid->columnWidth(13), 105);
+
+    add(u"SENT1"_s);
+    add(u"SENT2"_s);
+    add(u"WAITING"_s, 0, 0);
+    add(u"REMOVED"_s, 1, 0);
+    find<QCheckBox>("CBEKSIK")->click();
+    ASSERT_EQ(m.rowCount(), 4);
+    EXPECT_EQ(cell(0, u"Tarih"_s), u"13.05.2024"_s);
+    EXPECT_EQ(cell(0, u"Saat"_s), u"09:05"_s);
+    EXPECT_EQ(cell(3, u"SILINDI"_s), u"True"_s);
+    EXPECT_EQ(background(0).style(), Qt::NoBrush) << "odd record number: the window colour";
+    EXPECT_EQ(background(1).color(), QColor(230, 230, 230));
+    EXPECT_EQ(background(2).color(), QColor(208, 248, 199));
+    EXPECT_EQ(background(3).color(), QColor(255, 213, 213));
+    panel.setColourToTransfer(false);
+    EXPECT_EQ(background(2).style(), Qt::NoBrush) << "striped like the others";
+    EXPECT_EQ(background(3).color(), QColor(255, 213, 213)) << "removed stays removed";
+}
+
+TEST_F(RegisterListPanelTest, SearchResetShowAndRemoveByTheControls)
+{
+    const qint64 yilmaz = add(u"YILMAZ"_s);
+    const qint64 sahin = add(u"ŞAHİN"_s);
+    find<QLineEdit>("AraEditSoyad")->insert(u"şah"_s); // QTest types ASCII only
+    find<QToolButton>("SBAra")->click();
+    ASSERT_EQ(reg.rowCount(), 1);
+    EXPECT_EQ(reg.currentId(), sahin);
+
+    find<QToolButton>("SBAraTemizle")->click();
+    EXPECT_TRUE(find<QLineEdit>("AraEditSoyad")->text().isEmpty());
+    EXPECT_EQ(find<QDateEdit>("dtp1")->date(), QDate(2024, 5, 13));
+    find<QToolButton>("SBAra")->click();
+    ASSERT_EQ(reg.rowCount(), 2);
+    EXPECT_EQ(reg.currentId(), sahin) << "the list stands on its last row";
+
+    // A click on the first row makes it the current entry; a double click shows it.
+    QTableView* grid = find<QTableView>("DBG");
+    grid->selectRow(0);
+    EXPECT_EQ(reg.currentId(), yilmaz);
+    EXPECT_EQ(panel.model().headerData(0, Qt::Vertical).toString(), u"▶"_s);
+    int shown = 0;
+    QObject::connect(&reg, &Register::entryShown, [&] { ++shown; });
+    emit grid->doubleClicked(panel.model().index(0, 3));
+    EXPECT_EQ(reading.text(Field::EDIT_SOYADI), u"YILMAZ"_s);
+    EXPECT_EQ(reading.text(Field::EDIT_KIMLIKID), QString::number(yilmaz));
+    EXPECT_EQ(shown, 1);
+
+    // "Kimlik Sil" asks; Yes hides the entry; "Silinenleri Göster" brings it back.
+    dialogs.queueAnswer(Answer::Yes);
+    find<QToolButton>("SBKayitSil")->click();
+    ASSERT_EQ(dialogs.questions.size(), 1);
+    EXPECT_TRUE(dialogs.questions[0].contains(u" Silmek "_s));
+    EXPECT_EQ(reg.rowCount(), 1);
+    find<QCheckBox>("CBEKSIK")->click();
+    EXPECT_EQ(reg.rowCount(), 2);
+    // The grid's own deletion key asks the same question and only marks.
+    grid->setFocus();
+    grid->selectRow(0);
+    QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
+    ASSERT_EQ(dialogs.questions.size(), 2);
+    EXPECT_TRUE(dialogs.questions[1].contains(u" Geri Almak "_s));
+    EXPECT_EQ(reg.rowCount(), 2) << "Cancel changes nothing";
+}
+
+TEST_F(RegisterListPanelTest, ASavedReadingJoinsTheGridAsItsCurrentRow)
+{
+    add(u"ESKİ"_s);
+    reg.open();
+    ASSERT_EQ(panel.model().rowCount(), 1);
+    Reading r;
+    r.setText(Field::EDIT_SOYADI, u"YENİ"_s);
+    reg.SBKaydetClick(r);
+    EXPECT_EQ(panel.model().rowCount(), 2);
+    EXPECT_EQ(find<QTableView>("DBG")->currentIndex().row(), 1);
+    EXPECT_EQ(cell(1, u"Soyadı"_s), u"YENİ"_s);
+}
+
+} // namespace
