@@ -1,7 +1,8 @@
 // vesikon-bench-zone: how well machine-readable zones are read over folders
 // of sample images with a ground_truth.json each.
 //
-//   vesikon-bench-zone [--route glyph|tesseract] [--upright] [--dump DIR] [--verbose] FOLDER...
+//   vesikon-bench-zone [--route glyph|tesseract|engine|engine+zone] [--upright] [--dump DIR]
+//                      [--verbose] FOLDER...
 //
 // With --upright each image is first turned upright by its ground truth and
 // read with the engine's finding of no turn, as the OCR layer hands the
@@ -10,14 +11,23 @@
 // Route "glyph" is the zone reader of the program (OCR-B glyph matching with
 // check digits). Route "tesseract" cuts the same located lines out of the
 // image and gives each to the stock Tesseract command line (eng, one line
-// per call), the reading the program had before the zone reader.
+// per call). Route "engine" reads the image through the program's OCR layer
+// (OcrImageFile with its Tesseract engine, the way a read does) without the
+// zone pass, and takes for each zone line the phrase closest to it: the
+// reading the program had before the zone reader. Route "engine+zone" does
+// the same with the zone pass installed.
 //
 // Printed per folder and in total: documents read with every zone field
 // exact, zone lines exact, wrong field values that carry no check-digit mark,
 // zones found where a document has none, and the median and slowest time per
 // image (decoding excluded).
 
+#include "app/ProgramFolder.h"
+#include "app/ProgramState.h"
+#include "ocr/EngineHost.h"
+#include "ocr/Ocr.h"
 #include "ocr/zone/ZoneCheck.h"
+#include "ocr/zone/ZonePhrases.h"
 #include "ocr/zone/ZoneReader.h"
 
 #include <QCoreApplication>
@@ -39,6 +49,7 @@
 #include <optional>
 
 using namespace vesikon;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -141,7 +152,8 @@ QString cut(const QStringList& lines, const FieldDef& f)
 }
 
 // The line as an upright grey image of its own, a little larger than its
-// cells, at the resolution of the page.
+// cells, at the resolution of the page or, for glyphs under 32 pixels high,
+// enlarged to that (Tesseract reads small print badly).
 QImage lineImage(const QImage& page, const ZoneLine& line)
 {
     const QPointF tl = line.corners[0], tr = line.corners[1], bl = line.corners[3];
@@ -149,17 +161,24 @@ QImage lineImage(const QImage& page, const ZoneLine& line)
     const double len = std::hypot(along.x(), along.y());
     const double hgt = std::hypot(across.x(), across.y());
     const QPointF u = along / len, v = across / hgt;
-    const int margin = int(hgt * 0.6);
-    const int w = int(len) + 2 * margin, h = int(hgt) + 2 * margin;
+    const double scale = std::max(1.0, 32.0 / hgt);
+    const int margin = int(hgt * 0.6 * scale);
+    const int w = int(len * scale) + 2 * margin, h = int(hgt * scale) + 2 * margin;
     const QImage grey = page.convertToFormat(QImage::Format_Grayscale8);
+    auto at = [&](int x, int y) {
+        return grey.constScanLine(
+            std::clamp(y, 0, grey.height() - 1))[std::clamp(x, 0, grey.width() - 1)];
+    };
     QImage out(w, h, QImage::Format_Grayscale8);
     for (int y = 0; y < h; ++y) {
         uchar* row = out.scanLine(y);
         for (int x = 0; x < w; ++x) {
-            const QPointF p = tl + u * (x - margin) + v * (y - margin);
-            const int px = std::clamp(int(std::lround(p.x())), 0, grey.width() - 1);
-            const int py = std::clamp(int(std::lround(p.y())), 0, grey.height() - 1);
-            row[x] = grey.constScanLine(py)[px];
+            const QPointF p = tl + u * ((x - margin) / scale) + v * ((y - margin) / scale);
+            const int x0 = int(std::floor(p.x())), y0 = int(std::floor(p.y()));
+            const double fx = p.x() - x0, fy = p.y() - y0;
+            const double top = at(x0, y0) * (1 - fx) + at(x0 + 1, y0) * fx;
+            const double bottom = at(x0, y0 + 1) * (1 - fx) + at(x0 + 1, y0 + 1) * fx;
+            row[x] = uchar(std::lround(top * (1 - fy) + bottom * fy));
         }
     }
     return out;
@@ -184,6 +203,62 @@ QStringList tesseractLines(const QImage& page, const ZoneReading& zone, const QS
         text.remove(u' ');
         text.remove(u'\n');
         out << text.trimmed();
+    }
+    return out;
+}
+
+// Levenshtein distance, for finding the phrase that stands for a line.
+int distance(const QString& a, const QString& b)
+{
+    std::vector<int> row(size_t(b.size()) + 1);
+    for (size_t j = 0; j < row.size(); ++j)
+        row[j] = int(j);
+    for (qsizetype i = 1; i <= a.size(); ++i) {
+        int diagonal = row[0];
+        row[0] = int(i);
+        for (qsizetype j = 1; j <= b.size(); ++j) {
+            const int up = row[size_t(j)];
+            row[size_t(j)] = std::min(
+                {up + 1, row[size_t(j - 1)] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = up;
+        }
+    }
+    return row.back();
+}
+
+// The zone lines as the OCR layer hands them to the readers: for each line
+// of the truth, the phrase (spaces taken out) nearest to it.
+QStringList engineLines(const QString& path, double dpi, const QStringList& truth, bool withZone)
+{
+    if (withZone)
+        setPhrasePostProcessor([](const OcrPageView& page, SWords& phrases) {
+            if (!page.image.isNull())
+                correctZonePhrases(page.image, 0, page.resolution, phrases);
+        });
+    else
+        setPhrasePostProcessor({});
+    programState().scanResolution = dpi;
+    SWords phrases;
+    QString listing;
+    try {
+        OcrImageFile(path, phrases, listing);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(path), e.what());
+    }
+    QStringList out;
+    for (const QString& line : truth) {
+        QString best;
+        int bestDistance = 1 << 30;
+        for (const SWord& p : phrases) {
+            QString text = p.text;
+            text.remove(u' ');
+            const int d = distance(text, line);
+            if (d < bestDistance) {
+                bestDistance = d;
+                best = text;
+            }
+        }
+        out << best;
     }
     return out;
 }
@@ -243,6 +318,9 @@ Totals runFolder(const QString& folder, const Options& opt)
         QStringList read = zone->texts();
         if (opt.route == u"tesseract")
             read = tesseractLines(image, *zone, tmp.path());
+        else if (opt.route.startsWith(u"engine"))
+            read = engineLines(folder + u'/' + name, e[u"dpi"].toDouble(300), truth,
+                               opt.route == u"engine+zone");
         for (int i = 0; i < truth.size(); ++i)
             if (read.value(i) == truth[i])
                 ++t.exactLines;
@@ -336,10 +414,24 @@ int main(int argc, char** argv)
         } else
             opt.folders << args[i];
     }
-    if (opt.folders.isEmpty() || (opt.route != u"glyph" && opt.route != u"tesseract")) {
-        std::fprintf(stderr, "usage: vesikon-bench-zone [--route glyph|tesseract] [--upright] "
-                             "[--dump DIR] [--verbose] FOLDER...\n");
+    const QStringList routes = {u"glyph"_s, u"tesseract"_s, u"engine"_s, u"engine+zone"_s};
+    if (opt.folders.isEmpty() || !routes.contains(opt.route)) {
+        std::fprintf(
+            stderr,
+            "usage: vesikon-bench-zone [--route glyph|tesseract|engine|engine+zone] [--upright] "
+            "[--dump DIR] [--verbose] FOLDER...\n");
         return 2;
+    }
+    // The engine routes read through the program's OCR layer, with a
+    // program folder of their own.
+    QTemporaryDir home;
+    if (opt.route.startsWith(u"engine")) {
+        setProgramFolderOverride(home.path());
+        ocrEngineHost().start();
+        if (!ocrEngineHost().engine()) {
+            std::fprintf(stderr, "%s\n", qPrintable(ocrNotAvailableMessage()));
+            return 1;
+        }
     }
     Totals all;
     for (const QString& folder : opt.folders) {
@@ -350,5 +442,7 @@ int main(int argc, char** argv)
     }
     if (opt.folders.size() > 1)
         print("total", all);
+    if (opt.route.startsWith(u"engine"))
+        ocrEngineHost().release();
     return 0;
 }
