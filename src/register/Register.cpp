@@ -171,10 +171,14 @@ void Register::openListOrRepair()
 {
     try {
         open();
+        return;
     } catch (const std::exception& e) {
         qCInfo(lcRegister) << "list did not open, repairing the table:" << e.what();
-        AlterTable();
     }
+    // A register that cannot be reached at all says why, rather than that
+    // its table could not be repaired.
+    database();
+    AlterTable();
 }
 
 // --- criteria ------------------------------------------------------------

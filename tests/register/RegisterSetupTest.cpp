@@ -6,6 +6,7 @@
 #include "app/ProgramState.h"
 #include "register/Database.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLoggingCategory>
 
@@ -79,6 +80,9 @@ TEST(RegisterConnection, AFileThatIsNoSqliteDatabaseIsNeitherOpenedNorTouched)
             << e.message().toStdString();
         EXPECT_TRUE(e.message().contains(path)) << e.message().toStdString();
     }
+    // Showing the window reports the same, not a failed table repair.
+    EXPECT_THROW(reg.openListOrRepair(), EException);
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(u'|').toStdString();
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), access) << "the file stays as it was";
@@ -140,6 +144,28 @@ TEST(RegisterConnection, AWrongServerLoginNamesNoPassword)
     ASSERT_FALSE(log.isEmpty());
     for (const QString& line : log)
         EXPECT_FALSE(line.contains(u"Yanlis-Parola-77"_s)) << line.toStdString();
+}
+
+TEST(RegisterConnection, ASqlServerThatDoesNotAnswerFailsInTimeWithoutThePassword)
+{
+    TempProgramFolder home;
+    ScriptedDialogs dialogs;
+    // Nothing listens on port 9 of this machine; FreeTDS gives up at once or
+    // at the login timeout.
+    QElapsedTimer timer;
+    timer.start();
+    QString message;
+    try {
+        Database::open(
+            u"Provider=SQLOLEDB.1;Data Source=127.0.0.1,9;Initial Catalog=otel;User ID=sa;Password=\"Gizli;Parola-42\";Connect Timeout=3"_s);
+    } catch (const EException& e) {
+        message = e.message();
+    }
+    EXPECT_LT(timer.elapsed(), 20000);
+    EXPECT_TRUE(message.startsWith(u"SQL Server veritabanına bağlanılamadı"_s))
+        << message.toStdString();
+    EXPECT_FALSE(message.contains(u"Parola-42"_s)) << message.toStdString();
+    EXPECT_FALSE(message.contains(u"Gizli"_s)) << message.toStdString();
 }
 
 class RegisterSetup : public RegisterTest {};
