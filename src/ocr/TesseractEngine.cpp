@@ -306,6 +306,11 @@ std::optional<int> uprightTurnFromScores(const AxisScores& s)
     return s.vertical >= 0 ? 270 : 90;
 }
 
+bool smallerThanADocument(QSize size, int dpi)
+{
+    return dpi > 0 && std::max(size.width(), size.height()) < 2 * dpi;
+}
+
 int bestUprightTurn(const std::vector<std::pair<int, AxisScores>>& turns)
 {
     int best = 0;
@@ -422,6 +427,9 @@ TesseractEngine::Orientation TesseractEngine::orient(const QImage& grey, int dpi
                 return std::move(o);
         return Orientation{};
     };
+
+    if (smallerThanADocument(grey.size(), dpi))
+        return {0, recognize(grey, dpi)};
 
     const double asItStands = read(0).horizontal;
     const std::optional<int> turn = uprightTurnFromScores(scores.back().second);

@@ -82,6 +82,11 @@ inline constexpr double kMinOrientationEvidence = 20;
 // little text to judge.
 std::optional<int> uprightTurnFromScores(const AxisScores& scores);
 
+// Whether an image of `size` pixels at `dpi` is smaller than any document
+// (its long side under 2 inches; an identity card is 3.4): a region marked
+// on a side already shown upright, which is read as it stands.
+bool smallerThanADocument(QSize size, int dpi);
+
 // Of passes over a page turned by each of `turns` (clockwise degrees), the
 // one that reads best upright: the most sure horizontal evidence, then the
 // highest horizontal score, then no turn.
@@ -113,7 +118,8 @@ public:
     // when it is not upright, a second pass over the turned page must read
     // better. When the first pass shows too little text, or the second one
     // does not confirm it, the other turns are read as well and the best
-    // reading wins. An upright page costs one pass, a turned one two.
+    // reading wins. An upright page costs one pass, a turned one two. A
+    // region smaller than a document is read as it stands.
     struct Orientation {
         int clockwiseTurn = 0;
         TesseractPass pass;

@@ -92,4 +92,12 @@ TEST(Orientation, BestTurnPrefersSureEvidenceThenScoreThenNoTurn)
     EXPECT_EQ(bestUprightTurn({{90, {0, 0, 0}}, {0, {0, 0, 0}}, {180, {0, 0, 0}}}), 0);
 }
 
+TEST(Orientation, RegionsAreTooSmallToBeADocument)
+{
+    EXPECT_TRUE(smallerThanADocument({400, 60}, 300)); // a name field
+    EXPECT_TRUE(smallerThanADocument({590, 590}, 300));
+    EXPECT_FALSE(smallerThanADocument({1011, 638}, 300)); // an identity card
+    EXPECT_FALSE(smallerThanADocument({282, 179}, 84));   // a card's thumbnail
+}
+
 } // namespace

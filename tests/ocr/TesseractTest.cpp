@@ -114,6 +114,24 @@ TEST_F(TesseractTest, UtopiaPassportZoneLinesAreSinglePhrasesInReadingOrder)
     EXPECT_TRUE(listing.endsWith(u"\n###############"_s));
 }
 
+// Re-reading a field marked on a shown side: the region file holds a few
+// words and is read as it stands.
+TEST_F(TesseractTest, MarkedRegionGivesItsWords)
+{
+    programState().scanResolution = 300;
+    const QImage card = QImage(kSamples + u"/tr-card/card01_front.png"_s)
+                            .convertToFormat(QImage::Format_Grayscale8);
+    // The surname's value box from the ground truth, with a margin.
+    const QImage region = card.copy(QRect(QPoint(988 - 20, 481 - 15), QPoint(1138 + 20, 520 + 15)));
+    const QString path = dir.filePath(u"selection.tiff"_s);
+    test::writeGreyTiff(region, path);
+    SWords phrases;
+    QString listing;
+    EXPECT_EQ(OcrImageFile(engine, path, phrases, listing), kRotateNone);
+    ASSERT_FALSE(phrases.empty()) << qPrintable(listing);
+    EXPECT_EQ(phrases.front().text, u"DOĞAN"_s);
+}
+
 TEST_F(TesseractTest, PageWithoutTextGivesNoPhrases)
 {
     programState().scanResolution = 300;
