@@ -109,13 +109,14 @@ void OcrEngineHost::UnloadOcrEngine()
 void OcrEngineHost::start()
 {
     const QString path = OcrEngineLibraryPath();
-    if (!QFileInfo::exists(path)) {
+    if (!QFileInfo(path).isFile()) {
         ShowMessage(invalidEnginePathMessage(path));
         return;
     }
     try {
         LoadOcrEngine();
-        object_->createParameterSets();
+        if (!object_->hasParameterSets())
+            object_->createParameterSets();
     } catch (const std::exception& e) {
         const auto* own = dynamic_cast<const EException*>(&e);
         const QString reason = own ? own->message() : QString::fromLocal8Bit(e.what());

@@ -78,22 +78,23 @@ TEST_F(EngineHostTest, LibraryPathComesFromTheSettingsOrTheFirstPresentLocation)
 
 TEST_F(EngineHostTest, PathWithoutFileIsShownAndTheProgramGoesOnWithoutEngine)
 {
-    const QString missing = home.file(u"yok/libtesseract.so.5"_s);
-    AyarYaz(keys::OcrEnginePath, missing);
-    OcrEngineHost host(test::scriptedLoader(script, log));
-    host.start();
-    EXPECT_EQ(
-        dialogs.messages,
-        QStringList{
-            missing +
-            u" Geçersiz Yol #13#10 Lütfen Tesseract Kurunuz veya Dosya Yolunu Düzeltiniz."_s});
-    EXPECT_TRUE(log.loadedPaths.isEmpty());
-    EXPECT_EQ(host.engine(), nullptr);
+    // A path to nothing, and a path to a folder.
+    for (const QString& path : {home.file(u"yok/libtesseract.so.5"_s), home.path()}) {
+        dialogs.messages.clear();
+        AyarYaz(keys::OcrEnginePath, path);
+        OcrEngineHost host(test::scriptedLoader(script, log));
+        host.start();
+        EXPECT_EQ(dialogs.messages,
+                  QStringList{path + u" Geçersiz Yol #13#10 Lütfen Tesseract Kurunuz veya Dosya "
+                                     u"Yolunu Düzeltiniz."_s});
+        EXPECT_TRUE(log.loadedPaths.isEmpty());
+        EXPECT_EQ(host.engine(), nullptr);
 
-    SWords phrases;
-    QString listing;
-    EXPECT_EQ(errorOf([&] { OcrImageFile(host.engine(), u"x.tiff"_s, phrases, listing); }),
-              ocrNotAvailableMessage());
+        SWords phrases;
+        QString listing;
+        EXPECT_EQ(errorOf([&] { OcrImageFile(host.engine(), u"x.tiff"_s, phrases, listing); }),
+                  ocrNotAvailableMessage());
+    }
 }
 
 TEST_F(EngineHostTest, StartLoadsOnceAndConfiguresTheEngine)
@@ -104,8 +105,10 @@ TEST_F(EngineHostTest, StartLoadsOnceAndConfiguresTheEngine)
     ASSERT_NE(host.engine(), nullptr);
     EXPECT_EQ(log.loadedPaths, QStringList{library});
 
-    // A second load neither loads the library again nor asks for a second object.
+    // A second load neither loads the library again nor asks for a second
+    // object; a second start does not configure again.
     host.LoadOcrEngine();
+    host.start();
     EXPECT_EQ(log.loadedPaths.size(), 1);
     EXPECT_EQ(log.engineObjects, 1);
 
