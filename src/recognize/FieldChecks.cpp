@@ -18,9 +18,17 @@ int digitValue(QChar c)
 
 // The fields that carry a check.
 constexpr Field kChecked[] = {
-    Field::EDIT_SERI,           Field::EDIT_SERINO,     Field::EDIT_NKO_CILTNO,
-    Field::EDIT_NKO_AILESIRANO, Field::EDIT_NKO_SIRANO, Field::EDIT_DOGUMTARIHI,
+    Field::EDIT_SERI,
+    Field::EDIT_SERINO,
+    Field::EDIT_NKO_CILTNO,
+    Field::EDIT_NKO_AILESIRANO,
+    Field::EDIT_NKO_SIRANO,
+    Field::EDIT_DOGUMTARIHI,
     Field::EDIT_TCNO,
+    // No shape of their own: a change only lifts the doubt a zone's check
+    // digit put on them.
+    Field::EDIT_PASS_NO,
+    Field::EDIT_PASS_EXPIRE,
 };
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "app/ProgramState.h"
 #include "app/Reading.h"
 #include "ocr/Ocr.h"
+#include "ocr/zone/ZonePhrases.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -15,10 +16,20 @@
 namespace vesikon {
 namespace {
 
+// The program's engine with the zone reader behind it: the lines of a
+// machine-readable zone are read again by glyph matching and put into the
+// phrase list in place of what the engine made of them, before the listing
+// is written and any reader sees them.
 class EngineOcr final : public SideOcr {
 public:
     int read(const QString& imagePath, SWords& phrases, QString& listing) override
     {
+        // Installed at every read: whoever else set the hook (a benchmark)
+        // does not take the zone pass away from the program.
+        setPhrasePostProcessor([](const OcrPageView& page, SWords& merged) {
+            if (!page.image.isNull())
+                correctZonePhrases(page.image, 0, page.resolution, merged);
+        });
         return OcrImageFile(imagePath, phrases, listing);
     }
 };

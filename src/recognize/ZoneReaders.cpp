@@ -1,9 +1,11 @@
 #include "ZoneReaders.h"
 
 #include "Aligner.h"
+#include "FieldChecks.h"
 #include "TemplateScorer.h"
 #include "app/Messages.h"
 #include "app/ProgramState.h"
+#include "ocr/zone/ZoneCheck.h"
 
 #include <algorithm>
 
@@ -93,7 +95,7 @@ QString MrzExpiryDate(QStringView s, const QString& sep)
     return mrzDate(s, sep, u"20");
 }
 
-void PassYerlestir(Reading& reading, QStringView line1In, QStringView line2In)
+QStringList PassYerlestir(Reading& reading, QStringView line1In, QStringView line2In)
 {
     const QString line1 = AlignToClasses(PassportLine1Classes, RemoveSpaces(line1In));
     const QString line2 = AlignToClasses(PassportLine2Classes, RemoveSpaces(line2In));
@@ -113,9 +115,10 @@ void PassYerlestir(Reading& reading, QStringView line1In, QStringView line2In)
     const qsizetype idLength = std::min<qsizetype>(14, line2.size() - 28);
     reading.setText(Field::EDIT_PASS_IDNO, withoutFillers(line2.mid(28, idLength)));
     reading.setText(Field::EDIT_PASS_EXPIRE, MrzExpiryDate(chars(line2, 22, 27), sep));
+    return {line1, line2};
 }
 
-void AlmanKimligiYerlestir(Reading& reading, QStringView line1In, QStringView line2In)
+QStringList AlmanKimligiYerlestir(Reading& reading, QStringView line1In, QStringView line2In)
 {
     const QString line1 = AlignToClasses(GermanLine1Classes, RemoveSpaces(line1In));
     const QString line2 = AlignToClasses(GermanLine2Classes, RemoveSpaces(line2In));
@@ -128,10 +131,11 @@ void AlmanKimligiYerlestir(Reading& reading, QStringView line1In, QStringView li
     reading.setText(Field::EDIT_PASS_NO, withoutFillers(chars(line2, 1, 9)));
     reading.setText(Field::EDIT_DOGUMTARIHI, MrzBirthDate(chars(line2, 14, 19), separator()));
     reading.setText(Field::EDIT_PASS_UYRUK, QStringLiteral("DEU"));
+    return {line1, line2};
 }
 
-void BelcikaKimligiYerlestir(Reading& reading, QStringView line1In, QStringView line2In,
-                             QStringView line3In)
+QStringList BelcikaKimligiYerlestir(Reading& reading, QStringView line1In, QStringView line2In,
+                                    QStringView line3In)
 {
     const QString line1 = AlignToClasses(BelgianLine1Classes, RemoveSpaces(line1In));
     const QString line2 = AlignToClasses(BelgianLine2Classes, RemoveSpaces(line2In));
@@ -148,6 +152,16 @@ void BelcikaKimligiYerlestir(Reading& reading, QStringView line1In, QStringView 
     if (sex == u"M" || sex == u"F")
         reading.setText(Field::EDIT_PASS_CINSIYET, sex);
     reading.setText(Field::EDIT_PASS_UYRUK, QStringLiteral("BEL"));
+    return {line1, line2, line3};
+}
+
+void MarkDoubtfulZoneFields(Reading& reading, const QStringList& alignedLines)
+{
+    const std::vector<Field> doubtful = zoneFieldsToMark(alignedLines);
+    for (Field f : {Field::EDIT_PASS_NO, Field::EDIT_DOGUMTARIHI, Field::EDIT_PASS_EXPIRE}) {
+        const bool inDoubt = std::find(doubtful.begin(), doubtful.end(), f) != doubtful.end();
+        reading.setMarked(f, inDoubt || !FieldFits(reading, f));
+    }
 }
 
 SideOutcome ReadPassport(const SideInput& side)
@@ -156,8 +170,9 @@ SideOutcome ReadPassport(const SideInput& side)
     PrepareFrontSide(side.reading, outcome);
     StatuYaz(QStringLiteral("Pasaport Formatında Yerleştiriliyor..."));
     ScanAndFill(templates().PassportTemplate, side.words, side.reading);
-    PassYerlestir(side.reading, side.reading.text(Field::EDIT_PASS_LINE1),
-                  side.reading.text(Field::EDIT_PASS_LINE2));
+    const QStringList lines = PassYerlestir(side.reading, side.reading.text(Field::EDIT_PASS_LINE1),
+                                            side.reading.text(Field::EDIT_PASS_LINE2));
+    MarkDoubtfulZoneFields(side.reading, lines);
     side.reading.setText(Field::EDIT_BELGETIPI, kTypePassport.toString());
     PlaceFront(side, outcome);
     return outcome;
@@ -168,8 +183,10 @@ SideOutcome ReadGermanCard(const SideInput& side)
     SideOutcome outcome;
     PrepareFrontSide(side.reading, outcome);
     ScanAndFill(templates().GermanIdTemplate, side.words, side.reading);
-    AlmanKimligiYerlestir(side.reading, side.reading.text(Field::EDIT_PASS_LINE1),
-                          side.reading.text(Field::EDIT_PASS_LINE2));
+    const QStringList lines =
+        AlmanKimligiYerlestir(side.reading, side.reading.text(Field::EDIT_PASS_LINE1),
+                              side.reading.text(Field::EDIT_PASS_LINE2));
+    MarkDoubtfulZoneFields(side.reading, lines);
     side.reading.setText(Field::EDIT_BELGETIPI, kTypeGermanCard.toString());
     PlaceFront(side, outcome);
     return outcome;
@@ -180,9 +197,10 @@ SideOutcome ReadBelgianCard(const SideInput& side)
     SideOutcome outcome;
     PrepareFrontSide(side.reading, outcome);
     ScanAndFill(templates().BelgianIdTemplate, side.words, side.reading);
-    BelcikaKimligiYerlestir(side.reading, side.reading.text(Field::EDIT_PASS_LINE1),
-                            side.reading.text(Field::EDIT_PASS_LINE2),
-                            side.reading.text(Field::EDIT_PASS_LINE3));
+    const QStringList lines = BelcikaKimligiYerlestir(
+        side.reading, side.reading.text(Field::EDIT_PASS_LINE1),
+        side.reading.text(Field::EDIT_PASS_LINE2), side.reading.text(Field::EDIT_PASS_LINE3));
+    MarkDoubtfulZoneFields(side.reading, lines);
     side.reading.setText(Field::EDIT_BELGETIPI, kTypeBelgianCard.toString());
     PlaceFront(side, outcome);
     return outcome;

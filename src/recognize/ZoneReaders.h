@@ -3,6 +3,7 @@
 #include "SideOutcome.h"
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 namespace vesikon {
@@ -33,11 +34,17 @@ QString MrzBirthDate(QStringView s, const QString& separator);
 QString MrzExpiryDate(QStringView s, const QString& separator);
 
 // Cut the fields out of the zone lines into the reading; dates are joined
-// with the program's date separator ("Tarih Ayiraci").
-void PassYerlestir(Reading& reading, QStringView line1, QStringView line2);
-void AlmanKimligiYerlestir(Reading& reading, QStringView line1, QStringView line2);
-void BelcikaKimligiYerlestir(Reading& reading, QStringView line1, QStringView line2,
-                             QStringView line3);
+// with the program's date separator ("Tarih Ayiraci"). Each returns the lines
+// as aligned, the text the fields were cut from.
+QStringList PassYerlestir(Reading& reading, QStringView line1, QStringView line2);
+QStringList AlmanKimligiYerlestir(Reading& reading, QStringView line1, QStringView line2);
+QStringList BelcikaKimligiYerlestir(Reading& reading, QStringView line1, QStringView line2,
+                                    QStringView line3);
+
+// Marks the document number, birth date and expiry date when a check digit
+// of the aligned zone lines puts them in doubt (the text stays as read); the
+// other marks of these fields follow their own shape checks.
+void MarkDoubtfulZoneFields(Reading& reading, const QStringList& alignedLines);
 
 SideOutcome ReadPassport(const SideInput& side);
 SideOutcome ReadGermanCard(const SideInput& side);

@@ -9,6 +9,7 @@
 #include "app/ProgramState.h"
 #include "app/Reading.h"
 #include "ocr/EngineHost.h"
+#include "recognize/FieldChecks.h"
 #include "recognize/ReadPipeline.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempProgramFolder.h"
@@ -36,16 +37,17 @@ struct Floor {
 
 // The figures reached; raise them when the reading gets better.
 constexpr Floor kFloors[] = {
-    {"mrz", 0, 36},
-    {"synth-zone", 2, 94},
-    {"tr-card", 1, 86},
+    {"mrz", 11, 5},
+    {"synth-zone", 30, 0},
+    {"tr-card", 4, 66},
 };
 
 struct Tally {
     int documents = 0;
     int fullyRight = 0;
-    int wrong = 0;   // a value, but not the expected one
-    int missing = 0; // an expected value left empty
+    int wrong = 0;    // a value, but not the expected one
+    int unmarked = 0; // ... of them, those not painted light red
+    int missing = 0;  // an expected value left empty
     std::vector<double> seconds;
 };
 
@@ -102,6 +104,7 @@ TEST_P(CorpusTest, ReadsTheSampleSet)
         state.scanResolution = truth[u"dpi"_s].toDouble(300);
 
         Reading reading;
+        FieldChecks checks(reading);
         HeadlessReadViews views;
         NoSaver saver;
         QString failure;
@@ -123,6 +126,8 @@ TEST_P(CorpusTest, ReadsTheSampleSet)
             if (got == f.value().toString())
                 continue;
             (got.isEmpty() ? tally.missing : tally.wrong) += 1;
+            if (!got.isEmpty() && !reading.isMarked(*field))
+                ++tally.unmarked;
             misses << f.key() + u": \""_s + f.value().toString() + u"\" -> \""_s + got + u'"';
         }
         if (misses.isEmpty() && failure.isEmpty())
@@ -135,10 +140,10 @@ TEST_P(CorpusTest, ReadsTheSampleSet)
     std::sort(tally.seconds.begin(), tally.seconds.end());
     const double median = tally.seconds.empty() ? 0.0 : tally.seconds[tally.seconds.size() / 2];
     const double slowest = tally.seconds.empty() ? 0.0 : tally.seconds.back();
-    std::printf("corpus %s: %d/%d documents fully right, %d wrong values, %d missing; "
-                "%.2f s per image (median), %.2f s slowest\n",
-                floor.set, tally.fullyRight, tally.documents, tally.wrong, tally.missing, median,
-                slowest);
+    std::printf("corpus %s: %d/%d documents fully right, %d wrong values (%d unmarked), "
+                "%d missing; %.2f s per image (median), %.2f s slowest\n",
+                floor.set, tally.fullyRight, tally.documents, tally.wrong, tally.unmarked,
+                tally.missing, median, slowest);
     for (const QString& line : report)
         std::printf("  %s\n", qPrintable(line));
     std::fflush(stdout);

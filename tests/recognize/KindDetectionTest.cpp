@@ -114,7 +114,7 @@ TEST(KindDetectionTest, ReportsTheFiguresOfTheDecision)
 TEST(KindDetectionTest, RealTemplatesTellAPassportZone)
 {
     const SWords words{{u"P<TURORNEK<<BIRINCI<IKINCI<<<<<<<<<<<<<<<<<<"_s, 100, 490, 900, 510},
-                       {u"U554233917TUR6602218F3204113<<64363226316<08"_s, 100, 512, 900, 532}};
+                       {u"U554233916TUR6602211F3204119<<64363226316<24"_s, 100, 512, 900, 532}};
     const KindDecision d = DecideKind(words, u"");
     EXPECT_EQ(d.kind, DocumentKind::Passport);
     EXPECT_DOUBLE_EQ(d.zoneScore, 1.0);
@@ -137,7 +137,7 @@ protected:
     Reading reading;
     QStringList statuses;
     const SWords passport{{u"P<TURORNEK<<BIRINCI<IKINCI<<<<<<<<<<<<<<<<<<"_s, 100, 490, 900, 510},
-                          {u"U554233917TUR6602218F3204113<<64363226316<08"_s, 100, 512, 900, 532}};
+                          {u"U554233916TUR6602211F3204119<<64363226316<24"_s, 100, 512, 900, 532}};
 };
 
 TEST_F(ReadByKindTest, NationalityGoesIntoThePlaceOfBirthThroughTheSettings)

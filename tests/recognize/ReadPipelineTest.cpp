@@ -94,7 +94,7 @@ protected:
     void scriptPassport()
     {
         ocr.phrases = {{u"P<TURORNEK<<BIRINCI<IKINCI<<<<<<<<<<<<<<<<<<"_s, 100, 490, 900, 510},
-                       {u"U554233917TUR6602218F3204113<<64363226316<08"_s, 100, 512, 900, 532}};
+                       {u"U554233916TUR6602211F3204119<<64363226316<24"_s, 100, 512, 900, 532}};
         ocr.listing = u"1. P<TURORNEK...\n"_s;
     }
 

@@ -13,7 +13,7 @@ namespace {
 const QString kLine1 = u"P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<"_s;
 // Optional data of two fillers, eleven digits and a filler, as on a
 // Turkish passport: the zone line pattern expects digits or fillers in 29-30.
-const QString kLine2 = u"U554233917TUR6602218F3204113<<64363226316<08"_s;
+const QString kLine2 = u"U554233916TUR6602211F3204119<<64363226316<24"_s;
 
 TEST(TemplateScorerTest, PatternScores)
 {

@@ -4,11 +4,14 @@
 #include "app/Messages.h"
 #include "app/ProgramState.h"
 #include "app/Settings.h"
+#include "recognize/FieldChecks.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempProgramFolder.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace vesikon;
 using namespace Qt::StringLiterals;
@@ -95,7 +98,7 @@ protected:
 TEST_F(ZoneReaderTest, PassportLinesGiveTheirFields)
 {
     PassYerlestir(reading, u"P<TURORNEK<<BIRINCI<IKINCI<<<<<<<<<<<<<<<<<<"_s,
-                  u"U554233917TUR6602218<3204113<<64363226316<08"_s);
+                  u"U554233916TUR6602211<3204119<<64363226316<24"_s);
     EXPECT_EQ(reading.text(Field::EDIT_SOYADI), u"ORNEK");
     EXPECT_EQ(reading.text(Field::EDIT_ADI), u"BIRINCI IKINCI");
     EXPECT_EQ(reading.text(Field::EDIT_PASS_NO), u"U55423391");
@@ -136,7 +139,7 @@ TEST_F(ZoneReaderTest, EmptyPassportLinesGiveUnderscores)
 TEST_F(ZoneReaderTest, DatesUseTheProgramSeparator)
 {
     programState().dateSeparator = u"/"_s;
-    PassYerlestir(reading, QString(), u"U554233917TUR6602218F3204113<<64363226316<08"_s);
+    PassYerlestir(reading, QString(), u"U554233916TUR6602211F3204119<<64363226316<24"_s);
     EXPECT_EQ(reading.text(Field::EDIT_DOGUMTARIHI), u"21/02/1966");
     EXPECT_EQ(reading.text(Field::EDIT_PASS_EXPIRE), u"11/04/2032");
 }
@@ -187,7 +190,7 @@ SWords passportWords()
 {
     return {{u"PASSPORT"_s, 100, 100, 300, 130},
             {u"P<TURORNEK<<BIRINCI<IKINCI<<<<<<<<<<<<<<<<<<"_s, 100, 490, 900, 510},
-            {u"U554233917TUR6602218F3204113<<64363226316<08"_s, 100, 512, 900, 532}};
+            {u"U554233916TUR6602211F3204119<<64363226316<24"_s, 100, 512, 900, 532}};
 }
 
 TEST_F(ZoneReaderTest, ReadPassportClearsFillsAndPlacesTheFront)
@@ -208,6 +211,37 @@ TEST_F(ZoneReaderTest, ReadPassportClearsFillsAndPlacesTheFront)
     EXPECT_EQ(reading.text(Field::EDIT_BELGETIPI), u"PASAPORT");
     EXPECT_EQ(reading.text(Field::EDIT_ONYUZ), u"/a/kimlik1.jpg");
     EXPECT_EQ(statuses, (QStringList{QString(), u"Pasaport Formatında Yerleştiriliyor..."_s}));
+}
+
+TEST_F(ZoneReaderTest, FailingCheckDigitsMarkTheirFieldsUntilTheClerkChangesThem)
+{
+    FieldChecks checks(reading);
+    struct Case {
+        const char* name;
+        QString line2;
+        std::vector<Field> marked;
+    };
+    const QString good = u"U554233916TUR6602211F3204119<<64363226316<24"_s;
+    const Case cases[] = {
+        {"every digit fits", good, {}},
+        {"document number digit", QString(good).replace(9, 1, u'7'), {Field::EDIT_PASS_NO}},
+        {"birth date digit", QString(good).replace(19, 1, u'5'), {Field::EDIT_DOGUMTARIHI}},
+        {"expiry date digit", QString(good).replace(27, 1, u'0'), {Field::EDIT_PASS_EXPIRE}},
+    };
+    for (const Case& c : cases) {
+        const SWords words{{u"P<TURORNEK<<BIRINCI<IKINCI<<<<<<<<<<<<<<<<<<"_s, 100, 490, 900, 510},
+                           {c.line2, 100, 512, 900, 532}};
+        ReadPassport({words, u"p.jpg"_s, reading});
+        for (Field f : {Field::EDIT_PASS_NO, Field::EDIT_DOGUMTARIHI, Field::EDIT_PASS_EXPIRE}) {
+            const bool expected = std::find(c.marked.begin(), c.marked.end(), f) != c.marked.end();
+            EXPECT_EQ(reading.isMarked(f), expected)
+                << c.name << " " << fieldInfo(f).name.toString().toStdString();
+        }
+        EXPECT_EQ(reading.text(Field::EDIT_PASS_NO), u"U55423391") << "the text stays as read";
+    }
+    // The clerk's correction lifts the doubt.
+    reading.setText(Field::EDIT_PASS_EXPIRE, u"11.04.2033"_s);
+    EXPECT_FALSE(reading.isMarked(Field::EDIT_PASS_EXPIRE));
 }
 
 TEST_F(ZoneReaderTest, FrontPreparationKeepsTheReadingWhenAskedTo)
