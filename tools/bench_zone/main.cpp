@@ -1,8 +1,8 @@
 // vesikon-bench-zone: how well machine-readable zones are read over folders
 // of sample images with a ground_truth.json each.
 //
-//   vesikon-bench-zone [--route glyph|tesseract|engine|engine+zone] [--upright] [--dump DIR]
-//                      [--verbose] FOLDER...
+//   vesikon-bench-zone [--route glyph|tesseract|tesseract-alphabet|engine|engine+zone]
+//                      [--upright] [--synthetic N] [--dump DIR] [--verbose] FOLDER...
 //
 // With --upright each image is first turned upright by its ground truth and
 // read with the engine's finding of no turn, as the OCR layer hands the
@@ -11,7 +11,8 @@
 // Route "glyph" is the zone reader of the program (OCR-B glyph matching with
 // check digits). Route "tesseract" cuts the same located lines out of the
 // image and gives each to the stock Tesseract command line (eng, one line
-// per call). Route "engine" reads the image through the program's OCR layer
+// per call); "tesseract-alphabet" the same, allowed only the 37 zone
+// characters. Route "engine" reads the image through the program's OCR layer
 // (OcrImageFile with its Tesseract engine, the way a read does) without the
 // zone pass, and takes for each zone line the phrase closest to it: the
 // reading the program had before the zone reader. Route "engine+zone" does
@@ -21,7 +22,12 @@
 // exact, zone lines exact, wrong field values that carry no check-digit mark,
 // zones found where a document has none, and the median and slowest time per
 // image (decoding excluded).
+//
+// --synthetic N adds N generated documents at each of 300, 200, 150, 120,
+// 100, 85 and 72 dpi (random well-formed zones drawn in OCR-B, slanted, blurred,
+// speckled and JPEG-compressed), read with the glyph route.
 
+#include "Synthetic.h"
 #include "app/ProgramFolder.h"
 #include "app/ProgramState.h"
 #include "ocr/EngineHost.h"
@@ -60,6 +66,7 @@ struct Options {
     QString dump;
     bool verbose = false;
     bool upright = false;
+    int synthetic = 0;
     QStringList folders;
 };
 
@@ -91,6 +98,8 @@ struct Totals {
         cpuSeconds.insert(cpuSeconds.end(), o.cpuSeconds.begin(), o.cpuSeconds.end());
     }
 };
+
+void print(const char* title, Totals t);
 
 // A zone field: its name, its spans and the checked field that marks it
 // when wrong (none for the fields without a check digit).
@@ -185,16 +194,25 @@ QImage lineImage(const QImage& page, const ZoneLine& line)
 }
 
 // The stock Tesseract reading of each located line.
-QStringList tesseractLines(const QImage& page, const ZoneReading& zone, const QString& tmp)
+// With `alphabetOnly`, Tesseract may answer only with the 37 zone characters.
+QStringList tesseractLines(const QImage& page, const ZoneReading& zone, const QString& tmp,
+                           bool alphabetOnly)
 {
     QStringList out;
     for (size_t i = 0; i < zone.lines.size(); ++i) {
         const QString file = tmp + QStringLiteral("/line%1.png").arg(i);
         lineImage(page, zone.lines[i]).save(file);
+        QStringList args = {file,
+                            QStringLiteral("stdout"),
+                            QStringLiteral("--psm"),
+                            QStringLiteral("7"),
+                            QStringLiteral("-l"),
+                            QStringLiteral("eng")};
+        if (alphabetOnly)
+            args << QStringLiteral("-c")
+                 << QStringLiteral("tessedit_char_whitelist=") + kZoneAlphabet.toString();
         QProcess p;
-        p.start(QStringLiteral("tesseract"),
-                {file, QStringLiteral("stdout"), QStringLiteral("--psm"), QStringLiteral("7"),
-                 QStringLiteral("-l"), QStringLiteral("eng")});
+        p.start(QStringLiteral("tesseract"), args);
         QString text;
         if (p.waitForFinished(30000))
             text = QString::fromUtf8(p.readAllStandardOutput());
@@ -263,6 +281,89 @@ QStringList engineLines(const QString& path, double dpi, const QStringList& trut
     return out;
 }
 
+// Counts one read against its truth, and prints it when it is wrong (or
+// always, when asked).
+void scoreRead(Totals& t, const QString& name, const QStringList& truth, const QStringList& read,
+               const ZoneReading& zone, const Options& opt)
+{
+    for (int i = 0; i < truth.size(); ++i)
+        if (read.value(i) == truth[i])
+            ++t.exactLines;
+    const ZoneFormat format = zoneFormatOf(truth);
+    const std::vector<ZoneField> failing = doubtfulZoneFields(read);
+    bool allExact = read.size() == truth.size();
+    QStringList wrongNames;
+    for (const FieldDef& d : fieldsOf(format, truth[0].startsWith(u'V'))) {
+        if (cut(read, d) == cut(truth, d))
+            continue;
+        allExact = false;
+        ++t.wrongFields;
+        const bool marked =
+            d.mark && std::find(failing.begin(), failing.end(), *d.mark) != failing.end();
+        if (!marked)
+            ++t.unmarked;
+        wrongNames << QString::fromLatin1(d.name) +
+                          (marked ? QString() : QStringLiteral("(unmarked)"));
+    }
+    if (allExact)
+        ++t.exact;
+    if (!allExact || opt.verbose) {
+        std::printf("  %-28s %s rot %d pitch %.1f score %.3f time %.3f s %s\n", qPrintable(name),
+                    allExact ? "ok   " : "WRONG", zone.rotation, zone.pitch, zone.meanScore,
+                    t.seconds.back(), qPrintable(wrongNames.join(u' ')));
+        if (!allExact)
+            for (int i = 0; i < truth.size(); ++i)
+                if (read.value(i) != truth[i])
+                    std::printf("      read  %s\n      truth %s\n", qPrintable(read.value(i)),
+                                qPrintable(truth[i]));
+    }
+}
+
+// Reads `image` and times it.
+std::optional<ZoneReading> timedRead(Totals& t, const QImage& image, int hint)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const double cpuStart = threadCpuSeconds();
+    std::optional<ZoneReading> zone = readZone(image, hint);
+    t.cpuSeconds.push_back(threadCpuSeconds() - cpuStart);
+    t.seconds.push_back(double(timer.nsecsElapsed()) / 1e9);
+    return zone;
+}
+
+// Synthetic documents at several resolutions: how far down the reader
+// holds.
+void runSynthetic(int count, const Options& opt)
+{
+    std::mt19937 rng(20240611);
+    for (double dpi : {300.0, 200.0, 150.0, 120.0, 100.0, 85.0, 72.0}) {
+        Totals t;
+        for (int i = 0; i < count; ++i) {
+            const bench::SyntheticDocument doc = bench::makeSyntheticDocument(dpi, rng);
+            if (doc.image.isNull()) {
+                std::fprintf(stderr, "OCR-B glyphs missing\n");
+                return;
+            }
+            ++t.images;
+            ++t.documents;
+            t.lines += int(doc.lines.size());
+            const std::optional<ZoneReading> zone = timedRead(t, doc.image, 0);
+            const QString name = QStringLiteral("synthetic %1 dpi #%2").arg(dpi).arg(i);
+            if (!zone) {
+                ++t.notFound;
+                std::printf("  %-28s NOT FOUND\n", qPrintable(name));
+                continue;
+            }
+            scoreRead(t, name, doc.lines, zone->texts(), *zone, opt);
+            if (!opt.dump.isEmpty()) {
+                QDir().mkpath(opt.dump);
+                doc.image.save(opt.dump + QStringLiteral("/synthetic_%1_%2.jpg").arg(dpi).arg(i));
+            }
+        }
+        print(qPrintable(QStringLiteral("synthetic %1 dpi").arg(dpi)), t);
+    }
+}
+
 Totals runFolder(const QString& folder, const Options& opt)
 {
     Totals t;
@@ -294,12 +395,7 @@ Totals runFolder(const QString& folder, const Options& opt)
             image = image.transformed(QTransform().rotate(e[u"rotation_cw"].toInt()));
             hint = 0;
         }
-        QElapsedTimer timer;
-        timer.start();
-        const double cpuStart = threadCpuSeconds();
-        std::optional<ZoneReading> zone = readZone(image, hint);
-        t.cpuSeconds.push_back(threadCpuSeconds() - cpuStart);
-        t.seconds.push_back(double(timer.nsecsElapsed()) / 1e9);
+        std::optional<ZoneReading> zone = timedRead(t, image, hint);
         if (!hasZone) {
             if (zone) {
                 ++t.falseZones;
@@ -316,42 +412,12 @@ Totals runFolder(const QString& folder, const Options& opt)
             continue;
         }
         QStringList read = zone->texts();
-        if (opt.route == u"tesseract")
-            read = tesseractLines(image, *zone, tmp.path());
+        if (opt.route.startsWith(u"tesseract"))
+            read = tesseractLines(image, *zone, tmp.path(), opt.route == u"tesseract-alphabet");
         else if (opt.route.startsWith(u"engine"))
             read = engineLines(folder + u'/' + name, e[u"dpi"].toDouble(300), truth,
                                opt.route == u"engine+zone");
-        for (int i = 0; i < truth.size(); ++i)
-            if (read.value(i) == truth[i])
-                ++t.exactLines;
-        const ZoneFormat format = zoneFormatOf(truth);
-        const std::vector<ZoneField> failing = doubtfulZoneFields(read);
-        bool allExact = read.size() == truth.size();
-        QStringList wrongNames;
-        for (const FieldDef& d : fieldsOf(format, truth[0].startsWith(u'V'))) {
-            if (cut(read, d) == cut(truth, d))
-                continue;
-            allExact = false;
-            ++t.wrongFields;
-            const bool marked =
-                d.mark && std::find(failing.begin(), failing.end(), *d.mark) != failing.end();
-            if (!marked)
-                ++t.unmarked;
-            wrongNames << QString::fromLatin1(d.name) +
-                              (marked ? QString() : QStringLiteral("(unmarked)"));
-        }
-        if (allExact)
-            ++t.exact;
-        if (!allExact || opt.verbose) {
-            std::printf("  %-28s %s rot %d pitch %.1f score %.3f time %.3f s %s\n",
-                        qPrintable(name), allExact ? "ok   " : "WRONG", zone->rotation, zone->pitch,
-                        zone->meanScore, t.seconds.back(), qPrintable(wrongNames.join(u' ')));
-            if (!allExact)
-                for (int i = 0; i < truth.size(); ++i)
-                    if (read.value(i) != truth[i])
-                        std::printf("      read  %s\n      truth %s\n", qPrintable(read.value(i)),
-                                    qPrintable(truth[i]));
-        }
+        scoreRead(t, name, truth, read, *zone, opt);
         if (!opt.dump.isEmpty()) {
             QDir().mkpath(opt.dump);
             for (size_t i = 0; i < zone->lines.size(); ++i)
@@ -408,18 +474,20 @@ int main(int argc, char** argv)
             opt.verbose = true;
         else if (args[i] == u"--upright")
             opt.upright = true;
+        else if (args[i] == u"--synthetic" && i + 1 < args.size())
+            opt.synthetic = args[++i].toInt();
         else if (args[i].startsWith(u"--")) {
             std::fprintf(stderr, "unknown option %s\n", qPrintable(args[i]));
             return 2;
         } else
             opt.folders << args[i];
     }
-    const QStringList routes = {u"glyph"_s, u"tesseract"_s, u"engine"_s, u"engine+zone"_s};
-    if (opt.folders.isEmpty() || !routes.contains(opt.route)) {
-        std::fprintf(
-            stderr,
-            "usage: vesikon-bench-zone [--route glyph|tesseract|engine|engine+zone] [--upright] "
-            "[--dump DIR] [--verbose] FOLDER...\n");
+    const QStringList routes = {u"glyph"_s, u"tesseract"_s, u"tesseract-alphabet"_s, u"engine"_s,
+                                u"engine+zone"_s};
+    if ((opt.folders.isEmpty() && opt.synthetic <= 0) || !routes.contains(opt.route)) {
+        std::fprintf(stderr, "usage: vesikon-bench-zone [--route "
+                             "glyph|tesseract|tesseract-alphabet|engine|engine+zone] [--upright] "
+                             "[--synthetic N] [--dump DIR] [--verbose] FOLDER...\n");
         return 2;
     }
     // The engine routes read through the program's OCR layer, with a
@@ -442,6 +510,8 @@ int main(int argc, char** argv)
     }
     if (opt.folders.size() > 1)
         print("total", all);
+    if (opt.synthetic > 0)
+        runSynthetic(opt.synthetic, opt);
     if (opt.route.startsWith(u"engine"))
         ocrEngineHost().release();
     return 0;
