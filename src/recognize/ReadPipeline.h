@@ -32,8 +32,9 @@ public:
     virtual void showSide(SidePlace place, const QImage& image, bool activateTab) = 0;
     // Repaints both side views and fits their images.
     virtual void fitSideViews() = 0;
-    // The wait cursor on or off. A read that fails leaves it on; the read
-    // command restores the arrow however it ends.
+    // The wait cursor on or off; a read turns it on more than once. A read
+    // that fails leaves it on; the read command restores the arrow however
+    // it ends.
     virtual void setBusy(bool busy) = 0;
 };
 

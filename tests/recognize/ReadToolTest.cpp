@@ -11,6 +11,7 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -56,20 +57,26 @@ QJsonObject readJson(const QString& image, int dpi, const QString& home = QStrin
     return doc.object();
 }
 
-TEST(ReadToolTest, PrintsTheReadingAsOneJsonObject)
+TEST(ReadToolTest, ReadsTheUtopiaPassportIntoOneJsonObject)
 {
-    // What each field holds is the corpus test's business; here the shape.
     const QJsonObject r = readJson(kSamples + u"/mrz/pe_passport-td3.png"_s, 239);
-    EXPECT_FALSE(r[u"kind"_s].toString().isEmpty());
-    EXPECT_TRUE(r[u"rotation"_s].isDouble());
+    EXPECT_EQ(r[u"kind"_s].toString(), u"PASAPORT");
+    EXPECT_EQ(r[u"rotation"_s].toInt(-1), 0);
     const QJsonObject f = r[u"fields"_s].toObject();
-    EXPECT_EQ(f[u"EDIT_BELGETIPI"_s].toString(), r[u"kind"_s].toString());
-    EXPECT_TRUE(f[u"EDIT_ONYUZ"_s].toString().contains(u"/Archive/kimlik"_s) ||
-                f[u"EDIT_ARKAYUZ"_s].toString().contains(u"/Archive/kimlik"_s));
+    const std::pair<QString, QString> expected[] = {
+        {u"EDIT_BELGETIPI"_s, u"PASAPORT"_s},     {u"EDIT_SOYADI"_s, u"ERIKSSON"_s},
+        {u"EDIT_ADI"_s, u"ANNA MARIA"_s},         {u"EDIT_PASS_NO"_s, u"L898902C3"_s},
+        {u"EDIT_PASS_UYRUK"_s, u"UTO"_s},         {u"EDIT_DOGUMTARIHI"_s, u"12.08.1974"_s},
+        {u"EDIT_PASS_EXPIRE"_s, u"15.04.2012"_s}, {u"EDIT_PASS_CINSIYET"_s, u"F"_s},
+        {u"EDIT_PASS_IDNO"_s, u"ZE184226B"_s},    {u"EDIT_DOGUMYERI"_s, u"UTO"_s},
+    };
+    for (const auto& [name, value] : expected)
+        EXPECT_EQ(f[name].toString(), value) << name.toStdString();
+    EXPECT_TRUE(f[u"EDIT_ONYUZ"_s].toString().contains(u"/Archive/kimlik"_s));
     EXPECT_FALSE(f[u"EDIT_CITARIHI"_s].toString().isEmpty());
+    EXPECT_TRUE(r[u"marked"_s].toArray().isEmpty()) << "every check digit fits";
     for (auto it = f.begin(); it != f.end(); ++it)
         EXPECT_FALSE(it.value().toString().isEmpty()) << "only non-empty fields are listed";
-    EXPECT_TRUE(r[u"marked"_s].isArray());
     const QJsonArray phrases = r[u"phrases"_s].toArray();
     ASSERT_GT(phrases.size(), 1);
     EXPECT_FALSE(phrases.first().toObject()[u"text"_s].toString().isEmpty());
