@@ -46,10 +46,11 @@ ToolRun runTool(const QStringList& args, const QString& home = QString())
             QString::fromUtf8(p.readAllStandardError())};
 }
 
-QJsonObject readJson(const QString& image, int dpi, const QString& home = QString())
+QJsonObject readJson(const QString& image, int dpi, const QString& home = QString(),
+                     const QStringList& more = {})
 {
-    const ToolRun run =
-        runTool({image, u"--resolution"_s, QString::number(dpi), u"--json"_s}, home);
+    const ToolRun run = runTool(
+        QStringList{image, u"--resolution"_s, QString::number(dpi), u"--json"_s} + more, home);
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(run.out, &error);
@@ -116,6 +117,14 @@ TEST(ReadToolTest, ReadablePrintAndOwnProgramFolder)
     EXPECT_TRUE(QFile::exists(home.filePath(u"Vesikon.Ini"_s)));
     EXPECT_FALSE(QDir(home.filePath(u"Archive"_s)).isEmpty());
     EXPECT_TRUE(QFile::exists(home.filePath(u"temp/lastimage"_s)));
+    EXPECT_FALSE(QFile::exists(home.filePath(u"db/RUVADUZIRIDE.MDB"_s)))
+        << "nothing is stored unless asked";
+
+    // Asked to store: a register entry, whose number the reading shows.
+    const QJsonObject saved =
+        readJson(kSamples + u"/tr-card/card03_back.png"_s, 300, home.path(), {u"--save"_s});
+    EXPECT_EQ(saved[u"fields"_s].toObject()[u"EDIT_KIMLIKID"_s].toString(), u"1");
+    EXPECT_TRUE(QFile::exists(home.filePath(u"db/RUVADUZIRIDE.MDB"_s)));
 }
 
 TEST(ReadToolTest, BadInputEndsWithAClearMessage)

@@ -12,6 +12,8 @@
 #include "ocr/Ocr.h"
 #include "recognize/FieldChecks.h"
 #include "recognize/ReadPipeline.h"
+#include "register/Register.h"
+#include "register/RegisterSetup.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -104,6 +106,26 @@ void printReadable(const Reading& reading, const ReadReport& report)
     s.flush();
 }
 
+// Stores the reading in the register of the program folder, as the "&Kaydet"
+// button does (a new entry, or the one in EDIT_KIMLIKID).
+class RegisterSaver final : public ReadingSaver {
+public:
+    explicit RegisterSaver(Reading& reading) : reading_(reading)
+    {
+        // The main window's creation and showing: the built-in connection
+        // string, the one-off column change, the list opened.
+        initDefaultKimlikConnectionString();
+        register_.runOneOffColumnChange();
+        register_.SBAraTemizleClick();
+        register_.openListOrRepair();
+    }
+    void save() override { register_.SBKaydetClick(reading_); }
+
+private:
+    Reading& reading_;
+    Register register_;
+};
+
 } // namespace
 
 int runReadTool(int argc, char** argv)
@@ -122,8 +144,13 @@ int runReadTool(int argc, char** argv)
         QStringLiteral("DPI"));
     const QCommandLineOption jsonOption(QStringLiteral("json"),
                                         QStringLiteral("Sonucu tek bir JSON nesnesi olarak yaz."));
+    const QCommandLineOption saveOption(
+        QStringLiteral("save"),
+        QStringLiteral(
+            "Okunanı programın kimlik veritabanına da kaydet (\"Kimlik Veritabani\" ayarı)."));
     parser.addOption(resolutionOption);
     parser.addOption(jsonOption);
+    parser.addOption(saveOption);
     if (!parser.parse(QCoreApplication::arguments()))
         return fail(kReadUsage, parser.errorText());
     if (parser.isSet(QStringLiteral("help"))) {
@@ -133,8 +160,9 @@ int runReadTool(int argc, char** argv)
     }
     const QStringList positional = parser.positionalArguments();
     if (positional.size() != 1)
-        return fail(kReadUsage,
-                    QStringLiteral("Kullanım: vesikon-read RESİM [--resolution DPI] [--json]"));
+        return fail(
+            kReadUsage,
+            QStringLiteral("Kullanım: vesikon-read RESİM [--resolution DPI] [--json] [--save]"));
 
     std::optional<double> resolution;
     if (parser.isSet(resolutionOption)) {
@@ -179,8 +207,12 @@ int runReadTool(int argc, char** argv)
         FieldChecks checks(reading);
         HeadlessReadViews views;
         views.working = image;
-        NoSaver saver;
-        ReadPipeline pipeline(reading, views, saver);
+        NoSaver noSaver;
+        std::unique_ptr<RegisterSaver> registerSaver;
+        if (parser.isSet(saveOption))
+            registerSaver = std::make_unique<RegisterSaver>(reading);
+        ReadPipeline pipeline(reading, views,
+                              registerSaver ? static_cast<ReadingSaver&>(*registerSaver) : noSaver);
         const ReadReport report = pipeline.ImageOCRFillForm();
         engine.release();
 

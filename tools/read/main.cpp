@@ -2,10 +2,11 @@
 // one image file exactly as the "&Tara" button would after picking a file,
 // and prints the reading.
 //
-//   vesikon-read IMAGE [--resolution DPI] [--json]
+//   vesikon-read IMAGE [--resolution DPI] [--json] [--save]
 //
 // The program folder is VESIKON_HOME when set, else a temporary folder that
-// goes when the command ends. Nothing is stored in the register.
+// goes when the command ends. Nothing is stored in the register unless
+// --save asks for it.
 #include "ReadTool.h"
 #include "app/Startup.h"
 
