@@ -7,15 +7,19 @@ namespace vesikon::zonedetail {
 
 const Grey& Pages::levelFor(double pitch, double& factor)
 {
-    int level = 0;
+    size_t level = 0;
     factor = 1;
     while (pitch / factor > 1.6 * kPitch) {
+        if (level + 1 >= levels.size()) {
+            // A level too small to sample from is never made.
+            if (std::min(levels.back().w, levels.back().h) < 32)
+                break;
+            levels.push_back(halve(levels.back()));
+        }
         ++level;
         factor *= 2;
     }
-    while (int(levels.size()) <= level)
-        levels.push_back(halve(levels.back()));
-    return levels[size_t(level)];
+    return levels[level];
 }
 
 Strip sampleStrip(Pages& pages, const LineGeometry& line, int firstCell, int cellCount,
@@ -63,14 +67,14 @@ struct CellMatch {
 };
 
 // Correlates the window of cell `cell` (index in the strip) with every glyph
-// of `bank` at every shift, keeping each glyph's best.
-CellMatch matchCell(const Strip& s, int cell, const GlyphBank& bank, int shiftX, int shiftY,
-                    int centreDx)
+// of `bank` at every shift up to `shiftX` and `shiftY`, keeping each glyph's
+// best.
+CellMatch matchCell(const Strip& s, int cell, const GlyphBank& bank, int shiftX, int shiftY)
 {
     CellMatch m;
     for (float& x : m.scores.score)
         x = -1;
-    const int left = kMargin + cell * kPitch - (kWindowWidth - kPitch) / 2 + centreDx;
+    const int left = kMargin + cell * kPitch - (kWindowWidth - kPitch) / 2;
     float window[kWindowSize];
     float bestAll = -2;
     for (int dy = -shiftY; dy <= shiftY; ++dy) {
@@ -113,7 +117,7 @@ CellMatch matchCell(const Strip& s, int cell, const GlyphBank& bank, int shiftX,
                     m.scores.score[i] = d;
                 if (d > bestAll) {
                     bestAll = d;
-                    m.dx = dx + centreDx;
+                    m.dx = dx;
                     m.dy = dy;
                 }
             }
@@ -131,7 +135,7 @@ double sampledScore(const Strip& s, int cells, const GlyphBank& bank, int step)
     double sum = 0;
     int n = 0;
     for (int c = 0; c < cells; c += step, ++n) {
-        const CellMatch m = matchCell(s, c, bank, 2, 2, 0);
+        const CellMatch m = matchCell(s, c, bank, 2, 2);
         float second = -1;
         for (float x : m.scores.score)
             if (x < m.best && x > second)
@@ -236,11 +240,12 @@ LineRead readLine(Pages& pages, LineGeometry line, int length)
     // Two passes: the second follows the drift of the glyphs against the
     // pitch grid that the first one shows.
     std::vector<CellMatch> matches;
+    Strip strip;
     for (int pass = 0; pass < 2; ++pass) {
-        const Strip s = sampleStrip(pages, line, first, count, heightFactor);
+        strip = sampleStrip(pages, line, first, count, heightFactor);
         matches.clear();
         for (int c = 0; c < count; ++c)
-            matches.push_back(matchCell(s, c, bank, kShiftX, kShiftY, 0));
+            matches.push_back(matchCell(strip, c, bank, kShiftX, kShiftY));
         if (pass == 1)
             break;
         double sk = 0, sd = 0, skk = 0, skd = 0;
@@ -293,7 +298,7 @@ LineRead readLine(Pages& pages, LineGeometry line, int length)
         r.dx.push_back(matches[size_t(c)].dx);
         r.dy.push_back(matches[size_t(c)].dy);
     }
-    r.strip = sampleStrip(pages, line, first, count, heightFactor);
+    r.strip = std::move(strip);
     r.stripCell = start;
     r.mean = bestSum / length;
     r.geometry = line;

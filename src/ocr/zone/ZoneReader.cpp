@@ -22,53 +22,29 @@ QStringList ZoneReading::texts() const
 
 namespace {
 
-void readCandidates(Pages& pages, const std::vector<ZoneCandidate>& candidates, int rotationHint,
-                    std::optional<ZoneReading>& best);
+// A zone whose cells match the glyphs this well on average is taken without
+// looking further; one below the lower mark is not trusted at all.
+constexpr double kGoodZone = 0.8;
+constexpr double kTrustedZone = 0.5;
 
 int rotationOf(QPointF u)
 {
     if (std::abs(u.x()) >= std::abs(u.y()))
         return u.x() > 0 ? 0 : 180;
-    // Lines running down the page: it was turned a quarter clockwise.
+    // Lines reading down the page: the page lies turned a quarter clockwise
+    // and needs three more quarters to stand upright.
     return u.y() > 0 ? 270 : 90;
 }
 
-} // namespace
-
-std::optional<ZoneReading> readZone(const QImage& image, int rotationHint)
-{
-    const std::vector<GlyphBank>& banks = glyphBanks();
-    if (banks.empty() || image.isNull())
-        return std::nullopt;
-    Pages pages;
-    pages.levels.push_back(toGrey(image));
-    // With the engine's finding, the lines run the way it says (across the
-    // page, or down it when the page is turned a quarter); without it,
-    // across first and then down.
-    const bool quarterFirst = rotationHint == 90 || rotationHint == 270;
-    const int passes = rotationHint >= 0 ? 1 : 2;
-    std::vector<ZoneCandidate> candidates;
-    std::optional<ZoneReading> best;
-    for (int pass = 0; pass < passes; ++pass) {
-        if (best && best->meanScore > 0.8)
-            break;
-        const bool quarter = (pass == 1) != quarterFirst;
-        candidates = locateZones(pages.levels.front(), quarter);
-        readCandidates(pages, candidates, rotationHint, best);
-    }
-    if (best && best->meanScore < 0.5)
-        return std::nullopt;
-    return best;
-}
-
-namespace {
-
+// Reads the best few candidates, each the way round its glyphs match
+// better, into `best` when they beat it; stops at a good zone.
 void readCandidates(Pages& pages, const std::vector<ZoneCandidate>& candidates, int rotationHint,
                     std::optional<ZoneReading>& best)
 {
+    constexpr int kTried = 4;
     int tried = 0;
     for (const ZoneCandidate& z : candidates) {
-        if (++tried > 4)
+        if (++tried > kTried)
             break;
         const int length = zoneLineLength(z.format);
 
@@ -129,11 +105,37 @@ void readCandidates(Pages& pages, const std::vector<ZoneCandidate>& candidates, 
         }
         if (!best || reading.meanScore > best->meanScore)
             best = reading;
-        if (best->meanScore > 0.8)
+        if (best->meanScore > kGoodZone)
             break;
     }
 }
 
 } // namespace
+
+std::optional<ZoneReading> readZone(const QImage& image, int rotationHint)
+{
+    const std::vector<GlyphBank>& banks = glyphBanks();
+    if (banks.empty() || image.isNull())
+        return std::nullopt;
+    Pages pages;
+    pages.levels.push_back(toGrey(image));
+    // With the engine's finding, the lines run the way it says (across the
+    // page, or down it when the page is turned a quarter); without it,
+    // across first and then down.
+    const bool quarterFirst = rotationHint == 90 || rotationHint == 270;
+    const int passes = rotationHint >= 0 ? 1 : 2;
+    std::vector<ZoneCandidate> candidates;
+    std::optional<ZoneReading> best;
+    for (int pass = 0; pass < passes; ++pass) {
+        if (best && best->meanScore > kGoodZone)
+            break;
+        const bool quarter = (pass == 1) != quarterFirst;
+        candidates = locateZones(pages.levels.front(), quarter);
+        readCandidates(pages, candidates, rotationHint, best);
+    }
+    if (best && best->meanScore < kTrustedZone)
+        return std::nullopt;
+    return best;
+}
 
 } // namespace vesikon
