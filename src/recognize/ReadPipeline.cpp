@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QTime>
+#include <algorithm>
 
 namespace vesikon {
 namespace {
@@ -34,10 +35,12 @@ public:
     }
 };
 
-// The elapsed time written as a time of day, as the status line shows it.
+// The elapsed time written as a time of day, as the status line shows it
+// (a day or more shows as 23:59:59).
 QString elapsedText(qint64 milliseconds)
 {
-    return QTime(0, 0).addMSecs(milliseconds).toString(kTimeFormat);
+    const int clamped = int(std::clamp<qint64>(milliseconds, 0, 86'399'999));
+    return QTime(0, 0).addMSecs(clamped).toString(kTimeFormat);
 }
 
 QString dateTimeText(const QDateTime& when)
