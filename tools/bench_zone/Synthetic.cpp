@@ -106,7 +106,7 @@ void drawText(QPainter& p, const GlyphOutlines& font, const QString& text, QPoin
 
 } // namespace
 
-SyntheticDocument makeSyntheticDocument(double dpi, std::mt19937& rng)
+SyntheticDocument makeSyntheticDocument(double dpi, double maxSkew, std::mt19937& rng)
 {
     SyntheticDocument doc;
     const GlyphOutlines* ocrb = zoneFontOutlines(kOcrB);
@@ -150,7 +150,7 @@ SyntheticDocument makeSyntheticDocument(double dpi, std::mt19937& rng)
     }
 
     // A scan: slanted a little, blurred, speckled, compressed.
-    const double angle = (unit(rng) - 0.5) * 5;
+    const double angle = (2 * unit(rng) - 1) * maxSkew;
     QImage turned = page.transformed(QTransform().rotate(angle), Qt::SmoothTransformation);
     QImage flat(turned.size(), QImage::Format_RGB32);
     flat.fill(Qt::white);

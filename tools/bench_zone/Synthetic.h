@@ -16,8 +16,9 @@ struct SyntheticDocument {
     QStringList lines;
 };
 
-// One document at `dpi`; `rng` decides everything else. Empty image when the
-// glyph outlines are missing.
-SyntheticDocument makeSyntheticDocument(double dpi, std::mt19937& rng);
+// One document at `dpi`, slanted by up to `maxSkew` degrees either way;
+// `rng` decides everything else. Empty image when the glyph outlines are
+// missing.
+SyntheticDocument makeSyntheticDocument(double dpi, double maxSkew, std::mt19937& rng);
 
 } // namespace vesikon::bench

@@ -2,7 +2,8 @@
 // of sample images with a ground_truth.json each.
 //
 //   vesikon-bench-zone [--route glyph|tesseract|tesseract-alphabet|engine|engine+zone]
-//                      [--upright] [--synthetic N] [--dump DIR] [--verbose] FOLDER...
+//                      [--upright] [--synthetic N [--skew DEG]] [--dump DIR] [--verbose]
+//                      FOLDER...
 //
 // With --upright each image is first turned upright by its ground truth and
 // read with the engine's finding of no turn, as the OCR layer hands the
@@ -24,8 +25,9 @@
 // image (decoding excluded).
 //
 // --synthetic N adds N generated documents at each of 300, 200, 150, 120,
-// 100, 85 and 72 dpi (random well-formed zones drawn in OCR-B, slanted, blurred,
-// speckled and JPEG-compressed), read with the glyph route.
+// 100, 85 and 72 dpi (random well-formed zones drawn in OCR-B, slanted by up
+// to --skew degrees, 2.5 unless told, blurred, speckled and JPEG-compressed),
+// read with the glyph route.
 
 #include "Synthetic.h"
 #include "app/ProgramFolder.h"
@@ -67,6 +69,7 @@ struct Options {
     bool verbose = false;
     bool upright = false;
     int synthetic = 0;
+    double skew = 2.5;
     QStringList folders;
 };
 
@@ -339,7 +342,7 @@ void runSynthetic(int count, const Options& opt)
     for (double dpi : {300.0, 200.0, 150.0, 120.0, 100.0, 85.0, 72.0}) {
         Totals t;
         for (int i = 0; i < count; ++i) {
-            const bench::SyntheticDocument doc = bench::makeSyntheticDocument(dpi, rng);
+            const bench::SyntheticDocument doc = bench::makeSyntheticDocument(dpi, opt.skew, rng);
             if (doc.image.isNull()) {
                 std::fprintf(stderr, "OCR-B glyphs missing\n");
                 return;
@@ -476,6 +479,8 @@ int main(int argc, char** argv)
             opt.upright = true;
         else if (args[i] == u"--synthetic" && i + 1 < args.size())
             opt.synthetic = args[++i].toInt();
+        else if (args[i] == u"--skew" && i + 1 < args.size())
+            opt.skew = args[++i].toDouble();
         else if (args[i].startsWith(u"--")) {
             std::fprintf(stderr, "unknown option %s\n", qPrintable(args[i]));
             return 2;
@@ -487,7 +492,7 @@ int main(int argc, char** argv)
     if ((opt.folders.isEmpty() && opt.synthetic <= 0) || !routes.contains(opt.route)) {
         std::fprintf(stderr, "usage: vesikon-bench-zone [--route "
                              "glyph|tesseract|tesseract-alphabet|engine|engine+zone] [--upright] "
-                             "[--synthetic N] [--dump DIR] [--verbose] FOLDER...\n");
+                             "[--synthetic N [--skew DEG]] [--dump DIR] [--verbose] FOLDER...\n");
         return 2;
     }
     // The engine routes read through the program's OCR layer, with a
