@@ -25,7 +25,7 @@ QString canonicalKey(QStringView key)
         {u"PWD", u"Password"},
         {u"Pass", u"Password"},
     }};
-    const QString simplified = key.toString().simplified();
+    QString simplified = key.toString().simplified();
     for (const Synonym& s : synonyms) {
         if (simplified.compare(s.alias, Qt::CaseInsensitive) == 0)
             return s.canonical.toString();

@@ -424,8 +424,8 @@ void Register::fetchAround(int row)
                       QStringLiteral(" FROM KIMLIK WHERE KIMLIKID IN (") + marks.join(u',') + u')',
                   ids);
     while (q.next()) {
-        RegisterRow r = readRow(q);
-        cache_.insert(r[col::KIMLIKID].toLongLong(), std::move(r));
+        const RegisterRow r = readRow(q);
+        cache_.insert(r[col::KIMLIKID].toLongLong(), r);
     }
     // An entry that no longer exists shows empty rather than being asked for again.
     for (const QVariant& id : std::as_const(ids)) {

@@ -63,7 +63,7 @@ bool isSqlServerConnectionString(const QString& connectionString)
 
 QString DBBeforeConnect()
 {
-    const QString s = AyarOku(keys::ConnectionString, DefaultKimlikConnectionString());
+    QString s = AyarOku(keys::ConnectionString, DefaultKimlikConnectionString());
     setKimlikOnSqlServer(isSqlServerConnectionString(s));
     return s;
 }

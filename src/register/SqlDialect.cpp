@@ -255,7 +255,7 @@ QString adaptColumnType(QStringView type, DatabaseKind kind)
     if (kind == DatabaseKind::SqlServer)
         return type.toString();
     static const QRegularExpression sized(QStringLiteral(R"(^\s*(\w+)\s*\(\s*(\d+)\s*\)\s*$)"));
-    const QString simplified = type.toString().simplified();
+    QString simplified = type.toString().simplified();
     QString name = simplified.toUpper();
     QString size;
     if (const auto m = sized.match(simplified); m.hasMatch()) {
