@@ -245,7 +245,7 @@ bool checkPasses(const CheckedField& field, const QStringList& lines)
     if (field.field == ZoneField::OptionalData && check == u'<')
         return std::all_of(text.begin(), text.end(), [](QChar c) { return c == u'<'; });
     const int expected = checkDigit(text);
-    return expected >= 0 && check.isDigit() && check.digitValue() == expected;
+    return expected >= 0 && check == QChar(u'0' + expected);
 }
 
 std::vector<ZoneField> failingZoneFields(const QStringList& lines)
