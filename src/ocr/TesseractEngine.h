@@ -38,7 +38,7 @@ const TesseractTuning& tesseractTuning();
 void setTesseractTuning(const TesseractTuning& tuning);
 
 // One recognised word with the engine's confidence (0..100) and its box in
-// pixels of the page as recognised.
+// pixels of the page as given (before any resampling).
 struct ScoredWord {
     QString text;
     float confidence = 0;
