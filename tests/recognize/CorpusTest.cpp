@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <vector>
 
 using namespace vesikon;
@@ -41,6 +42,12 @@ constexpr Floor kFloors[] = {
     {"synth-zone", 30, 0},
     {"tr-card", 4, 66},
 };
+
+// The set's name stands for the case in test names and messages.
+void PrintTo(const Floor& floor, std::ostream* os)
+{
+    *os << floor.set;
+}
 
 struct Tally {
     int documents = 0;
