@@ -188,6 +188,53 @@ TEST(ZoneCheckTest, ConfusableReadingsAreSettledOnlyWhereTheFormatOrACheckDigitD
     }
 }
 
+TEST(ZoneCheckTest, StateCodes)
+{
+    for (const char16_t* code : {u"TUR", u"DEU", u"D<<", u"GBR", u"GBN", u"UTO", u"XXA", u"UNO",
+                                 u"RKS", u"ANT", u"ABW", u"ZWE"})
+        EXPECT_TRUE(isZoneStateCode(QString::fromUtf16(code)))
+            << QString::fromUtf16(code).toStdString();
+    for (const char16_t* code : {u"QBR", u"TRK", u"D", u"<<<", u"DE<", u"tur", u"", u"GBRR"})
+        EXPECT_FALSE(isZoneStateCode(QString::fromUtf16(code)))
+            << QString::fromUtf16(code).toStdString();
+}
+
+TEST(ZoneCheckTest, StateCodeThatIsNoneIsSettledByTheOneCloseReadingThatIs)
+{
+    const QStringList zone = {u"P<GBRUNITED<KINGDOM<TWENTY<SIX<<JODIE<PIPPA<"_s,
+                              u"1071828900GBR8501178F1601312<<<<<<<<<<<<<<06"_s};
+    struct Change {
+        int line, pos;
+        QChar c;
+        float score;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Change> changes;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        // Q scores a little better than G: QBR is no code, GBR is.
+        {"one close reading", {{0, 2, u'Q', 0.97f}}, zone},
+        // Far from G, Q stays (and the code stays wrong).
+        {"no close reading",
+         {{0, 2, u'Q', 0.97f}, {0, 2, u'G', 0.8f}},
+         {u"P<QBRUNITED<KINGDOM<TWENTY<SIX<<JODIE<PIPPA<"_s, zone[1]}},
+        // GBM: GBR and GBN are both one close reading away.
+        {"two close readings",
+         {{1, 12, u'M', 0.97f}, {1, 12, u'N', 0.94f}},
+         {zone[0], u"1071828900GBM8501178F1601312<<<<<<<<<<<<<<06"_s}},
+        // A code that is one stays, however close another reading is.
+        {"code stays", {{1, 12, u'S', 0.94f}}, zone},
+    };
+    for (const Case& c : cases) {
+        auto cells = plainCells(zone);
+        for (const Change& ch : c.changes)
+            cells[size_t(ch.line)][size_t(ch.pos)].score[zoneSymbolIndex(ch.c)] = ch.score;
+        EXPECT_EQ(chooseZoneText(ZoneFormat::TD3, cells), c.expected) << c.name;
+    }
+}
+
 TEST(ZoneCheckTest, CellsOfTheWrongShapeGiveNoText)
 {
     auto cells = plainCells(kCard2);

@@ -103,6 +103,48 @@ struct Cell {
     int pos;
 };
 
+// The codes a zone names states with: ISO 3166-1 alpha-3 (as in Debian's
+// iso-codes 4.15), codes withdrawn since (ISO 3166-3) that older documents
+// still carry, and those ICAO Doc 9303 adds: Germany's D, the organisations,
+// stateless persons and refugees, unspecified nationality, Kosovo and the
+// specimen state Utopia. Sorted, for binary search.
+constexpr QStringView kStateCodes[] = {
+    u"ABW", u"AFG", u"AFI", u"AGO", u"AIA", u"ALA", u"ALB", u"AND", u"ANT", u"ARE", u"ARG", u"ARM",
+    u"ASM", u"ATA", u"ATB", u"ATF", u"ATG", u"ATN", u"AUS", u"AUT", u"AZE", u"BDI", u"BEL", u"BEN",
+    u"BES", u"BFA", u"BGD", u"BGR", u"BHR", u"BHS", u"BIH", u"BLM", u"BLR", u"BLZ", u"BMU", u"BOL",
+    u"BRA", u"BRB", u"BRN", u"BTN", u"BUR", u"BVT", u"BWA", u"BYS", u"CAF", u"CAN", u"CCK", u"CHE",
+    u"CHL", u"CHN", u"CIV", u"CMR", u"COD", u"COG", u"COK", u"COL", u"COM", u"CPV", u"CRI", u"CSK",
+    u"CTE", u"CUB", u"CUW", u"CXR", u"CYM", u"CYP", u"CZE", u"D<<", u"DDR", u"DEU", u"DHY", u"DJI",
+    u"DMA", u"DNK", u"DOM", u"DZA", u"ECU", u"EGY", u"ERI", u"ESH", u"ESP", u"EST", u"ETH", u"EUE",
+    u"FIN", u"FJI", u"FLK", u"FRA", u"FRO", u"FSM", u"FXX", u"GAB", u"GBD", u"GBN", u"GBO", u"GBP",
+    u"GBR", u"GBS", u"GEL", u"GEO", u"GGY", u"GHA", u"GIB", u"GIN", u"GLP", u"GMB", u"GNB", u"GNQ",
+    u"GRC", u"GRD", u"GRL", u"GTM", u"GUF", u"GUM", u"GUY", u"HKG", u"HMD", u"HND", u"HRV", u"HTI",
+    u"HUN", u"HVO", u"IDN", u"IMN", u"IND", u"IOT", u"IRL", u"IRN", u"IRQ", u"ISL", u"ISR", u"ITA",
+    u"JAM", u"JEY", u"JOR", u"JPN", u"JTN", u"KAZ", u"KEN", u"KGZ", u"KHM", u"KIR", u"KNA", u"KOR",
+    u"KWT", u"LAO", u"LBN", u"LBR", u"LBY", u"LCA", u"LIE", u"LKA", u"LSO", u"LTU", u"LUX", u"LVA",
+    u"MAC", u"MAF", u"MAR", u"MCO", u"MDA", u"MDG", u"MDV", u"MEX", u"MHL", u"MID", u"MKD", u"MLI",
+    u"MLT", u"MMR", u"MNE", u"MNG", u"MNP", u"MOZ", u"MRT", u"MSR", u"MTQ", u"MUS", u"MWI", u"MYS",
+    u"MYT", u"NAM", u"NCL", u"NER", u"NFK", u"NGA", u"NHB", u"NIC", u"NIU", u"NLD", u"NOR", u"NPL",
+    u"NRU", u"NTZ", u"NZL", u"OMN", u"PAK", u"PAN", u"PCI", u"PCN", u"PCZ", u"PER", u"PHL", u"PLW",
+    u"PNG", u"POL", u"PRI", u"PRK", u"PRT", u"PRY", u"PSE", u"PUS", u"PYF", u"QAT", u"REU", u"RHO",
+    u"RKS", u"ROU", u"RUS", u"RWA", u"SAU", u"SCG", u"SDN", u"SEN", u"SGP", u"SGS", u"SHN", u"SJM",
+    u"SKM", u"SLB", u"SLE", u"SLV", u"SMR", u"SOM", u"SPM", u"SRB", u"SSD", u"STP", u"SUN", u"SUR",
+    u"SVK", u"SVN", u"SWE", u"SWZ", u"SXM", u"SYC", u"SYR", u"TCA", u"TCD", u"TGO", u"THA", u"TJK",
+    u"TKL", u"TKM", u"TLS", u"TMP", u"TON", u"TTO", u"TUN", u"TUR", u"TUV", u"TWN", u"TZA", u"UGA",
+    u"UKR", u"UMI", u"UNA", u"UNK", u"UNO", u"URY", u"USA", u"UTO", u"UZB", u"VAT", u"VCT", u"VDR",
+    u"VEN", u"VGB", u"VIR", u"VNM", u"VUT", u"WAK", u"WLF", u"WSM", u"XBA", u"XCC", u"XCE", u"XCO",
+    u"XDC", u"XEC", u"XES", u"XIM", u"XMP", u"XOM", u"XPO", u"XXA", u"XXB", u"XXC", u"XXX", u"YEM",
+    u"YMD", u"YUG", u"ZAF", u"ZAR", u"ZMB", u"ZWE",
+};
+
+// Where a zone names its issuing state and the holder's nationality.
+std::vector<ZoneSpan> stateCodeSpans(ZoneFormat format)
+{
+    if (format == ZoneFormat::TD1)
+        return {{0, 2, 3}, {1, 15, 3}};
+    return {{0, 2, 3}, {1, 10, 3}};
+}
+
 } // namespace
 
 int zoneLineCount(ZoneFormat format)
@@ -296,6 +338,11 @@ std::vector<Field> zoneFieldsToMark(const QStringList& lines)
     return out;
 }
 
+bool isZoneStateCode(QStringView code)
+{
+    return std::binary_search(std::begin(kStateCodes), std::end(kStateCodes), code);
+}
+
 bool zoneConfusable(QChar a, QChar b)
 {
     return confusable(a, b);
@@ -382,6 +429,50 @@ QStringList chooseZoneText(ZoneFormat format, const std::vector<std::vector<Cell
             text += kZoneAlphabet[chosen];
         }
         lines << text;
+    }
+
+    // State codes come from a list: a code that is none of them is settled
+    // by the one fewest-change reading, among close readings of its cells,
+    // that is.
+    for (const ZoneSpan& span : stateCodeSpans(format)) {
+        if (isZoneStateCode(QStringView(lines[span.line]).mid(span.start, span.length)))
+            continue;
+        struct Option {
+            int pos;
+            QChar alternative;
+        };
+        std::vector<Option> options;
+        for (int p = span.start; p < span.start + span.length; ++p) {
+            const CellScores& sc = cells[size_t(span.line)][size_t(p)];
+            const int chosen = zoneSymbolIndex(lines[span.line][p]);
+            const SymbolSet set = classes[size_t(span.line)][size_t(p)];
+            for (int i = 0; i < kZoneSymbols; ++i)
+                if (i != chosen && ((set >> i) & 1) && sc.score[i] >= sc.score[chosen] - margin)
+                    options.push_back({p, kZoneAlphabet[i]});
+        }
+        // One change, else two: the fewest that make a code, if only one
+        // reading does.
+        const QString read = lines[span.line].mid(span.start, span.length);
+        QStringList codes;
+        for (const Option& o : options) {
+            QString code = read;
+            code[o.pos - span.start] = o.alternative;
+            if (isZoneStateCode(code))
+                codes << code;
+        }
+        const bool oneChangeDoes = !codes.isEmpty();
+        for (size_t i = 0; i < options.size() && !oneChangeDoes; ++i)
+            for (size_t j = i + 1; j < options.size(); ++j) {
+                if (options[i].pos == options[j].pos)
+                    continue;
+                QString code = read;
+                code[options[i].pos - span.start] = options[i].alternative;
+                code[options[j].pos - span.start] = options[j].alternative;
+                if (isZoneStateCode(code))
+                    codes << code;
+            }
+        if (codes.size() == 1)
+            lines[span.line].replace(span.start, span.length, codes.front());
     }
 
     const std::vector<CheckedField> fields = checkedFields(lines);

@@ -112,6 +112,12 @@ inline constexpr SymbolSet kAnySet = kDigitSet | kLetterSet | kFillerSet;
 // data).
 std::vector<SymbolSet> zoneLineClasses(ZoneFormat format, int line, bool visa);
 
+// Whether `code` (three characters, fillers included) names a state, an
+// organisation or a status in zones: ISO 3166-1 alpha-3, the withdrawn codes
+// older documents carry, and the codes ICAO Doc 9303 adds ("D<<", "XXA",
+// "UNO", "UTO", ...).
+bool isZoneStateCode(QStringView code);
+
 // Whether OCR-B glyphs make `a` and `b` easy to mistake for each other: O,
 // D and Q for 0, I for 1, B for 8, S for 5, Z for 2, G for 6, K for the
 // filler.
@@ -131,7 +137,9 @@ struct CellScores {
 // scoring within `margin` of the chosen ones are tried, and a combination is
 // taken only when it is the one fewest-change combination that makes the
 // check digit fit. `cells[line]` holds the cells of one line, all lines of
-// one format; other shapes give no lines.
+// one format; other shapes give no lines. An issuing state or nationality
+// that is no state code (isZoneStateCode) is settled the same way by the
+// one fewest-change reading within `margin` that is, up to two cells.
 QStringList chooseZoneText(ZoneFormat format, const std::vector<std::vector<CellScores>>& cells,
                            float margin = 0.08f, float classMargin = 0.15f);
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace vesikon {
 
@@ -92,6 +93,21 @@ void readCandidates(Pages& pages, const std::vector<ZoneCandidate>& candidates, 
         for (const LineRead& r : reads)
             cells.push_back(r.cells);
         const QStringList texts = chooseZoneText(z.format, cells);
+        if (lcZone().isDebugEnabled())
+            for (size_t l = 0; l < cells.size(); ++l)
+                for (size_t p = 0; p < cells[l].size(); ++p) {
+                    QString top;
+                    std::vector<int> order(kZoneSymbols);
+                    std::iota(order.begin(), order.end(), 0);
+                    std::sort(order.begin(), order.end(), [&](int a, int b) {
+                        return cells[l][p].score[a] > cells[l][p].score[b];
+                    });
+                    for (int k = 0; k < 3; ++k)
+                        top += QStringLiteral(" %1 %2")
+                                   .arg(kZoneAlphabet[order[size_t(k)]])
+                                   .arg(cells[l][p].score[order[size_t(k)]], 0, 'f', 3);
+                    qCDebug(lcZone) << "cell" << l << p << top;
+                }
         for (size_t i = 0; i < reads.size(); ++i) {
             const LineGeometry& g = reads[i].geometry;
             ZoneLine line;
