@@ -24,6 +24,6 @@ function(vesikon_add_test name)
     VESIKON_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
     VESIKON_BINARY_DIR="${CMAKE_BINARY_DIR}")
   gtest_discover_tests(${name}
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;OMP_THREAD_LIMIT=1"
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
     DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -86,6 +86,25 @@ void sortWordsForReading(SWords& words)
     }
 }
 
+namespace {
+
+// Whether the space between a phrase and the next word of its line is wider
+// than a word space: more than 0.8 of the taller one's height. A printed
+// label and the value beside it (a card's "T.C. KİMLİK NO" and the number,
+// "SERİ" and the series) stand that far apart, often closer than 30 units;
+// the words of one value ("A RH+", "AYŞE GÜL") stand at most about 0.7
+// apart.
+bool columnGap(const SWord& phrase, const SWord& word)
+{
+    const long long gap = (long long)word.x1 - phrase.x2;
+    const long long height =
+        std::max((long long)word.y2 - word.y1, (long long)phrase.y2 - phrase.y1);
+    // gap > 0.8 x height, in integers.
+    return height > 0 && 5 * gap > 4 * height;
+}
+
+} // namespace
+
 void mergeIntoPhrases(const SWords& sortedWords, SWords& phrases)
 {
     if (sortedWords.empty())
@@ -96,7 +115,7 @@ void mergeIntoPhrases(const SWords& sortedWords, SWords& phrases)
         SWord& last = phrases.back();
         if (std::llabs((long long)w.y1 - last.y1) < 10 &&
             std::llabs((long long)w.y2 - last.y2) < 10 &&
-            std::llabs((long long)w.x1 - last.x2) < 30) {
+            std::llabs((long long)w.x1 - last.x2) < 30 && !columnGap(last, w)) {
             last.text += u' ';
             last.text += w.text;
             last.x2 = w.x2; // even when smaller: the original did so

@@ -36,7 +36,9 @@ void sortWordsForReading(SWords& words);
 
 // Joins each sorted word into the last phrase when its top and bottom are
 // less than 10 units from the phrase's and its left edge is less than 30
-// units from the phrase's right edge (absolute differences).
+// units from the phrase's right edge (absolute differences), unless the gap
+// between them is wider than 0.8 of the taller one's height: then a label
+// and its value, or two columns, stand apart, and they stay two phrases.
 void mergeIntoPhrases(const SWords& sortedWords, SWords& phrases);
 
 // The numbered debug listing: for each phrase "k. text", "[x1 y1 x2 y2]" and

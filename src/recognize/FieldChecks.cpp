@@ -26,9 +26,14 @@ constexpr Field kChecked[] = {
     Field::EDIT_DOGUMTARIHI,
     Field::EDIT_TCNO,
     // No shape of their own: a change only lifts the doubt a zone's check
-    // digit put on them.
+    // digit or the glyph reader put on them.
     Field::EDIT_PASS_NO,
     Field::EDIT_PASS_EXPIRE,
+    Field::EDIT_SOYADI,
+    Field::EDIT_ADI,
+    Field::EDIT_PASS_UYRUK,
+    Field::EDIT_PASS_CINSIYET,
+    Field::EDIT_PASS_IDNO,
 };
 
 } // namespace

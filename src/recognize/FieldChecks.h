@@ -34,8 +34,9 @@ bool FieldFits(const Reading& reading, Field field);
 // whoever changed it (a reader, the clerk, the register), its mark is set
 // when the text does not fit its shape and cleared when it fits or is
 // empty. The checks never change a text and never stop saving. A change of
-// the document number or the expiry date lifts the doubt a zone's check
-// digit put on them (see MarkDoubtfulZoneFields).
+// a field cut from a zone (the document number, expiry date, names,
+// nationality, sex, personal number) lifts the doubt the zone put on it (see
+// MarkDoubtfulZoneFields).
 class FieldChecks : public QObject {
     Q_OBJECT
 public:

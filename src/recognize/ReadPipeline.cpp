@@ -25,14 +25,20 @@ class EngineOcr final : public SideOcr {
 public:
     int read(const QString& imagePath, SWords& phrases, QString& listing) override
     {
+        zone_.reset();
         // Installed at every read: whoever else set the hook (a benchmark)
         // does not take the zone pass away from the program.
-        setPhrasePostProcessor([](const OcrPageView& page, SWords& merged) {
+        setPhrasePostProcessor([this](const OcrPageView& page, SWords& merged) {
             if (!page.image.isNull())
-                correctZonePhrases(page.image, 0, page.resolution, merged);
+                zone_ = correctZonePhrases(page.image, 0, page.resolution, merged);
         });
         return OcrImageFile(imagePath, phrases, listing);
     }
+
+    const ZoneReading* zone() const override { return zone_ ? &*zone_ : nullptr; }
+
+private:
+    std::optional<ZoneReading> zone_;
 };
 
 // The elapsed time written as a time of day, as the status line shows it
@@ -107,8 +113,9 @@ ReadReport ReadPipeline::ImageOCRFillForm()
     views_.setBusy(true);
     report.decision = DecideKind(phrases, listing);
     const QImage& shown = programState().showOriginal ? original : grey;
-    const SideOutcome outcome = ReadByKind(
-        report.decision.kind, {phrases, report.archiveName, reading_}, views_.frontTabActive());
+    const SideOutcome outcome =
+        ReadByKind(report.decision.kind, {phrases, report.archiveName, reading_, ocr_.zone()},
+                   views_.frontTabActive());
     applySideOutcome(views_, outcome, shown);
     views_.fitSideViews();
 

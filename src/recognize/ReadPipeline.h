@@ -48,6 +48,9 @@ class SideOcr {
 public:
     virtual ~SideOcr() = default;
     virtual int read(const QString& imagePath, SWords& phrases, QString& listing) = 0;
+    // The machine-readable zone the last read found by glyph matching, if
+    // any, in the upright frame of its phrases.
+    virtual const ZoneReading* zone() const { return nullptr; }
 };
 
 // The program's OCR engine (OcrImageFile).

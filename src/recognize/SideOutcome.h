@@ -2,6 +2,7 @@
 
 #include "app/Reading.h"
 #include "ocr/Words.h"
+#include "ocr/zone/ZoneReader.h"
 
 #include <QString>
 
@@ -33,6 +34,9 @@ struct SideInput {
     const SWords& words;
     QString archiveName;
     Reading& reading;
+    // The zone the glyph reader found on the side, when it found one: its
+    // cells in doubt mark the fields cut from them.
+    const ZoneReading* zone = nullptr;
 };
 
 // Texts the readers put into EDIT_BELGETIPI.

@@ -155,13 +155,97 @@ QStringList BelcikaKimligiYerlestir(Reading& reading, QStringView line1In, QStri
     return {line1, line2, line3};
 }
 
-void MarkDoubtfulZoneFields(Reading& reading, const QStringList& alignedLines)
+namespace {
+
+// The cells a reading field is cut from: line, first cell, count (0-based).
+struct FieldCells {
+    Field field;
+    int line;
+    int start;
+    int count;
+};
+
+// The surname runs from `start` to the first "<<" of the line, the given
+// names from there to the end.
+void addNameCells(std::vector<FieldCells>& out, const QString& line, int index, int start)
 {
-    const std::vector<Field> doubtful = zoneFieldsToMark(alignedLines);
-    for (Field f : {Field::EDIT_PASS_NO, Field::EDIT_DOGUMTARIHI, Field::EDIT_PASS_EXPIRE}) {
-        const bool inDoubt = std::find(doubtful.begin(), doubtful.end(), f) != doubtful.end();
-        reading.setMarked(f, inDoubt || !FieldFits(reading, f));
+    const qsizetype split = line.indexOf(u"<<", start);
+    const int end = split < 0 ? int(line.size()) : int(split);
+    out.push_back({Field::EDIT_SOYADI, index, start, end - start});
+    if (split >= 0)
+        out.push_back({Field::EDIT_ADI, index, end + 2, int(line.size()) - end - 2});
+}
+
+std::vector<FieldCells> fieldCellsOf(const QStringList& lines)
+{
+    std::vector<FieldCells> out;
+    switch (zoneFormatOf(lines)) {
+    case ZoneFormat::TD3:
+        addNameCells(out, lines[0], 0, 5);
+        out.push_back({Field::EDIT_PASS_NO, 1, 0, 9});
+        out.push_back({Field::EDIT_PASS_UYRUK, 1, 10, 3});
+        out.push_back({Field::EDIT_DOGUMTARIHI, 1, 13, 6});
+        out.push_back({Field::EDIT_PASS_CINSIYET, 1, 20, 1});
+        out.push_back({Field::EDIT_PASS_EXPIRE, 1, 21, 6});
+        out.push_back({Field::EDIT_PASS_IDNO, 1, 28, 14});
+        break;
+    case ZoneFormat::TD2:
+        addNameCells(out, lines[0], 0, 5);
+        out.push_back({Field::EDIT_PASS_NO, 1, 0, 9});
+        out.push_back({Field::EDIT_DOGUMTARIHI, 1, 13, 6});
+        break;
+    case ZoneFormat::TD1:
+        out.push_back({Field::EDIT_PASS_NO, 0, 5, 9});
+        out.push_back({Field::EDIT_DOGUMTARIHI, 1, 0, 6});
+        out.push_back({Field::EDIT_PASS_CINSIYET, 1, 7, 1});
+        out.push_back({Field::EDIT_PASS_EXPIRE, 1, 8, 6});
+        addNameCells(out, lines[2], 2, 0);
+        break;
+    case ZoneFormat::Unknown:
+        break;
     }
+    return out;
+}
+
+// The fields the glyph reader doubts a cell of, when its lines are the ones
+// the fields were cut from.
+std::vector<Field> fieldsInDoubt(const QStringList& lines, const ZoneReading* zone)
+{
+    std::vector<Field> out;
+    if (!zone || zone->texts() != lines)
+        return out;
+    for (const FieldCells& f : fieldCellsOf(lines)) {
+        const std::vector<bool>& doubtful = zone->lines[size_t(f.line)].doubtful;
+        for (int p = f.start; p < f.start + f.count && p < int(doubtful.size()); ++p)
+            if (doubtful[size_t(p)]) {
+                out.push_back(f.field);
+                break;
+            }
+    }
+    return out;
+}
+
+} // namespace
+
+void MarkDoubtfulZoneFields(Reading& reading, const QStringList& alignedLines,
+                            const ZoneReading* zone)
+{
+    std::vector<Field> doubtful = zoneFieldsToMark(alignedLines);
+    const std::vector<Field> cells = fieldsInDoubt(alignedLines, zone);
+    doubtful.insert(doubtful.end(), cells.begin(), cells.end());
+    const auto inDoubt = [&](Field f) {
+        return std::find(doubtful.begin(), doubtful.end(), f) != doubtful.end();
+    };
+    for (Field f : {Field::EDIT_PASS_NO, Field::EDIT_DOGUMTARIHI, Field::EDIT_PASS_EXPIRE})
+        reading.setMarked(f, inDoubt(f) || !FieldFits(reading, f));
+    for (Field f :
+         {Field::EDIT_SOYADI, Field::EDIT_ADI, Field::EDIT_PASS_CINSIYET, Field::EDIT_PASS_IDNO})
+        reading.setMarked(f, inDoubt(f));
+    // The passport's nationality is the only state code the reader keeps.
+    bool nationalityInDoubt = inDoubt(Field::EDIT_PASS_UYRUK);
+    if (zoneFormatOf(alignedLines) == ZoneFormat::TD3)
+        nationalityInDoubt = nationalityInDoubt || !isZoneStateCode(alignedLines[1].mid(10, 3));
+    reading.setMarked(Field::EDIT_PASS_UYRUK, nationalityInDoubt);
 }
 
 SideOutcome ReadPassport(const SideInput& side)
@@ -172,7 +256,7 @@ SideOutcome ReadPassport(const SideInput& side)
     ScanAndFill(templates().PassportTemplate, side.words, side.reading);
     const QStringList lines = PassYerlestir(side.reading, side.reading.text(Field::EDIT_PASS_LINE1),
                                             side.reading.text(Field::EDIT_PASS_LINE2));
-    MarkDoubtfulZoneFields(side.reading, lines);
+    MarkDoubtfulZoneFields(side.reading, lines, side.zone);
     side.reading.setText(Field::EDIT_BELGETIPI, kTypePassport.toString());
     PlaceFront(side, outcome);
     return outcome;
@@ -186,7 +270,7 @@ SideOutcome ReadGermanCard(const SideInput& side)
     const QStringList lines =
         AlmanKimligiYerlestir(side.reading, side.reading.text(Field::EDIT_PASS_LINE1),
                               side.reading.text(Field::EDIT_PASS_LINE2));
-    MarkDoubtfulZoneFields(side.reading, lines);
+    MarkDoubtfulZoneFields(side.reading, lines, side.zone);
     side.reading.setText(Field::EDIT_BELGETIPI, kTypeGermanCard.toString());
     PlaceFront(side, outcome);
     return outcome;
@@ -200,7 +284,7 @@ SideOutcome ReadBelgianCard(const SideInput& side)
     const QStringList lines = BelcikaKimligiYerlestir(
         side.reading, side.reading.text(Field::EDIT_PASS_LINE1),
         side.reading.text(Field::EDIT_PASS_LINE2), side.reading.text(Field::EDIT_PASS_LINE3));
-    MarkDoubtfulZoneFields(side.reading, lines);
+    MarkDoubtfulZoneFields(side.reading, lines, side.zone);
     side.reading.setText(Field::EDIT_BELGETIPI, kTypeBelgianCard.toString());
     PlaceFront(side, outcome);
     return outcome;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SideOutcome.h"
+#include "ocr/zone/ZoneReader.h"
 
 #include <QString>
 #include <QStringList>
@@ -43,8 +44,13 @@ QStringList BelcikaKimligiYerlestir(Reading& reading, QStringView line1, QString
 
 // Marks the document number, birth date and expiry date when a check digit
 // of the aligned zone lines puts them in doubt (the text stays as read); the
-// other marks of these fields follow their own shape checks.
-void MarkDoubtfulZoneFields(Reading& reading, const QStringList& alignedLines);
+// other marks of these fields follow their own shape checks. With `zone`,
+// the glyph reader's reading of the same lines, every field cut from a cell
+// it doubts is marked as well (names, nationality, sex, personal number);
+// and a passport nationality that names no state is marked. A change of a
+// marked field lifts the mark (FieldChecks).
+void MarkDoubtfulZoneFields(Reading& reading, const QStringList& alignedLines,
+                            const ZoneReading* zone = nullptr);
 
 SideOutcome ReadPassport(const SideInput& side);
 SideOutcome ReadGermanCard(const SideInput& side);

@@ -191,11 +191,11 @@ TEST_F(WordReading, MergeJoinsNeighboursOfOneLine)
 {
     const MergeCase cases[] = {
         {"25 units apart: one phrase",
-         {word(u"BABA"_s, 100, 50, 150, 60), word(u"ADI"_s, 175, 52, 200, 62)},
-         {word(u"BABA ADI"_s, 100, 50, 200, 62)}},
+         {word(u"BABA"_s, 100, 50, 150, 82), word(u"ADI"_s, 175, 52, 200, 84)},
+         {word(u"BABA ADI"_s, 100, 50, 200, 84)}},
         {"30 units apart: two phrases",
-         {word(u"BABA"_s, 100, 50, 150, 60), word(u"ADI"_s, 180, 50, 200, 60)},
-         {word(u"BABA"_s, 100, 50, 150, 60), word(u"ADI"_s, 180, 50, 200, 60)}},
+         {word(u"BABA"_s, 100, 50, 150, 90), word(u"ADI"_s, 180, 50, 200, 90)},
+         {word(u"BABA"_s, 100, 50, 150, 90), word(u"ADI"_s, 180, 50, 200, 90)}},
         {"29 units left of the right edge still joins; right edge follows the word",
          {word(u"UZUN"_s, 100, 50, 200, 60), word(u"X"_s, 171, 50, 180, 60)},
          {word(u"UZUN X"_s, 100, 50, 180, 60)}},
@@ -209,9 +209,18 @@ TEST_F(WordReading, MergeJoinsNeighboursOfOneLine)
          {word(u"A"_s, 0, 50, 10, 60), word(u"B"_s, 15, 50, 25, 70)},
          {word(u"A"_s, 0, 50, 10, 60), word(u"B"_s, 15, 50, 25, 70)}},
         {"a chain compares with the grown phrase",
-         {word(u"P<UTO"_s, 0, 100, 50, 110), word(u"ERIKSSON"_s, 60, 101, 140, 111),
-          word(u"ANNA"_s, 160, 102, 200, 112)},
-         {word(u"P<UTO ERIKSSON ANNA"_s, 0, 100, 200, 112)}},
+         {word(u"P<UTO"_s, 0, 100, 50, 125), word(u"ERIKSSON"_s, 60, 101, 140, 126),
+          word(u"ANNA"_s, 160, 102, 200, 127)},
+         {word(u"P<UTO ERIKSSON ANNA"_s, 0, 100, 200, 127)}},
+        // A card's label 26 units before its value, glyphs 16 high: the
+        // gap is a column's, not a word space.
+        {"label and value of a card stay apart",
+         {word(u"TC.KİMLİKNO"_s, 336, 200, 430, 214), word(u"78633538610"_s, 456, 200, 598, 216)},
+         {word(u"TC.KİMLİKNO"_s, 336, 200, 430, 214), word(u"78633538610"_s, 456, 200, 598, 216)}},
+        {"a gap of 0.8 of the height still joins, a wider one does not",
+         {word(u"A"_s, 0, 50, 10, 70), word(u"RH+"_s, 26, 50, 50, 70),
+          word(u"X"_s, 67, 50, 80, 70)},
+         {word(u"A RH+"_s, 0, 50, 50, 70), word(u"X"_s, 67, 50, 80, 70)}},
         {"nothing in, nothing out", {}, {}},
     };
     for (const MergeCase& c : cases) {
@@ -233,12 +242,12 @@ TEST_F(WordReading, GroupPhrasesAppendsAndListsTheWholeList)
 {
     programState().scanResolution = 300;
     const OcrLayout doc =
-        fakeLayout({{{u"ADI"_s, QRect(200, 100, 60, 20)}, {u"EMİNE"_s, QRect(280, 102, 100, 20)}},
+        fakeLayout({{{u"ADI"_s, QRect(200, 100, 60, 20)}, {u"EMİNE"_s, QRect(270, 102, 120, 20)}},
                     {{u"SOYADI"_s, QRect(200, 40, 100, 20)}}});
     SWords phrases{word(u"önceki"_s, 1, 2, 3, 4)};
     const QString listing = GroupPhrases(doc, phrases);
     EXPECT_EQ(texts(phrases), (QStringList{u"önceki"_s, u"SOYADI"_s, u"ADI EMİNE"_s}));
-    EXPECT_EQ(phrases[2], word(u"ADI EMİNE"_s, 100, 50, 190, 61));
+    EXPECT_EQ(phrases[2], word(u"ADI EMİNE"_s, 100, 50, 195, 61));
     EXPECT_TRUE(listing.startsWith(u"1. önceki\n[1 2 3 4]\n\n2. SOYADI\n"_s))
         << qPrintable(listing);
 }

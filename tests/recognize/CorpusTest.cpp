@@ -40,7 +40,7 @@ struct Floor {
 constexpr Floor kFloors[] = {
     {"mrz", 11, 5},
     {"synth-zone", 30, 0},
-    {"tr-card", 4, 66},
+    {"tr-card", 10, 16},
 };
 
 // The set's name stands for the case in test names and messages.

@@ -244,6 +244,84 @@ TEST_F(ZoneReaderTest, FailingCheckDigitsMarkTheirFieldsUntilTheClerkChangesThem
     EXPECT_FALSE(reading.isMarked(Field::EDIT_PASS_EXPIRE));
 }
 
+TEST_F(ZoneReaderTest, CellsTheGlyphReaderDoubtsMarkTheFieldsCutFromThem)
+{
+    FieldChecks checks(reading);
+    const QString line1 = u"P<TURORNEK<<BIRINCI<IKINCI<<<<<<<<<<<<<<<<<<"_s;
+    const QString line2 = u"U554233916TUR6602211F3204119<<64363226316<24"_s;
+    struct Case {
+        const char* name;
+        int line;
+        int cell;
+        std::vector<Field> marked;
+    };
+    const Case cases[] = {
+        {"no cell in doubt", 0, -1, {}},
+        {"surname", 0, 7, {Field::EDIT_SOYADI}},
+        {"given names", 0, 14, {Field::EDIT_ADI}},
+        {"nationality", 1, 11, {Field::EDIT_PASS_UYRUK}},
+        {"sex", 1, 20, {Field::EDIT_PASS_CINSIYET}},
+        {"personal number", 1, 30, {Field::EDIT_PASS_IDNO}},
+        {"birth date", 1, 15, {Field::EDIT_DOGUMTARIHI}},
+        {"issuing state: no reading field", 0, 3, {}},
+    };
+    const Field watched[] = {Field::EDIT_SOYADI,     Field::EDIT_ADI,
+                             Field::EDIT_PASS_UYRUK, Field::EDIT_PASS_CINSIYET,
+                             Field::EDIT_PASS_IDNO,  Field::EDIT_DOGUMTARIHI,
+                             Field::EDIT_PASS_NO,    Field::EDIT_PASS_EXPIRE};
+    for (const Case& c : cases) {
+        ZoneReading zone;
+        zone.format = ZoneFormat::TD3;
+        for (const QString& text : {line1, line2})
+            zone.lines.push_back({text, {}, {}, {}, std::vector<bool>(44, false)});
+        if (c.cell >= 0)
+            zone.lines[size_t(c.line)].doubtful[size_t(c.cell)] = true;
+        const SWords words{{line1, 100, 490, 900, 510}, {line2, 100, 512, 900, 532}};
+        ReadPassport({words, u"p.jpg"_s, reading, &zone});
+        for (Field f : watched) {
+            const bool expected = std::find(c.marked.begin(), c.marked.end(), f) != c.marked.end();
+            EXPECT_EQ(reading.isMarked(f), expected)
+                << c.name << " " << fieldInfo(f).name.toString().toStdString();
+        }
+    }
+
+    // Lines the template took from elsewhere than the glyph reader's zone
+    // get no marks from its cells.
+    ZoneReading other;
+    other.format = ZoneFormat::TD3;
+    other.lines.push_back({QString(line1).replace(7, 1, u'X'), {}, {}, {}, {}});
+    other.lines.push_back({line2, {}, {}, {}, {}});
+    other.lines[0].doubtful.assign(44, true);
+    other.lines[1].doubtful.assign(44, true);
+    ReadPassport(
+        {{{line1, 100, 490, 900, 510}, {line2, 100, 512, 900, 532}}, u"p.jpg"_s, reading, &other});
+    EXPECT_FALSE(reading.isMarked(Field::EDIT_SOYADI));
+
+    // The clerk's correction lifts the doubt.
+    ZoneReading doubtedName;
+    doubtedName.format = ZoneFormat::TD3;
+    for (const QString& text : {line1, line2})
+        doubtedName.lines.push_back({text, {}, {}, {}, std::vector<bool>(44, true)});
+    const SWords words{{line1, 100, 490, 900, 510}, {line2, 100, 512, 900, 532}};
+    ReadPassport({words, u"p.jpg"_s, reading, &doubtedName});
+    ASSERT_TRUE(reading.isMarked(Field::EDIT_ADI));
+    reading.setText(Field::EDIT_ADI, u"BİRİNCİ İKİNCİ"_s);
+    EXPECT_FALSE(reading.isMarked(Field::EDIT_ADI));
+}
+
+TEST_F(ZoneReaderTest, PassportNationalityThatNamesNoStateIsMarked)
+{
+    FieldChecks checks(reading);
+    const QString line1 = u"P<GBRUNITED<KINGDOM<TWENTY<SIX<<JODIE<PIPPA<"_s;
+    for (const auto& [nationality, marked] :
+         {std::pair{u"GBR"_s, false}, {u"QBM"_s, true}, {u"D<<"_s, false}}) {
+        const QString line2 = u"1071828900"_s + nationality + u"8501178F1601312<<<<<<<<<<<<<<06"_s;
+        ReadPassport(
+            {{{line1, 100, 490, 900, 510}, {line2, 100, 512, 900, 532}}, u"p.jpg"_s, reading});
+        EXPECT_EQ(reading.isMarked(Field::EDIT_PASS_UYRUK), marked) << nationality.toStdString();
+    }
+}
+
 TEST_F(ZoneReaderTest, FrontPreparationKeepsTheReadingWhenAskedTo)
 {
     const SWords words = passportWords();

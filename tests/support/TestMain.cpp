@@ -16,6 +16,11 @@ int main(int argc, char** argv)
     // Windows are tested without a display unless a test run says otherwise.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // As the program re-executes itself: Tesseract's OpenMP threads only
+    // slow a read down. OpenMP reads this when Tesseract is loaded, which is
+    // later than here.
+    if (qEnvironmentVariableIsEmpty("OMP_THREAD_LIMIT"))
+        qputenv("OMP_THREAD_LIMIT", "1");
     TestApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

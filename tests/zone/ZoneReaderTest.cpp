@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QRandomGenerator>
 #include <QTransform>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace vesikon;
@@ -15,25 +16,31 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Whether every field with a check digit that was read wrong is one a clerk
-// is shown as doubtful: a wrong passport number or date must never pass
-// unmarked.
-void expectWrongFieldsMarked(const ZoneSample& s, const QStringList& read)
+// Whether every cell read wrong is one a clerk is shown as doubtful: it lies
+// in a field whose check digit fails, or the reader doubts the cell itself.
+// A wrong passport number, date or name must never pass unmarked.
+void expectWrongCellsMarked(const ZoneSample& s, const ZoneReading& zone)
 {
-    const std::vector<ZoneField> doubtful = doubtfulZoneFields(read);
-    for (const CheckedField& f : checkedFields(s.lines)) {
-        QString truth, got;
-        for (const ZoneSpan& span : f.spans) {
-            truth += s.lines[span.line].mid(span.start, span.length);
-            got += read.value(span.line).mid(span.start, span.length);
-        }
-        truth += s.lines[f.checkLine][f.checkPos];
-        got += read.value(f.checkLine).mid(f.checkPos, 1);
-        if (got != truth) {
-            EXPECT_NE(std::find(doubtful.begin(), doubtful.end(), f.field), doubtful.end())
-                << s.name.toStdString() << ": unmarked wrong " << got.toStdString();
-        }
+    const QStringList read = zone.texts();
+    std::vector<std::vector<bool>> marked;
+    for (const ZoneLine& line : zone.lines)
+        marked.push_back(line.doubtful);
+    const std::vector<ZoneField> failing = doubtfulZoneFields(read);
+    for (const CheckedField& f : checkedFields(read)) {
+        if (std::find(failing.begin(), failing.end(), f.field) == failing.end())
+            continue;
+        for (const ZoneSpan& span : f.spans)
+            for (int p = span.start; p < span.start + span.length; ++p)
+                marked[size_t(span.line)][size_t(p)] = true;
+        marked[size_t(f.checkLine)][size_t(f.checkPos)] = true;
     }
+    for (int l = 0; l < s.lines.size() && l < read.size(); ++l)
+        for (int p = 0; p < s.lines[l].size() && p < read[l].size(); ++p)
+            if (read[l][p] != s.lines[l][p]) {
+                EXPECT_TRUE(marked[size_t(l)][size_t(p)])
+                    << s.name.toStdString() << ": unmarked wrong cell " << l << ":" << p << " "
+                    << read[l].toStdString();
+            }
 }
 
 TEST(ZoneReaderTest, SyntheticScansReadExactly)
@@ -47,6 +54,9 @@ TEST(ZoneReaderTest, SyntheticScansReadExactly)
         EXPECT_EQ(zone->texts(), s.lines) << s.name.toStdString();
         EXPECT_EQ(zone->rotation, s.rotation) << s.name.toStdString();
         EXPECT_NEAR(zone->pitch, s.dpi / 10, 0.5) << s.name.toStdString();
+        for (const ZoneLine& line : zone->lines)
+            EXPECT_EQ(std::count(line.doubtful.begin(), line.doubtful.end(), true), 0)
+                << s.name.toStdString() << ": a clean scan leaves no cell in doubt";
     }
 }
 
@@ -68,7 +78,7 @@ TEST(ZoneReaderTest, PublicSpecimens)
         exact += read == s.lines ? 1 : 0;
         for (int i = 0; i < s.lines.size(); ++i)
             exactLines += read.value(i) == s.lines[i] ? 1 : 0;
-        expectWrongFieldsMarked(s, read);
+        expectWrongCellsMarked(s, *zone);
     }
     EXPECT_GE(exact, 24);
     EXPECT_GE(exactLines, 57);

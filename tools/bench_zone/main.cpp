@@ -20,7 +20,8 @@
 // the same with the zone pass installed.
 //
 // Printed per folder and in total: documents read with every zone field
-// exact, zone lines exact, wrong field values that carry no check-digit mark,
+// exact, zone lines exact, wrong field values that carry no mark (neither a
+// failing check digit nor a cell in doubt), right values marked all the same,
 // zones found where a document has none, and the median and slowest time per
 // image (decoding excluded).
 //
@@ -79,7 +80,8 @@ struct Totals {
     int lines = 0;
     int exactLines = 0;
     int wrongFields = 0;
-    int unmarked = 0; // wrong field values without a check-digit mark
+    int unmarked = 0;    // wrong field values without a mark
+    int rightMarked = 0; // right field values marked all the same
     int notFound = 0;
     int falseZones = 0; // zone reported on an image without one
     int images = 0;
@@ -94,6 +96,7 @@ struct Totals {
         exactLines += o.exactLines;
         wrongFields += o.wrongFields;
         unmarked += o.unmarked;
+        rightMarked += o.rightMarked;
         notFound += o.notFound;
         falseZones += o.falseZones;
         images += o.images;
@@ -284,6 +287,19 @@ QStringList engineLines(const QString& path, double dpi, const QStringList& trut
     return out;
 }
 
+// Whether the glyph reader put a cell of `f` in doubt (only when `read` is
+// its reading: the other routes have no cells).
+bool inDoubt(const ZoneReading& zone, const QStringList& read, const FieldDef& f)
+{
+    if (read != zone.texts())
+        return false;
+    for (const ZoneSpan& s : f.spans)
+        for (int p = s.start; p < s.start + s.length; ++p)
+            if (zone.lines[size_t(s.line)].doubtful.at(size_t(p)))
+                return true;
+    return false;
+}
+
 // Counts one read against its truth, and prints it when it is wrong (or
 // always, when asked).
 void scoreRead(Totals& t, const QString& name, const QStringList& truth, const QStringList& read,
@@ -297,12 +313,17 @@ void scoreRead(Totals& t, const QString& name, const QStringList& truth, const Q
     bool allExact = read.size() == truth.size();
     QStringList wrongNames;
     for (const FieldDef& d : fieldsOf(format, truth[0].startsWith(u'V'))) {
-        if (cut(read, d) == cut(truth, d))
+        if (cut(read, d) == cut(truth, d)) {
+            if ((d.mark && std::find(failing.begin(), failing.end(), *d.mark) != failing.end()) ||
+                inDoubt(zone, read, d))
+                ++t.rightMarked;
             continue;
+        }
         allExact = false;
         ++t.wrongFields;
         const bool marked =
-            d.mark && std::find(failing.begin(), failing.end(), *d.mark) != failing.end();
+            (d.mark && std::find(failing.begin(), failing.end(), *d.mark) != failing.end()) ||
+            inDoubt(zone, read, d);
         if (!marked)
             ++t.unmarked;
         wrongNames << QString::fromLatin1(d.name) +
@@ -350,6 +371,10 @@ void runSynthetic(int count, const Options& opt)
             ++t.images;
             ++t.documents;
             t.lines += int(doc.lines.size());
+            if (!opt.dump.isEmpty()) {
+                QDir().mkpath(opt.dump);
+                doc.image.save(opt.dump + QStringLiteral("/synthetic_%1_%2.png").arg(dpi).arg(i));
+            }
             const std::optional<ZoneReading> zone = timedRead(t, doc.image, 0);
             const QString name = QStringLiteral("synthetic %1 dpi #%2").arg(dpi).arg(i);
             if (!zone) {
@@ -358,10 +383,6 @@ void runSynthetic(int count, const Options& opt)
                 continue;
             }
             scoreRead(t, name, doc.lines, zone->texts(), *zone, opt);
-            if (!opt.dump.isEmpty()) {
-                QDir().mkpath(opt.dump);
-                doc.image.save(opt.dump + QStringLiteral("/synthetic_%1_%2.jpg").arg(dpi).arg(i));
-            }
         }
         print(qPrintable(QStringLiteral("synthetic %1 dpi").arg(dpi)), t);
     }
@@ -454,11 +475,12 @@ void print(const char* title, Totals t)
     const double slowest = t.seconds.empty() ? 0 : t.seconds.back();
     const double cpuMedian = t.cpuSeconds.empty() ? 0 : t.cpuSeconds[t.cpuSeconds.size() / 2];
     std::printf("%s: documents %d/%d all zone fields exact (%.1f%%), lines %d/%d exact "
-                "(%.1f%%), wrong fields %d of which unmarked %d, not found %d, false zones %d "
+                "(%.1f%%), wrong fields %d of which unmarked %d, right fields marked %d, not found "
+                "%d, false zones %d "
                 "of %d images; time median %.3f s, slowest %.3f s (processor time median %.3f s)\n",
                 title, t.exact, t.documents, percent(t.exact, t.documents), t.exactLines, t.lines,
-                percent(t.exactLines, t.lines), t.wrongFields, t.unmarked, t.notFound, t.falseZones,
-                t.images, median, slowest, cpuMedian);
+                percent(t.exactLines, t.lines), t.wrongFields, t.unmarked, t.rightMarked,
+                t.notFound, t.falseZones, t.images, median, slowest, cpuMedian);
 }
 
 } // namespace

@@ -216,7 +216,7 @@ bool measureLine(const std::vector<Component>& comps, const std::vector<int>& ch
                     << "first blob" << first.x1 << first.y1 << first.x2 << first.y2 << "last blob"
                     << last.x1 << last.y1 << last.x2 << last.y2 << "singles" << singles.size()
                     << "on grid" << onGrid;
-    if (kLast - kFirst < 10)
+    if (kLast - kFirst < 4)
         return false;
 
     // The baseline: where most glyph bottoms sit (fillers end higher).
@@ -270,6 +270,62 @@ bool stacked(const LineGeometry& a, const LineGeometry& b)
     return std::abs(along) < 4 * p;
 }
 
+// Whether row `b` continues row `a` on the same line, further along: same
+// pitch and baseline, cells on the same grid, a gap of at most a few cells
+// (or one cell shared).
+// Returns the cell of `a`'s grid that `b` starts at, or -1.
+int continuation(const LineGeometry& a, const LineGeometry& b)
+{
+    const double p = a.pitch;
+    if (std::abs(a.pitch - b.pitch) > 0.08 * p)
+        return -1;
+    if (std::abs(dot(b.origin - a.origin, a.v)) > 0.35 * std::max(a.height, b.height))
+        return -1;
+    const double along = dot(b.origin - a.origin, a.u) / p;
+    const int k = int(std::lround(along));
+    if (std::abs(along - k) > 0.3)
+        return -1;
+    // A glyph broken across the cut may end one row and start the next.
+    const int gap = k - a.cells;
+    return gap >= -1 && gap <= 3 ? k : -1;
+}
+
+// Rows of one line that a stray blob or a broken glyph cut in pieces, joined
+// again.
+std::vector<LineGeometry> joinPieces(std::vector<LineGeometry> pieces)
+{
+    std::sort(pieces.begin(), pieces.end(), [](const LineGeometry& a, const LineGeometry& b) {
+        return a.origin.x() + a.origin.y() < b.origin.x() + b.origin.y();
+    });
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (size_t i = 0; i < pieces.size() && !joined; ++i)
+            for (size_t j = 0; j < pieces.size() && !joined; ++j) {
+                if (i == j)
+                    continue;
+                LineGeometry& a = pieces[i];
+                const LineGeometry& b = pieces[j];
+                const int k = continuation(a, b);
+                if (k < 0)
+                    continue;
+                // The joined line runs from a's first cell to b's last; its
+                // pitch and slant span both.
+                const QPointF last = b.origin + b.u * (b.pitch * (b.cells - 1));
+                const int cells = k + b.cells;
+                const double span = std::hypot(last.x() - a.origin.x(), last.y() - a.origin.y());
+                a.fit = (a.fit * a.cells + b.fit * b.cells) / (a.cells + b.cells);
+                a.u = (last - a.origin) / span;
+                a.v = QPointF(-a.u.y(), a.u.x());
+                a.pitch = span / (cells - 1);
+                a.height = std::max(a.height, b.height);
+                a.cells = cells;
+                pieces.erase(pieces.begin() + ptrdiff_t(j));
+                joined = true;
+            }
+    }
+    return pieces;
+}
+
 std::vector<ZoneCandidate> candidatesOf(const Grey& page)
 {
     std::vector<ZoneCandidate> out;
@@ -286,12 +342,16 @@ std::vector<ZoneCandidate> candidatesOf(const Grey& page)
             c.width() <= 60 * c.height() && 5 * c.width() >= c.height())
             comps.push_back(c);
 
-    std::vector<LineGeometry> lines;
+    std::vector<LineGeometry> pieces;
     for (const std::vector<int>& chain : chains(comps)) {
         LineGeometry line;
-        if (measureLine(comps, chain, line) && line.cells >= 20 && line.cells <= 50)
-            lines.push_back(line);
+        if (measureLine(comps, chain, line))
+            pieces.push_back(line);
     }
+    std::vector<LineGeometry> lines;
+    for (const LineGeometry& line : joinPieces(pieces))
+        if (line.cells >= 20 && line.cells <= 50)
+            lines.push_back(line);
     std::sort(lines.begin(), lines.end(), [](const LineGeometry& a, const LineGeometry& b) {
         return dot(a.origin, a.v) < dot(b.origin, b.v);
     });

@@ -28,6 +28,32 @@ namespace {
 constexpr double kGoodZone = 0.8;
 constexpr double kTrustedZone = 0.5;
 
+// A cell whose glyph leads its best rival by less than this is in doubt.
+// Measured over the sample zones and generated ones from 72 to 300 dpi: every
+// misread cell led by less than 0.025, while a correct cell leads by less
+// than 0.03 in about one of a hundred, nearly all of them below 100 dpi.
+constexpr float kNarrowLead = 0.03f;
+
+// A check digit that fits vouches for every cell it covers and for itself.
+void vouchByCheckDigits(ZoneReading& reading)
+{
+    const QStringList texts = reading.texts();
+    if (zoneFormatOf(texts) == ZoneFormat::Unknown)
+        return;
+    for (const CheckedField& f : checkedFields(texts)) {
+        if (!checkPasses(f, texts))
+            continue;
+        auto clear = [&](int line, int from, int count) {
+            std::vector<bool>& d = reading.lines[size_t(line)].doubtful;
+            for (int p = from; p < from + count && p < int(d.size()); ++p)
+                d[size_t(p)] = false;
+        };
+        for (const ZoneSpan& s : f.spans)
+            clear(s.line, s.start, s.length);
+        clear(f.checkLine, f.checkPos, 1);
+    }
+}
+
 int rotationOf(QPointF u)
 {
     if (std::abs(u.x()) >= std::abs(u.y()))
@@ -35,6 +61,23 @@ int rotationOf(QPointF u)
     // Lines reading down the page: the page lies turned a quarter clockwise
     // and needs three more quarters to stand upright.
     return u.y() > 0 ? 270 : 90;
+}
+
+// The lead of each cell's chosen symbol over its best rival.
+std::vector<float> leadsOf(const std::vector<CellScores>& cells, const QString& text)
+{
+    std::vector<float> out(cells.size(), 0.0f);
+    for (size_t p = 0; p < cells.size() && qsizetype(p) < text.size(); ++p) {
+        const int chosen = zoneSymbolIndex(text[qsizetype(p)]);
+        if (chosen < 0)
+            continue;
+        float rival = -1.0f;
+        for (int k = 0; k < kZoneSymbols; ++k)
+            if (k != chosen)
+                rival = std::max(rival, cells[p].score[k]);
+        out[p] = cells[p].score[chosen] - rival;
+    }
+    return out;
 }
 
 // Reads the best few candidates, each the way round its glyphs match
@@ -113,12 +156,17 @@ void readCandidates(Pages& pages, const std::vector<ZoneCandidate>& candidates, 
             ZoneLine line;
             line.text = texts.value(int(i));
             line.cellScores = reads[i].best;
+            line.cellLeads = leadsOf(reads[i].cells, line.text);
+            line.doubtful.resize(line.cellLeads.size());
+            for (size_t p = 0; p < line.cellLeads.size(); ++p)
+                line.doubtful[p] = line.cellLeads[p] < kNarrowLead;
             const QPointF left = g.origin - g.u * (g.pitch / 2);
             const QPointF right = g.origin + g.u * (g.pitch * (length - 0.5));
             line.corners = {left - g.v * g.height, right - g.v * g.height, right, left};
             reading.pitch += g.pitch / double(reads.size());
             reading.lines.push_back(line);
         }
+        vouchByCheckDigits(reading);
         if (!best || reading.meanScore > best->meanScore)
             best = reading;
         if (best->meanScore > kGoodZone)
