@@ -207,17 +207,21 @@ std::vector<FieldCells> fieldCellsOf(const QStringList& lines)
     return out;
 }
 
-// The fields the glyph reader doubts a cell of, when its lines are the ones
-// the fields were cut from.
+// The fields cut from a cell that holds no zone character (the aligner's
+// "_" where the line had too few characters, a misread mark), or from a cell
+// the glyph reader doubts when its lines are the ones the fields were cut
+// from.
 std::vector<Field> fieldsInDoubt(const QStringList& lines, const ZoneReading* zone)
 {
     std::vector<Field> out;
-    if (!zone || zone->texts() != lines)
-        return out;
+    const bool sameLines = zone && zone->texts() == lines;
     for (const FieldCells& f : fieldCellsOf(lines)) {
-        const std::vector<bool>& doubtful = zone->lines[size_t(f.line)].doubtful;
-        for (int p = f.start; p < f.start + f.count && p < int(doubtful.size()); ++p)
-            if (doubtful[size_t(p)]) {
+        const QString& text = lines[f.line];
+        const std::vector<bool>* doubtful =
+            sameLines ? &zone->lines[size_t(f.line)].doubtful : nullptr;
+        for (int p = f.start; p < f.start + f.count && p < int(text.size()); ++p)
+            if (zoneSymbolIndex(text[p]) < 0 ||
+                (doubtful && p < int(doubtful->size()) && (*doubtful)[size_t(p)])) {
                 out.push_back(f.field);
                 break;
             }

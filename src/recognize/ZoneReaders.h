@@ -44,7 +44,9 @@ QStringList BelcikaKimligiYerlestir(Reading& reading, QStringView line1, QString
 
 // Marks the document number, birth date and expiry date when a check digit
 // of the aligned zone lines puts them in doubt (the text stays as read); the
-// other marks of these fields follow their own shape checks. With `zone`,
+// other marks of these fields follow their own shape checks. Every field
+// cut from a cell that holds no zone character ("_" of the aligner where a
+// line came short) is marked. With `zone`,
 // the glyph reader's reading of the same lines, every field cut from a cell
 // it doubts is marked as well (names, nationality, sex, personal number);
 // and a passport nationality that names no state is marked. A change of a

@@ -309,6 +309,18 @@ TEST_F(ZoneReaderTest, CellsTheGlyphReaderDoubtsMarkTheFieldsCutFromThem)
     EXPECT_FALSE(reading.isMarked(Field::EDIT_ADI));
 }
 
+TEST_F(ZoneReaderTest, FieldsFromALineTheTemplateDidNotFindAreMarked)
+{
+    FieldChecks checks(reading);
+    // Only the second line was found: the first is all "_" after alignment.
+    const SWords words{{u"U554233916TUR6602211F3204119<<64363226316<24"_s, 100, 512, 900, 532}};
+    ReadPassport({words, u"p.jpg"_s, reading});
+    EXPECT_TRUE(reading.text(Field::EDIT_SOYADI).startsWith(u"___"_s));
+    EXPECT_TRUE(reading.isMarked(Field::EDIT_SOYADI));
+    EXPECT_FALSE(reading.isMarked(Field::EDIT_PASS_NO)) << "the second line is whole";
+    EXPECT_FALSE(reading.isMarked(Field::EDIT_PASS_UYRUK));
+}
+
 TEST_F(ZoneReaderTest, PassportNationalityThatNamesNoStateIsMarked)
 {
     FieldChecks checks(reading);

@@ -74,15 +74,29 @@ TEST(ZonePhrasesTest, ZoneWhereTheEngineReadNothingGoesInReadingOrder)
 // The readers place their zone template on the phrases: line 1 at the
 // anchor, each further line 22 units lower, each caught by a 20 x 20 window
 // around its expected centre. The boxes must fall into their own window and
-// stay out of the others'.
+// stay out of the others', also when the image is not at the resolution the
+// program takes it for (a photo, a picked file).
 TEST(ZonePhrasesTest, LineBoxesFitTheZoneTemplates)
 {
-    for (const char16_t* name : {u"synth-zone/pasaport_05.jpg", u"synth-zone/alman_06.jpg",
-                                 u"synth-zone/belcika_07.jpg", u"mrz/pe_passport-td2.png"}) {
-        const QString file = QString::fromUtf16(name);
+    struct Case {
+        const char16_t* file;
+        double dpi; // the resolution the read is given
+    };
+    const Case cases[] = {
+        {u"synth-zone/pasaport_05.jpg", 300},
+        {u"synth-zone/alman_06.jpg", 300},
+        {u"synth-zone/belcika_07.jpg", 300},
+        {u"mrz/pe_passport-td2.png", 289},
+        // Taken for half and twice its resolution.
+        {u"synth-zone/pasaport_01.png", 150},
+        {u"synth-zone/belcika_01.png", 600},
+        // A 55-dpi photo read as a 300-dpi scan.
+        {u"mrz/pe_27_pass-gbr.jpg", 300},
+    };
+    for (const Case& c : cases) {
+        const QString file = QString::fromUtf16(c.file);
         SWords lines;
-        const double dpi = file.startsWith(u"mrz"_s) ? 289 : 300;
-        ASSERT_TRUE(correctZonePhrases(sampleImage(file), 0, dpi, lines)) << file.toStdString();
+        ASSERT_TRUE(correctZonePhrases(sampleImage(file), 0, c.dpi, lines)) << file.toStdString();
         const int cx = (lines[0].x1 + lines[0].x2) / 2;
         const int cy = (lines[0].y1 + lines[0].y2) / 2;
         for (size_t entry = 0; entry < lines.size(); ++entry) {
@@ -91,11 +105,34 @@ TEST(ZonePhrasesTest, LineBoxesFitTheZoneTemplates)
                 const SWord& w = lines[k];
                 const bool taken =
                     w.x1 < ex + 10 && w.x2 > ex - 10 && w.y1 < ey + 10 && w.y2 > ey - 10;
-                EXPECT_EQ(taken, k == entry)
-                    << file.toStdString() << " line " << k << " entry " << entry;
+                EXPECT_EQ(taken, k == entry) << file.toStdString() << " at " << c.dpi
+                                             << " dpi: line " << k << " entry " << entry;
             }
         }
     }
+}
+
+// A 300-dpi page taken for 150 dpi: its zone's pitch says otherwise, and
+// every phrase comes out as a read at 300 dpi would have given it.
+TEST(ZonePhrasesTest, PageTakenForAnotherResolutionTakesTheZonesUnits)
+{
+    const QImage page = sampleImage(u"synth-zone/pasaport_01.png"_s);
+    SWords atRight = {{u"UTOPIA"_s, 100, 20, 300, 36}};
+    ASSERT_TRUE(correctZonePhrases(page, 0, 300, atRight));
+    SWords atHalf = {{u"UTOPIA"_s, 200, 40, 600, 72}};
+    ASSERT_TRUE(correctZonePhrases(page, 0, 150, atHalf));
+    ASSERT_EQ(atHalf.size(), atRight.size());
+    for (size_t i = 0; i < atRight.size(); ++i) {
+        EXPECT_EQ(atHalf[i].text, atRight[i].text);
+        EXPECT_NEAR(atHalf[i].x1, atRight[i].x1, 1);
+        EXPECT_NEAR(atHalf[i].y1, atRight[i].y1, 1);
+        EXPECT_NEAR(atHalf[i].x2, atRight[i].x2, 1);
+        EXPECT_NEAR(atHalf[i].y2, atRight[i].y2, 1);
+    }
+    // Within 15% the resolution given stands.
+    SWords near = {{u"UTOPIA"_s, 100, 20, 300, 36}};
+    ASSERT_TRUE(correctZonePhrases(page, 0, 270, near));
+    EXPECT_EQ(near[0], (SWord{u"UTOPIA"_s, 100, 20, 300, 36}));
 }
 
 TEST(ZonePhrasesTest, TurnedPageGivesBoxesOfTheUprightFrame)

@@ -36,6 +36,22 @@ double length(QPointF v)
     return std::hypot(v.x(), v.y());
 }
 
+// Zone characters stand 10 to the inch, whatever the document.
+constexpr double kZoneCharactersPerInch = 10.0;
+
+// Boxes in 150-dpi units of `from` dots per inch, brought to units of `to`.
+void rescale(SWords& phrases, double from, double to)
+{
+    const double f = from / to;
+    const auto at = [f](int v) { return int(std::nearbyint(v * f)); };
+    for (SWord& p : phrases) {
+        p.x1 = at(p.x1);
+        p.y1 = at(p.y1);
+        p.x2 = at(p.x2);
+        p.y2 = at(p.y2);
+    }
+}
+
 } // namespace
 
 SWord zoneLinePhrase(const ZoneLine& line, int width, int height, int clockwiseTurn, double dpi)
@@ -70,6 +86,16 @@ std::optional<ZoneReading> correctZonePhrases(const QImage& image, int clockwise
         return zone;
     if (dpi <= 0)
         dpi = 150;
+    // An image whose resolution is not what the program takes it for (a
+    // photo, a picked file) puts the zone lines too close together or too
+    // far apart for the zone templates, whose offsets are in 150-dpi units of
+    // the document. The zone's pitch gives the true resolution: the page's
+    // phrases are brought to its units.
+    const double zoneDpi = zone->pitch * kZoneCharactersPerInch;
+    if (zoneDpi > 0 && std::abs(dpi / zoneDpi - 1.0) >= 0.15) {
+        rescale(phrases, dpi, zoneDpi);
+        dpi = zoneDpi;
+    }
     const int w = image.width(), h = image.height();
 
     // The zone's area in the frame of the phrases, widened by half a line

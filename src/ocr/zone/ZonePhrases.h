@@ -15,7 +15,10 @@ namespace vesikon {
 // Reads the zone of `image` and, when one is found, replaces the phrases
 // that lie on it with one phrase per zone line: the line's 30, 36 or 44
 // characters without spaces, in reading order, with a box in 150-dpi units
-// where the line stands.
+// where the line stands. When the zone's pitch (10 characters to the inch)
+// says the image has another resolution than `dpi` by 15% or more, every
+// phrase is brought to 150-dpi units of that resolution, as a read at the
+// right resolution would have given them, so that the zone templates fit.
 //
 // `image` is the page as given; `clockwiseTurn` (0, 90, 180, 270) is the turn
 // that brings it to the frame the phrase boxes are in (0 for the upright
