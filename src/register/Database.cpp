@@ -35,10 +35,11 @@ QString odbcValue(const QString& value)
     return u'{' + escaped + u'}';
 }
 
-// "host,port" (the SQL Server form) or "host:port".
-void splitHostPort(const QString& dataSource, QString* host, QString* port)
+// The server of a connection string: its Data Source as "host,port" (the
+// SQL Server form) or "host:port"; a "Port" key names the port instead.
+void serverOf(const ConnectionString& cs, QString* host, QString* port)
 {
-    *host = dataSource.trimmed();
+    *host = cs.dataSource().trimmed();
     port->clear();
     for (const QChar sep : {QChar(u','), QChar(u':')}) {
         const qsizetype at = host->lastIndexOf(sep);
@@ -48,10 +49,12 @@ void splitHostPort(const QString& dataSource, QString* host, QString* port)
             if (ok) {
                 *port = host->mid(at + 1).trimmed();
                 *host = host->left(at).trimmed();
-                return;
+                break;
             }
         }
     }
+    if (cs.contains(u"Port"))
+        *port = cs.value(u"Port");
 }
 
 // "yyyy-MM-dd", optionally followed by " HH:mm", ":ss" and ".zzz" (or "T"
@@ -244,9 +247,7 @@ void Database::openSqlServer(const Options& options)
 {
     QString host;
     QString port;
-    splitHostPort(cs_.dataSource(), &host, &port);
-    if (cs_.contains(u"Port"))
-        port = cs_.value(u"Port");
+    serverOf(cs_, &host, &port);
     QString odbc = QStringLiteral("DRIVER={FreeTDS};SERVER=%1;").arg(odbcValue(host));
     odbc +=
         QStringLiteral("PORT=%1;").arg(port.isEmpty() ? QStringLiteral("1433") : odbcValue(port));
@@ -275,9 +276,7 @@ void Database::openPostgres(const Options& options)
 {
     QString host;
     QString port;
-    splitHostPort(cs_.dataSource(), &host, &port);
-    if (cs_.contains(u"Port"))
-        port = cs_.value(u"Port");
+    serverOf(cs_, &host, &port);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName_);
     db.setHostName(host);
     if (!port.isEmpty())

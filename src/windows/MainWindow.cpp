@@ -288,15 +288,7 @@ void MainWindow::runCreationSteps()
         panel_->front()->clear();
         panel_->back()->clear();
 
-        state.chosenScanner = AyarOku(keys::DefaultScanner);
-        state.dateSeparator = AyarOku(keys::TarihAyiraci);
-        state.scanResolution = toIntOr(AyarOku(keys::DefaultResolution), 300);
-
-        const int w = toIntOr(AyarOku(keys::Width, QString::number(width())), width());
-        const int h = toIntOr(AyarOku(keys::Height, QString::number(height())), height());
-        resize(w, h);
-
-        panel_->setTabShown(ReadingPanel::DebugTab, isOn(AyarOku(keys::DebugAktif)));
+        readDisplaySettings();
         panel_->setTabShown(ReadingPanel::OriginalTab, isOn(AyarOku(keys::OrjinalResimAktif)));
 
         state.nationalityIntoBirthplace = isOn(AyarOku(keys::UyrukDogumYerine));
@@ -588,7 +580,7 @@ void MainWindow::openSettings()
     reReadAfterSettings();
 }
 
-void MainWindow::reReadAfterSettings()
+void MainWindow::readDisplaySettings()
 {
     ProgramState& state = programState();
     state.chosenScanner = AyarOku(keys::DefaultScanner);
@@ -598,6 +590,11 @@ void MainWindow::reReadAfterSettings()
     const int h = toIntOr(AyarOku(keys::Height, QString::number(height())), height());
     resize(w, h);
     panel_->setTabShown(ReadingPanel::DebugTab, isOn(AyarOku(keys::DebugAktif)));
+}
+
+void MainWindow::reReadAfterSettings()
+{
+    readDisplaySettings();
     writeScannerLine();
 }
 

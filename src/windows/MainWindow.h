@@ -57,6 +57,9 @@ public:
     void SBAcKapaClick();
     // "Scanner Seçimi ve Ayarlar": the settings window, then the re-reads.
     void openSettings();
+    // The scanner, date separator, resolution, window size and debug tab
+    // from the settings: at creation and after the settings window.
+    void readDisplaySettings();
     // What the window reads again after the settings window has closed.
     void reReadAfterSettings();
 

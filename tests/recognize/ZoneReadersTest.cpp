@@ -273,7 +273,7 @@ TEST_F(ZoneReaderTest, CellsTheGlyphReaderDoubtsMarkTheFieldsCutFromThem)
         ZoneReading zone;
         zone.format = ZoneFormat::TD3;
         for (const QString& text : {line1, line2})
-            zone.lines.push_back({text, {}, {}, {}, std::vector<bool>(44, false)});
+            zone.lines.push_back({text, {}, {}, std::vector<bool>(44, false)});
         if (c.cell >= 0)
             zone.lines[size_t(c.line)].doubtful[size_t(c.cell)] = true;
         const SWords words{{line1, 100, 490, 900, 510}, {line2, 100, 512, 900, 532}};
@@ -289,8 +289,8 @@ TEST_F(ZoneReaderTest, CellsTheGlyphReaderDoubtsMarkTheFieldsCutFromThem)
     // get no marks from its cells.
     ZoneReading other;
     other.format = ZoneFormat::TD3;
-    other.lines.push_back({QString(line1).replace(7, 1, u'X'), {}, {}, {}, {}});
-    other.lines.push_back({line2, {}, {}, {}, {}});
+    other.lines.push_back({QString(line1).replace(7, 1, u'X'), {}, {}, {}});
+    other.lines.push_back({line2, {}, {}, {}});
     other.lines[0].doubtful.assign(44, true);
     other.lines[1].doubtful.assign(44, true);
     ReadPassport(
@@ -301,7 +301,7 @@ TEST_F(ZoneReaderTest, CellsTheGlyphReaderDoubtsMarkTheFieldsCutFromThem)
     ZoneReading doubtedName;
     doubtedName.format = ZoneFormat::TD3;
     for (const QString& text : {line1, line2})
-        doubtedName.lines.push_back({text, {}, {}, {}, std::vector<bool>(44, true)});
+        doubtedName.lines.push_back({text, {}, {}, std::vector<bool>(44, true)});
     const SWords words{{line1, 100, 490, 900, 510}, {line2, 100, 512, 900, 532}};
     ReadPassport({words, u"p.jpg"_s, reading, &doubtedName});
     ASSERT_TRUE(reading.isMarked(Field::EDIT_ADI));

@@ -313,17 +313,16 @@ void scoreRead(Totals& t, const QString& name, const QStringList& truth, const Q
     bool allExact = read.size() == truth.size();
     QStringList wrongNames;
     for (const FieldDef& d : fieldsOf(format, truth[0].startsWith(u'V'))) {
+        const bool marked =
+            (d.mark && std::find(failing.begin(), failing.end(), *d.mark) != failing.end()) ||
+            inDoubt(zone, read, d);
         if (cut(read, d) == cut(truth, d)) {
-            if ((d.mark && std::find(failing.begin(), failing.end(), *d.mark) != failing.end()) ||
-                inDoubt(zone, read, d))
+            if (marked)
                 ++t.rightMarked;
             continue;
         }
         allExact = false;
         ++t.wrongFields;
-        const bool marked =
-            (d.mark && std::find(failing.begin(), failing.end(), *d.mark) != failing.end()) ||
-            inDoubt(zone, read, d);
         if (!marked)
             ++t.unmarked;
         wrongNames << QString::fromLatin1(d.name) +

@@ -63,10 +63,12 @@ int rotationOf(QPointF u)
     return u.y() > 0 ? 270 : 90;
 }
 
-// The lead of each cell's chosen symbol over its best rival.
-std::vector<float> leadsOf(const std::vector<CellScores>& cells, const QString& text)
+// The cells whose chosen symbol leads its best rival by less than
+// kNarrowLead (or trails it, where a check digit chose a confusable
+// runner-up); a cell without a zone character is one of them.
+std::vector<bool> narrowLeads(const std::vector<CellScores>& cells, const QString& text)
 {
-    std::vector<float> out(cells.size(), 0.0f);
+    std::vector<bool> out(cells.size(), true);
     for (size_t p = 0; p < cells.size() && qsizetype(p) < text.size(); ++p) {
         const int chosen = zoneSymbolIndex(text[qsizetype(p)]);
         if (chosen < 0)
@@ -75,7 +77,7 @@ std::vector<float> leadsOf(const std::vector<CellScores>& cells, const QString& 
         for (int k = 0; k < kZoneSymbols; ++k)
             if (k != chosen)
                 rival = std::max(rival, cells[p].score[k]);
-        out[p] = cells[p].score[chosen] - rival;
+        out[p] = cells[p].score[chosen] - rival < kNarrowLead;
     }
     return out;
 }
@@ -156,10 +158,7 @@ void readCandidates(Pages& pages, const std::vector<ZoneCandidate>& candidates, 
             ZoneLine line;
             line.text = texts.value(int(i));
             line.cellScores = reads[i].best;
-            line.cellLeads = leadsOf(reads[i].cells, line.text);
-            line.doubtful.resize(line.cellLeads.size());
-            for (size_t p = 0; p < line.cellLeads.size(); ++p)
-                line.doubtful[p] = line.cellLeads[p] < kNarrowLead;
+            line.doubtful = narrowLeads(reads[i].cells, line.text);
             const QPointF left = g.origin - g.u * (g.pitch / 2);
             const QPointF right = g.origin + g.u * (g.pitch * (length - 0.5));
             line.corners = {left - g.v * g.height, right - g.v * g.height, right, left};

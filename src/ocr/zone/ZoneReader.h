@@ -25,9 +25,6 @@ struct ZoneLine {
     std::array<QPointF, 4> corners;
     // Correlation of each cell with the glyph chosen for it (1 = perfect).
     std::vector<float> cellScores;
-    // How far the chosen glyph leads the best other one in each cell
-    // (negative where a check digit chose a confusable runner-up).
-    std::vector<float> cellLeads;
     // Cells a clerk should look at: the glyph matched weakly or nearly as
     // well as another one, and no fitting check digit vouches for the cell.
     std::vector<bool> doubtful;
