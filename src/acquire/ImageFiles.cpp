@@ -15,21 +15,14 @@
 #include <cstring>
 
 // libjpeg's headers need FILE and size_t declared first.
-#include <jerror.h>
 #include <jpeglib.h>
+// After jpeglib.h: which messages exist depends on its configuration.
+#include <jerror.h>
+#include <png.h>
 #include <tiffio.h>
 
 namespace vesikon {
 namespace {
-
-// Images above this many pixels are refused rather than risk the memory of
-// the desk (a 600 dpi A3 colour scan has about 70 million).
-constexpr qint64 kMaxPixels = qint64(1) << 28;
-
-QString cutFileMessage(const QString& what)
-{
-    return QStringLiteral("Resim dosyası eksik, yarım kalmış: %1").arg(what);
-}
 
 QString corruptFileMessage(const QString& what, const QString& detail)
 {
@@ -43,6 +36,11 @@ QString tooLargeMessage(const QString& what)
     return QStringLiteral("Resim çok büyük, belleğe sığmıyor: %1").arg(what);
 }
 
+bool tooManyPixels(qint64 width, qint64 height)
+{
+    return width * height > kMaxImagePixels;
+}
+
 // ---------------------------------------------------------------------------
 // JPEG through libjpeg. libjpeg reports errors by calling error_exit, which
 // must not return; we longjmp back into the function that called setjmp.
@@ -54,7 +52,7 @@ struct JpegError {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
-    bool cut;
+    bool damaged;
 };
 
 extern "C" void jpegErrorExit(j_common_ptr cinfo)
@@ -64,15 +62,34 @@ extern "C" void jpegErrorExit(j_common_ptr cinfo)
     std::longjmp(err->jump, 1);
 }
 
+// Warnings after which libjpeg carries on with a picture that is not the
+// one in the file: data that ends early (the rest is painted grey) or that
+// cannot be decoded as it stands (the rest is shifted and tinted). For us
+// each is a damaged file. A bad colour profile is not among them: we do not
+// use profiles, and the picture is whole.
+bool damagesPicture(int code)
+{
+    switch (code) {
+    case JWRN_JPEG_EOF:
+    case JWRN_HIT_MARKER:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_ARITH_BAD_CODE:
+    case JWRN_MUST_RESYNC:
+    case JWRN_EXTRANEOUS_DATA:
+    case JWRN_BOGUS_PROGRESSION:
+        return true;
+    default:
+        return false;
+    }
+}
+
 extern "C" void jpegEmitMessage(j_common_ptr cinfo, int level)
 {
     auto* err = reinterpret_cast<JpegError*>(cinfo->err);
     if (level >= 0)
         return; // trace messages
-    // A file that ends early makes libjpeg pad the rest of the picture with
-    // grey and carry on; for us that is a cut file, not a picture.
-    if (cinfo->err->msg_code == JWRN_JPEG_EOF) {
-        err->cut = true;
+    if (damagesPicture(cinfo->err->msg_code)) {
+        err->damaged = true;
         (*cinfo->err->format_message)(cinfo, err->message);
         std::longjmp(err->jump, 1);
     }
@@ -109,8 +126,9 @@ struct JpegReader {
     JpegReader& operator=(const JpegReader&) = delete;
 };
 
-// Reads the header and starts decompression. False on error (message in s.err).
-bool jpegStart(JpegReadState* s, const unsigned char* data, unsigned long size) noexcept
+// Reads the header up to the first scan and chooses the output colours.
+// False on error (message in s.err).
+bool jpegReadHeader(JpegReadState* s, const unsigned char* data, unsigned long size) noexcept
 {
     s->cinfo.err = &s->err.pub;
     if (setjmp(s->err.jump))
@@ -131,8 +149,32 @@ bool jpegStart(JpegReadState* s, const unsigned char* data, unsigned long size) 
         s->cinfo.out_color_space = JCS_RGB;
         break;
     }
+    return true;
+}
+
+// Starts decompression; a progressive file is read whole here. False on error.
+bool jpegStartDecompress(JpegReadState* s) noexcept
+{
+    if (setjmp(s->err.jump))
+        return false;
     jpeg_start_decompress(&s->cinfo);
     return true;
+}
+
+// Whether the bytes after the header can hold the picture the header
+// claims. Huffman coding spends at least one bit on every block of the
+// first scan, and a scan holds at least one block per MCU, so a file of a
+// header and little else that claims a huge picture is cut, whatever its
+// tables. Arithmetic coding has no such floor.
+bool jpegDataCanHoldPicture(const jpeg_decompress_struct& c)
+{
+    if (c.arith_code || c.max_h_samp_factor <= 0 || c.max_v_samp_factor <= 0)
+        return true;
+    const qint64 mcuWidth = 8 * qint64(c.max_h_samp_factor);
+    const qint64 mcuHeight = 8 * qint64(c.max_v_samp_factor);
+    const qint64 mcus = ((qint64(c.image_width) + mcuWidth - 1) / mcuWidth) *
+                        ((qint64(c.image_height) + mcuHeight - 1) / mcuHeight);
+    return qint64(c.src->bytes_in_buffer) * 8 >= mcus;
 }
 
 // Reads every line into `bits` (rows `bytesPerLine` apart). CMYK lines go
@@ -325,7 +367,7 @@ TiffHandle openTiff(TiffMemory& memory, const char* mode, TiffMessages& messages
         return nullptr;
     TIFFOpenOptionsSetErrorHandlerExtR(options.get(), tiffError, &messages);
     TIFFOpenOptionsSetWarningHandlerExtR(options.get(), tiffWarning, nullptr);
-    TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), tmsize_t(kMaxPixels * 4));
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), tmsize_t(kMaxImagePixels * 4));
     return TiffHandle(TIFFClientOpenExt("memory", mode, &memory, tiffRead, tiffWrite, tiffSeek,
                                         tiffClose, tiffSize, tiffMap, tiffUnmap, options.get()));
 }
@@ -341,6 +383,38 @@ void setTiffDpi(TIFF* tif, QImage& image)
         if (unit != RESUNIT_NONE)
             image::setDotsPerInch(image, double(x));
     }
+}
+
+// Whether every strip or tile of the current directory lies inside the
+// `size` bytes of the file. A file cut short, or a header that claims a
+// picture with nothing behind it, points past its own end.
+bool tiffDataInside(TIFF* tif, qint64 size)
+{
+    const uint32_t pieces = TIFFIsTiled(tif) ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+    if (pieces == 0)
+        return false;
+    for (uint32_t i = 0; i < pieces; ++i) {
+        int error = 0;
+        const uint64_t offset = TIFFGetStrileOffsetWithErr(tif, i, &error);
+        if (error)
+            return false;
+        const uint64_t count = TIFFGetStrileByteCountWithErr(tif, i, &error);
+        if (error || offset > uint64_t(size) || count > uint64_t(size) - offset)
+            return false;
+    }
+    return true;
+}
+
+// The number of pages (directories) of the file, at least 1. Stops at the
+// first directory libtiff cannot read: what follows is not offered anyway.
+int countTiffPages(TIFF* tif)
+{
+    const tdir_t current = TIFFCurrentDirectory(tif);
+    int pages = 1;
+    while (pages < 10000 && TIFFReadDirectory(tif) == 1)
+        ++pages;
+    TIFFSetDirectory(tif, current);
+    return pages;
 }
 
 bool startsWith(const QByteArray& data, std::initializer_list<unsigned char> magic)
@@ -379,19 +453,162 @@ bool isTiff(const QByteArray& data)
            startsWith(data, {'I', 'I', 43, 0}) || startsWith(data, {'M', 'M', 0, 43});
 }
 
+bool isPng(const QByteArray& data)
+{
+    return startsWith(data, {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'});
+}
+
+// The formats we have no decoder of our own for (BMP, GIF, ...), through
+// Qt's readers. Qt refuses pictures above 128 MB by default, less than a
+// 600 dpi A4 colour scan takes as 32-bit pixels; our own limit is in pixels
+// and is checked from the header first, so Qt's is set to what our largest
+// picture takes at 8 bytes a pixel (16-bit colour).
+QImage decodeWithQt(const QByteArray& data, const QString& what)
+{
+    QImageReader::setAllocationLimit(int(kMaxImagePixels * 8 >> 20));
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    if (reader.format().isEmpty())
+        throw EException(QStringLiteral("Resim dosyası tanınmadı: %1").arg(what));
+    const QSize size = reader.size();
+    if (size.isValid() && tooManyPixels(size.width(), size.height()))
+        throw EException(tooLargeMessage(what));
+    QImage image = reader.read();
+    if (image.isNull())
+        throw EException(damagedImageMessage(what));
+    return image;
+}
+
+// ---------------------------------------------------------------------------
+// PNG through libpng, over memory. libpng reports errors by calling the
+// error function, which must not return: it jumps back to the setjmp of the
+// function that called libpng. As for JPEG, those functions hold no object
+// with a destructor; the owner of the libpng structs lives in the caller.
+// Neither errors nor warnings are printed.
+
+struct PngSource {
+    const unsigned char* data;
+    size_t size;
+    size_t pos;
+};
+
+struct PngState {
+    png_structp png;
+    png_infop info;
+    PngSource source;
+    png_uint_32 width;
+    png_uint_32 height;
+    size_t fileRowBytes; // a row as stored in the file, before our transforms
+    int channels;        // after our transforms: 1 grey, 3 RGB, 4 RGBA
+    double dotsPerMetre;
+};
+
+extern "C" void pngError(png_structp png, png_const_charp)
+{
+    png_longjmp(png, 1);
+}
+
+extern "C" void pngWarning(png_structp, png_const_charp) {}
+
+extern "C" void pngRead(png_structp png, png_bytep out, size_t length)
+{
+    auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
+    if (source->size - source->pos < length)
+        png_error(png, "cut"); // the file ends early
+    std::memcpy(out, source->data + source->pos, length);
+    source->pos += length;
+}
+
+struct PngReader {
+    PngState s{};
+    PngReader(const unsigned char* data, size_t size)
+    {
+        s.source = {data, size, 0};
+        s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
+        if (s.png)
+            s.info = png_create_info_struct(s.png);
+    }
+    ~PngReader()
+    {
+        if (s.png)
+            png_destroy_read_struct(&s.png, s.info ? &s.info : nullptr, nullptr);
+    }
+    PngReader(const PngReader&) = delete;
+    PngReader& operator=(const PngReader&) = delete;
+};
+
+// Reads the chunks before the image data and sets the transforms that give
+// 8-bit grey, RGB or RGBA. False when the file is damaged or cut.
+bool pngReadHeader(PngState* s) noexcept
+{
+    if (setjmp(png_jmpbuf(s->png)))
+        return false;
+    png_set_read_fn(s->png, &s->source, pngRead);
+    png_read_info(s->png, s->info);
+    int bitDepth = 0;
+    int colourType = 0;
+    png_get_IHDR(s->png, s->info, &s->width, &s->height, &bitDepth, &colourType, nullptr, nullptr,
+                 nullptr);
+    s->fileRowBytes = png_get_rowbytes(s->png, s->info);
+    const bool transparency = png_get_valid(s->png, s->info, PNG_INFO_tRNS) != 0;
+    if (colourType == PNG_COLOR_TYPE_PALETTE)
+        png_set_palette_to_rgb(s->png);
+    if (colourType == PNG_COLOR_TYPE_GRAY && bitDepth < 8)
+        png_set_expand_gray_1_2_4_to_8(s->png);
+    if (transparency)
+        png_set_tRNS_to_alpha(s->png);
+    if (bitDepth == 16)
+        png_set_strip_16(s->png);
+    if ((colourType & PNG_COLOR_MASK_COLOR) == 0 &&
+        ((colourType & PNG_COLOR_MASK_ALPHA) != 0 || transparency))
+        png_set_gray_to_rgb(s->png);
+    png_set_interlace_handling(s->png);
+    png_read_update_info(s->png, s->info);
+    s->channels = png_get_channels(s->png, s->info);
+    png_uint_32 x = 0;
+    png_uint_32 y = 0;
+    int unit = 0;
+    if (png_get_pHYs(s->png, s->info, &x, &y, &unit) != 0 && unit == PNG_RESOLUTION_METER)
+        s->dotsPerMetre = double(x);
+    return s->channels == 1 || s->channels == 3 || s->channels == 4;
+}
+
+// Reads the picture into `rows` and the chunks after it up to the end
+// marker. False when the file is damaged or cut.
+bool pngReadRows(PngState* s, unsigned char** rows) noexcept
+{
+    if (setjmp(png_jmpbuf(s->png)))
+        return false;
+    png_read_image(s->png, rows);
+    png_read_end(s->png, nullptr);
+    return true;
+}
+
 } // namespace
 
 QImage decodeJpeg(const QByteArray& data, const QString& what)
 {
     JpegReader reader;
-    if (!jpegStart(&reader.s, reinterpret_cast<const unsigned char*>(data.constData()),
-                   static_cast<unsigned long>(data.size()))) {
-        if (reader.s.err.cut)
-            throw EException(cutFileMessage(what));
-        throw EException(corruptFileMessage(what, QString::fromLatin1(reader.s.err.message)));
-    }
+    auto failure = [&]() {
+        if (reader.s.err.damaged)
+            return EException(damagedImageMessage(what));
+        return EException(corruptFileMessage(what, QString::fromLatin1(reader.s.err.message)));
+    };
+    if (!jpegReadHeader(&reader.s, reinterpret_cast<const unsigned char*>(data.constData()),
+                        static_cast<unsigned long>(data.size())))
+        throw failure();
+    // Refused on the header alone, before libjpeg or we take pixel memory.
+    if (!jpegDataCanHoldPicture(reader.s.cinfo))
+        throw EException(damagedImageMessage(what));
+    if (tooManyPixels(reader.s.cinfo.image_width, reader.s.cinfo.image_height))
+        throw EException(tooLargeMessage(what));
+    if (!jpegStartDecompress(&reader.s))
+        throw failure();
     const jpeg_decompress_struct& c = reader.s.cinfo;
-    if (qint64(c.output_width) * c.output_height > kMaxPixels)
+    if (tooManyPixels(c.output_width, c.output_height))
         throw EException(tooLargeMessage(what));
     const bool grey = c.out_color_space == JCS_GRAYSCALE;
     QImage image(int(c.output_width), int(c.output_height),
@@ -399,11 +616,8 @@ QImage decodeJpeg(const QByteArray& data, const QString& what)
     if (image.isNull())
         throw EException(tooLargeMessage(what));
     std::vector<unsigned char> cmykRow(c.out_color_space == JCS_CMYK ? c.output_width * 4 : 0);
-    if (!jpegReadLines(&reader.s, image.bits(), size_t(image.bytesPerLine()), cmykRow.data())) {
-        if (reader.s.err.cut)
-            throw EException(cutFileMessage(what));
-        throw EException(corruptFileMessage(what, QString::fromLatin1(reader.s.err.message)));
-    }
+    if (!jpegReadLines(&reader.s, image.bits(), size_t(image.bytesPerLine()), cmykRow.data()))
+        throw failure();
     if (c.density_unit == 1 && c.X_density > 0)
         image::setDotsPerInch(image, c.X_density);
     else if (c.density_unit == 2 && c.X_density > 0)
@@ -426,10 +640,10 @@ QByteArray encodeJpeg(const QImage& source, int quality)
     return QByteArray(reinterpret_cast<const char*>(writer.s.out), qsizetype(writer.s.outSize));
 }
 
-QImage decodeTiff(const QByteArray& data, const QString& what)
+QImage decodeTiff(const QByteArray& data, const QString& what, int* pageCount)
 {
     if (firstTiffDirectory(data) >= data.size())
-        throw EException(cutFileMessage(what));
+        throw EException(damagedImageMessage(what));
     TiffMemory memory{data, 0};
     TiffMessages messages;
     TiffHandle tif = openTiff(memory, "rm", messages);
@@ -438,7 +652,7 @@ QImage decodeTiff(const QByteArray& data, const QString& what)
         // Reading past the end of the data is what a cut file looks like.
         if (detail.contains(QLatin1String("Read error")) ||
             detail.contains(QLatin1String("past end")) || detail.contains(QLatin1String("EOF")))
-            return EException(cutFileMessage(what));
+            return EException(damagedImageMessage(what));
         return EException(corruptFileMessage(what, detail));
     };
     if (!tif)
@@ -455,13 +669,17 @@ QImage decodeTiff(const QByteArray& data, const QString& what)
         photometric = PHOTOMETRIC_MINISBLACK;
     if (width == 0 || height == 0)
         throw fail();
-    if (qint64(width) * height > kMaxPixels)
+    if (tooManyPixels(width, height))
         throw EException(tooLargeMessage(what));
+    // Before any pixel memory: every strip or tile must lie in the file.
+    if (!tiffDataInside(tif.get(), data.size()))
+        throw EException(damagedImageMessage(what));
 
-    // 8-bit grey in strips, the form we write: read it as it is.
+    QImage image;
     if (samples == 1 && bits == 8 && !TIFFIsTiled(tif.get()) &&
         (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE)) {
-        QImage image(int(width), int(height), QImage::Format_Grayscale8);
+        // 8-bit grey in strips, the form we write: read it as it is.
+        image = QImage(int(width), int(height), QImage::Format_Grayscale8);
         if (image.isNull())
             throw EException(tooLargeMessage(what));
         for (uint32_t y = 0; y < height; ++y) {
@@ -470,24 +688,24 @@ QImage decodeTiff(const QByteArray& data, const QString& what)
         }
         if (photometric == PHOTOMETRIC_MINISWHITE)
             image.invertPixels();
-        setTiffDpi(tif.get(), image);
-        return image;
+    } else {
+        // Everything else through libtiff's RGBA reader (any photometric,
+        // bit depth, tiling and orientation).
+        QImage rgba(int(width), int(height), QImage::Format_RGBA8888);
+        if (rgba.isNull())
+            throw EException(tooLargeMessage(what));
+        static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "libtiff's ABGR words are RGBA bytes here");
+        if (TIFFReadRGBAImageOriented(tif.get(), width, height,
+                                      reinterpret_cast<uint32_t*>(rgba.bits()),
+                                      ORIENTATION_TOPLEFT, 1) != 1)
+            throw fail();
+        image = rgba.convertToFormat(samples == 1                   ? QImage::Format_Grayscale8
+                                     : samples == 2 || samples == 4 ? QImage::Format_ARGB32
+                                                                    : QImage::Format_RGB888);
     }
-
-    // Everything else through libtiff's RGBA reader (any photometric,
-    // bit depth, tiling and orientation).
-    QImage rgba(int(width), int(height), QImage::Format_RGBA8888);
-    if (rgba.isNull())
-        throw EException(tooLargeMessage(what));
-    static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "libtiff's ABGR words are RGBA bytes here");
-    if (TIFFReadRGBAImageOriented(tif.get(), width, height,
-                                  reinterpret_cast<uint32_t*>(rgba.bits()), ORIENTATION_TOPLEFT,
-                                  1) != 1)
-        throw fail();
-    QImage image = rgba.convertToFormat(samples == 1                   ? QImage::Format_Grayscale8
-                                        : samples == 2 || samples == 4 ? QImage::Format_ARGB32
-                                                                       : QImage::Format_RGB888);
     setTiffDpi(tif.get(), image);
+    if (pageCount)
+        *pageCount = countTiffPages(tif.get());
     return image;
 }
 
@@ -536,7 +754,51 @@ QByteArray encodeTiff(const QImage& source)
     return memory.data;
 }
 
-QImage loadImageFile(const QString& path)
+QImage decodePng(const QByteArray& data, const QString& what)
+{
+    PngReader reader(reinterpret_cast<const unsigned char*>(data.constData()), size_t(data.size()));
+    if (!reader.s.png || !reader.s.info)
+        throw EException(tooLargeMessage(what));
+    if (!pngReadHeader(&reader.s))
+        throw EException(damagedImageMessage(what));
+    const PngState& s = reader.s;
+    if (tooManyPixels(s.width, s.height))
+        throw EException(tooLargeMessage(what));
+    // Deflate packs at most about 1032 bytes into one: a file of a header and
+    // little else that claims a huge picture is cut.
+    const qint64 rawBytes = qint64(s.height) * (qint64(s.fileRowBytes) + 1);
+    if (qint64(s.source.size - s.source.pos) * 1100 < rawBytes)
+        throw EException(damagedImageMessage(what));
+    const QImage::Format format = s.channels == 1   ? QImage::Format_Grayscale8
+                                  : s.channels == 3 ? QImage::Format_RGB888
+                                                    : QImage::Format_RGBA8888;
+    QImage image(int(s.width), int(s.height), format);
+    if (image.isNull())
+        throw EException(tooLargeMessage(what));
+    std::vector<unsigned char*> rows(s.height);
+    for (uint32_t y = 0; y < s.height; ++y)
+        rows[y] = image.scanLine(int(y));
+    if (!pngReadRows(&reader.s, rows.data()))
+        throw EException(damagedImageMessage(what));
+    if (s.dotsPerMetre > 0)
+        image::setDotsPerInch(image, s.dotsPerMetre * 0.0254);
+    return image;
+}
+
+QString damagedImageMessage(const QString& what)
+{
+    return QStringLiteral("Resim dosyası eksik veya bozuk; belgeyi yeniden tarayınız: %1").arg(what);
+}
+
+QString firstPageOnlyNote(int pageCount)
+{
+    if (pageCount <= 1)
+        return {};
+    return QStringLiteral("Çok sayfalı TIFF: ilk sayfa okundu, diğer %1 sayfa okunmadı.")
+        .arg(pageCount - 1);
+}
+
+LoadedImage readImageFile(const QString& path)
 {
     if (path.isEmpty() || !QFileInfo::exists(path))
         throw EException(QStringLiteral("Resim dosyası bulunamadı: %1").arg(path));
@@ -544,30 +806,49 @@ QImage loadImageFile(const QString& path)
     if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly))
         throw EException(
             QStringLiteral("Resim dosyası açılamadı: %1 (%2)").arg(path, file.errorString()));
-    const QByteArray data = file.readAll();
+    // Refused unread: no picture the program takes needs such a file.
+    if (file.size() > kMaxImageFileBytes)
+        throw EException(QStringLiteral("Resim dosyası çok büyük (%2 MB): %1")
+                             .arg(path)
+                             .arg(file.size() >> 20));
+    // A pipe or device reports no size: read it in pieces, never more than
+    // the largest file we take (plus one byte, to tell it was larger).
+    QByteArray data;
+    if (file.isSequential()) {
+        while (data.size() <= kMaxImageFileBytes) {
+            const QByteArray piece = file.read(qint64(1) << 20);
+            if (piece.isEmpty())
+                break;
+            data += piece;
+        }
+    } else {
+        data = file.readAll();
+    }
     if (file.error() != QFileDevice::NoError)
         throw EException(
             QStringLiteral("Resim dosyası okunamadı: %1 (%2)").arg(path, file.errorString()));
     if (data.isEmpty())
         throw EException(QStringLiteral("Resim dosyası boş: %1").arg(path));
-    if (isJpeg(data))
-        return decodeJpeg(data, path);
-    if (isTiff(data))
-        return decodeTiff(data, path);
-    QBuffer buffer;
-    buffer.setData(data);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
-    if (reader.format().isEmpty())
-        throw EException(QStringLiteral("Resim dosyası tanınmadı: %1").arg(path));
-    const QSize size = reader.size();
-    if (size.isValid() && qint64(size.width()) * size.height() > kMaxPixels)
-        throw EException(tooLargeMessage(path));
-    QImage image = reader.read();
-    if (image.isNull())
-        throw EException(corruptFileMessage(path, reader.errorString()));
-    return image;
+    if (data.size() > kMaxImageFileBytes)
+        throw EException(QStringLiteral("Resim dosyası çok büyük (%2 MB): %1")
+                             .arg(path)
+                             .arg(data.size() >> 20));
+    LoadedImage loaded;
+    if (isJpeg(data)) {
+        loaded.image = decodeJpeg(data, path);
+    } else if (isTiff(data)) {
+        loaded.image = decodeTiff(data, path, &loaded.pageCount);
+    } else if (isPng(data)) {
+        loaded.image = decodePng(data, path);
+    } else {
+        loaded.image = decodeWithQt(data, path);
+    }
+    return loaded;
+}
+
+QImage loadImageFile(const QString& path)
+{
+    return readImageFile(path).image;
 }
 
 void writeFileAtomically(const QString& path, const QByteArray& bytes)
