@@ -1,6 +1,8 @@
 #include "MainWindow.h"
 
 #include "Application.h"
+#include "GuestWindow.h"
+#include "HotelConnectionDialog.h"
 #include "ImageView.h"
 #include "ReadingPanel.h"
 #include "RegisterListPanel.h"
@@ -201,8 +203,10 @@ void MainWindow::buildMenu()
          later(QStringLiteral("Form tanımlama")));
     menu->addSeparator();
     item(QStringLiteral("Scanner Seçimi ve Ayarlar"), "ScannerSecimi1", [this] { openSettings(); });
-    item(QStringLiteral("Otel Veritabanı Bağlantı Ayarı"), "OtelBaglanti1",
-         later(QStringLiteral("Otel veritabanı bağlantısı")));
+    item(QStringLiteral("Otel Veritabanı Bağlantı Ayarı"), "OtelVeritabanBalantAyar1",
+         [this] { editHotelConnection(this); });
+    item(QStringLiteral("Profile Aktar"), "ProfileAktar1",
+         [this] { openGuestWindow(this, *register_); });
     item(QStringLiteral("Kimlik Tanit"), "KimlikTanit1", later(QStringLiteral("Kimlik tanıtma")));
     menu->addSeparator();
     // The manual, the maker's pages and mail go to the desktop's own

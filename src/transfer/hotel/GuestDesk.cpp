@@ -33,9 +33,18 @@ Database& GuestDesk::database()
 
 void GuestDesk::closeList()
 {
+    const bool wasOpen = open_;
     open_ = false;
     rows_.clear();
     current_ = -1;
+    if (wasOpen)
+        listChanged();
+}
+
+void GuestDesk::listChanged()
+{
+    if (observer_)
+        observer_();
 }
 
 void GuestDesk::list(const GuestFilter& filter)
@@ -45,6 +54,7 @@ void GuestDesk::list(const GuestFilter& filter)
     rows_ = listGuests(database(), filter);
     open_ = true;
     current_ = rows_.empty() ? -1 : 0;
+    listChanged();
 }
 
 void GuestDesk::refresh()
@@ -90,8 +100,10 @@ void GuestDesk::transfer(Register& identityRegister, const HotelOptions& options
     transferProfile(database(), guest, entry, options);
 
     refresh();
-    if (const auto row = findReservationGuest(rows_, keyNumber(guest.text(GuestColumn::REZKISIID))))
+    if (const auto row = findReservationGuest(rows_, keyNumber(guest.text(GuestColumn::REZKISIID)))) {
         current_ = *row;
+        listChanged();
+    }
     identityRegister.countTransfer();
     ShowMessage(kProfileTransferred.toString());
 }

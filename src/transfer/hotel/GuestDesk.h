@@ -4,6 +4,7 @@
 #include "HotelConnection.h"
 
 #include <QStringView>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -65,18 +66,25 @@ public:
     // an empty list.
     void checkIn();
 
+    // Called whenever the list has been opened, read again or closed, and
+    // when a command moved its current row: a window shows the rows at once,
+    // before any message of the command that changed them.
+    void setListObserver(std::function<void()> observer) { observer_ = std::move(observer); }
+
     // Changing or deleting rows of the list is refused.
     [[noreturn]] static void refuseChange();
     [[noreturn]] static void refuseDelete();
 
 private:
     void closeList();
+    void listChanged();
 
     std::unique_ptr<Database> db_;
     GuestFilter filter_;
     bool open_ = false;
     std::vector<GuestRow> rows_;
     int current_ = -1;
+    std::function<void()> observer_;
 };
 
 } // namespace vesikon

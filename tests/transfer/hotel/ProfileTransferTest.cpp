@@ -67,8 +67,17 @@ TEST_P(ProfileTransferTest, AGuestWithoutAProfileGetsANewOne)
 {
     Register& r = registerWithEntry(passport());
     const qint64 ahmet = rezkisiid(u"AHMET"_s);
+    // A window sees the list read again, on the same guest, before the message.
+    QStringList seen;
+    desk->setListObserver([&] {
+        const GuestRow* g = desk->currentGuest();
+        seen << (g ? g->text(GuestColumn::AD) : QString()) + u'|' +
+                    QString::number(dialogs.messages.size());
+    });
     dialogs.queueAnswer(Answer::Yes);
     desk->transfer(r, HotelOptions{});
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_EQ(seen.last(), u"SEAN PATRICK|0"_s);
 
     EXPECT_EQ(dialogs.questions,
               QStringList{u"AHMET YILMAZ ait misafir kartı yaratılıp kimlik bilgileri aktarılacak ?"_s});
