@@ -1,0 +1,250 @@
+#include "TargetFormFile.h"
+
+#include "app/Errors.h"
+#include "app/Fields.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <array>
+
+namespace vesikon {
+namespace {
+
+// Bytes 0x80..0x9F of code page 1254; the five holes keep their own value,
+// as Windows converts them.
+constexpr std::array<char16_t, 32> kHigh80{
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x008E, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x009E, 0x0178};
+
+// Above 0x9F the code page is Latin-1 but for the six Turkish letters.
+char16_t decode1254(unsigned char byte)
+{
+    if (byte < 0x80)
+        return byte;
+    if (byte < 0xA0)
+        return kHigh80[byte - 0x80];
+    switch (byte) {
+    case 0xD0:
+        return 0x011E; // Ğ
+    case 0xDD:
+        return 0x0130; // İ
+    case 0xDE:
+        return 0x015E; // Ş
+    case 0xF0:
+        return 0x011F; // ğ
+    case 0xFD:
+        return 0x0131; // ı
+    case 0xFE:
+        return 0x015F; // ş
+    default:
+        return byte;
+    }
+}
+
+const std::array<char16_t, 256>& table1254()
+{
+    static const std::array<char16_t, 256> table = [] {
+        std::array<char16_t, 256> t{};
+        for (int b = 0; b < 256; ++b)
+            t[size_t(b)] = decode1254(static_cast<unsigned char>(b));
+        return t;
+    }();
+    return table;
+}
+
+char encode1254(char16_t ch)
+{
+    const auto& table = table1254();
+    if (ch < 0x80)
+        return char(ch);
+    for (int b = 0x80; b < 256; ++b) {
+        if (table[size_t(b)] == ch)
+            return char(b);
+    }
+    return '?';
+}
+
+QString decode(const QByteArray& bytes, TextEncoding encoding)
+{
+    switch (encoding) {
+    case TextEncoding::Utf8Bom:
+        return QString::fromUtf8(bytes.mid(3));
+    case TextEncoding::Utf16LeBom: {
+        QStringDecoder decoder(QStringConverter::Utf16LE);
+        return decoder(bytes.mid(2));
+    }
+    case TextEncoding::Utf16BeBom: {
+        QStringDecoder decoder(QStringConverter::Utf16BE);
+        return decoder(bytes.mid(2));
+    }
+    case TextEncoding::Windows1254:
+        break;
+    }
+    return fromWindows1254(bytes);
+}
+
+QByteArray encode(const QString& text, TextEncoding encoding)
+{
+    switch (encoding) {
+    case TextEncoding::Utf8Bom:
+        return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    case TextEncoding::Utf16LeBom: {
+        QStringEncoder encoder(QStringConverter::Utf16LE);
+        return QByteArray("\xFF\xFE") + QByteArray(encoder(text));
+    }
+    case TextEncoding::Utf16BeBom: {
+        QStringEncoder encoder(QStringConverter::Utf16BE);
+        return QByteArray("\xFE\xFF") + QByteArray(encoder(text));
+    }
+    case TextEncoding::Windows1254:
+        break;
+    }
+    return toWindows1254(text);
+}
+
+TextEncoding detectEncoding(const QByteArray& bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return TextEncoding::Utf8Bom;
+    if (bytes.startsWith("\xFF\xFE"))
+        return TextEncoding::Utf16LeBom;
+    if (bytes.startsWith("\xFE\xFF"))
+        return TextEncoding::Utf16BeBom;
+    return TextEncoding::Windows1254;
+}
+
+QStringList splitLines(const QString& text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar ch = text[i];
+        if (ch != u'\r' && ch != u'\n')
+            continue;
+        lines << text.mid(start, i - start);
+        if (ch == u'\r' && i + 1 < n && text[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < n)
+        lines << text.mid(start);
+    return lines;
+}
+
+} // namespace
+
+QString fromWindows1254(const QByteArray& bytes)
+{
+    const auto& table = table1254();
+    QString text;
+    text.reserve(bytes.size());
+    for (const char byte : bytes)
+        text += QChar(table[static_cast<unsigned char>(byte)]);
+    return text;
+}
+
+QByteArray toWindows1254(const QString& text)
+{
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    for (const QChar ch : text)
+        bytes += encode1254(ch.unicode());
+    return bytes;
+}
+
+TargetFormDefinition parseTargetForm(const QByteArray& bytes)
+{
+    TargetFormDefinition definition;
+    definition.encoding = detectEncoding(bytes);
+    for (const QString& line : splitLines(decode(bytes, definition.encoding))) {
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq < 0)
+            definition.rows.push_back({line, QString(), false});
+        else
+            definition.rows.push_back({line.left(eq), line.mid(eq + 1), true});
+    }
+    return definition;
+}
+
+QByteArray formatTargetForm(const TargetFormDefinition& definition)
+{
+    QString text;
+    for (const TargetFormRow& row : definition.rows) {
+        text += row.key;
+        if (row.separator) {
+            text += u'=';
+            text += row.target;
+        }
+        text += QStringLiteral("\r\n");
+    }
+    return encode(text, definition.encoding);
+}
+
+std::optional<TargetFormDefinition> readTargetFormFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.exists())
+        return std::nullopt;
+    if (!file.open(QIODevice::ReadOnly))
+        HataVer(
+            QStringLiteral("Form tanım dosyası okunamıyor: %1 (%2)").arg(path, file.errorString()));
+    return parseTargetForm(file.readAll());
+}
+
+void writeTargetFormFile(const QString& path, const TargetFormDefinition& definition)
+{
+    const QByteArray bytes = formatTargetForm(definition);
+    QSaveFile file(path);
+    file.setDirectWriteFallback(false);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        HataVer(QStringLiteral("Form tanım dosyası yazılamıyor: %1 (%2)")
+                    .arg(path, file.errorString()));
+}
+
+const TargetFormRow* findRow(const TargetFormRows& rows, QStringView key)
+{
+    for (const TargetFormRow& row : rows) {
+        if (row.separator && row.key.compare(key, Qt::CaseInsensitive) == 0)
+            return &row;
+    }
+    return nullptr;
+}
+
+void appendMissingFieldRows(TargetFormRows& rows)
+{
+    for (const FieldInfo& info : readingFields()) {
+        const QString key = fieldKey(info.field);
+        if (!findRow(rows, key))
+            rows.push_back({key, QString(), true});
+    }
+}
+
+TargetFormDefinition initialDefinition(std::optional<TargetFormDefinition> file)
+{
+    TargetFormDefinition definition;
+    if (file)
+        definition = std::move(*file);
+    else
+        definition.rows.push_back({QString(), QString(), true});
+    appendMissingFieldRows(definition.rows);
+    return definition;
+}
+
+QString makeTarget(const QString& controlClass, const QString& path)
+{
+    QString cls = controlClass.trimmed();
+    cls.replace(u' ', u'_');
+    return cls + u' ' + path;
+}
+
+QString targetPath(const QString& target)
+{
+    const qsizetype blank = target.indexOf(u' ');
+    return blank < 0 ? QString() : target.mid(blank + 1);
+}
+
+} // namespace vesikon
