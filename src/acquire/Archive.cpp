@@ -83,15 +83,20 @@ QString archiveImage(const QImage& image)
     return archiveImage(image, programState().archiveFolder, QDateTime::currentDateTime());
 }
 
-QString saveWorkingImage(const QImage& image)
+WorkingImageFile::WorkingImageFile(const QImage& grey, bool asJpeg)
 {
-    const QString path = programPath(QStringLiteral("temp/lastimage"));
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    if (isOn(AyarOku(keys::TararkenJpeg)))
-        saveJpeg(image, path);
-    else
-        saveTiff(image, path);
-    return path;
+    const QString folder = programPath(QStringLiteral("temp/"));
+    QDir().mkpath(folder);
+    file_ = std::make_unique<detail::PrivateFile>(folder, QStringLiteral("lastimage-"),
+                                                  asJpeg ? encodeJpeg(grey) : encodeTiff(grey),
+                                                  QStringLiteral("Çalışma dosyası"));
+}
+
+WorkingImageFile::~WorkingImageFile() = default;
+
+const QString& WorkingImageFile::path() const
+{
+    return file_->path();
 }
 
 } // namespace vesikon

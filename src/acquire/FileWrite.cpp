@@ -119,6 +119,48 @@ int TempFile::claim(const QString& target)
     return 0;
 }
 
+PrivateFile::PrivateFile(const QString& folder, const QString& prefix, const QByteArray& bytes,
+                         const QString& what)
+{
+    const QString base = folder.endsWith(u'/') ? folder : folder + u'/';
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        QString name = prefix;
+        for (int i = 0; i < 10; ++i)
+            name += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(36)]);
+        path_ = base + name;
+        fd = ::open(encoded(path_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0) {
+        const int error = errno;
+        path_.clear();
+        throw EException(
+            QStringLiteral("%1 yazılamadı: %2 (%3)").arg(what, folder, errnoText(error)));
+    }
+    // Read back at once by this process and removed after: no need to wait
+    // for the disk.
+    const bool ok = writeAll(fd, bytes);
+    int error = errno;
+    const bool closed = ::close(fd) == 0;
+    if (ok && !closed)
+        error = errno;
+    if (!ok || !closed) {
+        ::unlink(encoded(path_).constData());
+        path_.clear();
+        throw EException(
+            QStringLiteral("%1 yazılamadı: %2 (%3)").arg(what, folder, errnoText(error)));
+    }
+}
+
+PrivateFile::~PrivateFile()
+{
+    if (!path_.isEmpty())
+        ::unlink(encoded(path_).constData());
+}
+
 void syncFolderOf(const QString& path)
 {
     const QByteArray folder = encoded(QFileInfo(path).absolutePath());

@@ -33,6 +33,25 @@ private:
     bool placed_ = false;
 };
 
+// A file that one read keeps to itself: created under a fresh name, `prefix`
+// followed by random letters, in `folder`, readable and writable by the user
+// alone, holding `bytes`. No other read, in this process or another one
+// sharing the folder, opens or replaces it. Removed when the object goes.
+// Throws EException (with `what` in the message) when it cannot be written.
+class PrivateFile {
+public:
+    PrivateFile(const QString& folder, const QString& prefix, const QByteArray& bytes,
+                const QString& what);
+    ~PrivateFile();
+    PrivateFile(const PrivateFile&) = delete;
+    PrivateFile& operator=(const PrivateFile&) = delete;
+
+    const QString& path() const { return path_; }
+
+private:
+    QString path_;
+};
+
 // Flushes the folder entry of `path` to disk (after a rename), best effort.
 void syncFolderOf(const QString& path);
 

@@ -97,7 +97,10 @@ bool TaraIsle(QImage& image, const ScanOptions& options, Scanner& source)
         return false;
     }
 
-    QImage prepared = image::turn(image::cutBorder(scan.image, qRgb(255, 255, 255), 0), 1);
+    QImage prepared;
+    runLongStep(options.runLong, [&] {
+        prepared = image::turn(image::cutBorder(scan.image, qRgb(255, 255, 255), 0), 1);
+    });
     image::setDotsPerInch(prepared, dpi);
     image = std::move(prepared);
     return true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/WorkerThread.h"
+
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -93,6 +95,9 @@ struct ScanOptions {
     // Opens the settings window (modal) when no scanner has been chosen yet.
     std::function<void()> openSettings;
     WaitHook whileWaiting;
+    // Runs the preparation of the scanned image (border cut, quarter turn);
+    // in place when empty. The main window hands it to its worker thread.
+    LongStepRunner runLong;
 };
 
 // TaraIsle: scans one side from the chosen scanner ("Default Scanner") into

@@ -23,6 +23,7 @@ public:
 HeadlessDialogs headless;
 UserDialogs* current = nullptr;
 std::function<void(const QString&)> statusSink;
+QString lastStatus;
 
 } // namespace
 
@@ -48,8 +49,14 @@ bool SoruSor(const QString& question)
 
 void StatuYaz(const QString& text)
 {
+    lastStatus = text;
     if (statusSink)
         statusSink(text);
+}
+
+QString currentStatus()
+{
+    return lastStatus;
 }
 
 void setStatusSink(std::function<void(const QString&)> sink)

@@ -43,6 +43,9 @@ bool SoruSor(const QString& question);
 // status line is installed (before the main window exists).
 void StatuYaz(const QString& text);
 
+// The text last written with StatuYaz (empty at start).
+QString currentStatus();
+
 // The main window installs its status line writer; an empty function removes it.
 void setStatusSink(std::function<void(const QString&)> sink);
 

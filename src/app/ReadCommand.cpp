@@ -1,6 +1,7 @@
 #include "ReadCommand.h"
 
 #include "Errors.h"
+#include "Messages.h"
 
 #include <QFileInfo>
 
@@ -55,16 +56,21 @@ void TaraAlgila(ReadCommandHost& host, const QString& param)
 {
     CursorGuard cursor(host);
 
+    QString note;
     if (param.isEmpty()) {
-        const bool acquired = host.fromFileTicked() ? host.pickFile() : host.scan();
+        const bool fromFile = host.fromFileTicked();
+        const bool acquired = fromFile ? host.pickFile() : host.scan();
         if (!acquired)
             return;
+        if (fromFile)
+            note = host.loadedImageNote();
     } else {
         // A path that names no existing file ends the command without a word.
         if (!QFileInfo(param).isFile())
             return;
         if (!host.loadImage(param))
             return;
+        note = host.loadedImageNote();
     }
 
     if (host.frontViewEmpty())
@@ -77,6 +83,12 @@ void TaraAlgila(ReadCommandHost& host, const QString& param)
 
     if (host.autoSend())
         host.send();
+
+    // Written last, so that what the read wrote stays readable beside it.
+    if (!note.isEmpty()) {
+        const QString status = currentStatus();
+        StatuYaz(status.isEmpty() ? note : status + QStringLiteral("  ") + note);
+    }
 }
 
 } // namespace vesikon

@@ -20,6 +20,9 @@ public:
     virtual bool pickFile();
     // Loads an existing file into IMAGE_TEMP; false when it cannot be loaded.
     virtual bool loadImage(const QString& path) = 0;
+    // A word for the clerk about the file the last loadImage() or pickFile()
+    // took (only the first of its pages was read); empty when there is none.
+    virtual QString loadedImageNote() const { return {}; }
 
     virtual bool frontViewEmpty() const = 0;
     // Copies IMAGE_TEMP into IMAGE_ON, repaints and zooms it to fit.
@@ -40,7 +43,8 @@ public:
 // reading. An empty `param` acquires an image (scan, or the picture dialog
 // when "Dosyadan Seç" is ticked); any other text names an image file.
 // Exceptions of the steps pass through to the caller after the cursor has
-// been restored.
+// been restored. A word about the loaded file is added to the status line
+// once the command has gone through.
 void TaraAlgila(ReadCommandHost& host, const QString& param);
 
 } // namespace vesikon

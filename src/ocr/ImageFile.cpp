@@ -74,6 +74,10 @@ QImage readGreyImageFile(const QString& path)
     if (looksLikeTiff(head))
         return readTiff(path);
 
+    // Qt refuses pictures above 128 MB by default, less than a 600 dpi A4
+    // colour page takes; ours are held to kMaxPixels above, at up to 8 bytes
+    // a pixel (16-bit colour). The image files of the program set the same.
+    QImageReader::setAllocationLimit(int(kMaxPixels * 8 >> 20));
     QImageReader reader(path);
     reader.setAutoTransform(false);
     reader.setDecideFormatFromContent(true);

@@ -6,6 +6,7 @@
 #include "app/Messages.h"
 #include "app/ProgramState.h"
 #include "app/Reading.h"
+#include "app/Settings.h"
 #include "ocr/Ocr.h"
 #include "ocr/zone/ZonePhrases.h"
 
@@ -13,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QTime>
 #include <algorithm>
+#include <optional>
 
 namespace vesikon {
 namespace {
@@ -86,10 +88,16 @@ ReadReport ReadPipeline::ImageOCRFillForm()
     QImage original = views_.workingImage();
     if (original.isNull())
         HataVer(QStringLiteral("Okunacak resim yok: önce bir kimlik tarayın veya resim seçin."));
-    QImage grey = image::toGrey(original);
+    QImage grey;
+    views_.runLong([&] { grey = image::toGrey(original); });
     views_.setWorkingImages(grey, original);
 
-    const QString workingFile = saveWorkingImage(grey);
+    // The working file is this read's own: another read running at the same
+    // time, here or in another program on the same folder, cannot put its
+    // image under our OCR. It goes as soon as the OCR has read it.
+    const bool asJpeg = isOn(AyarOku(keys::TararkenJpeg));
+    std::optional<WorkingImageFile> workingFile;
+    views_.runLong([&] { workingFile.emplace(grey, asJpeg); });
 
     const QDateTime start = QDateTime::currentDateTime();
     StatuYaz(QStringLiteral("Karekterler Okunuyor (OCR) ...") + dateTimeText(start));
@@ -97,18 +105,23 @@ ReadReport ReadPipeline::ImageOCRFillForm()
     ocrTimer.start();
     SWords phrases;
     QString listing;
-    report.rotation = ocr_.read(workingFile, phrases, listing);
+    views_.runLong([&] {
+        report.rotation = ocr_.read(workingFile->path(), phrases, listing);
+        workingFile.reset();
+    });
     const qint64 ocrMilliseconds = ocrTimer.elapsed();
     report.ocrSeconds = double(ocrMilliseconds) / 1000.0;
     views_.setListing(listing);
     const QString elapsed = elapsedText(ocrMilliseconds);
     StatuYaz(QStringLiteral("Okuma Tamamlandı ...") + elapsed);
 
-    grey = image::turnByRotationCode(grey, report.rotation);
-    original = image::turnByRotationCode(original, report.rotation);
+    views_.runLong([&] {
+        grey = image::turnByRotationCode(grey, report.rotation);
+        original = image::turnByRotationCode(original, report.rotation);
+    });
     views_.setWorkingImages(grey, original);
 
-    report.archiveName = archiveImage(original);
+    views_.runLong([&] { report.archiveName = archiveImage(original); });
 
     views_.setBusy(true);
     report.decision = DecideKind(phrases, listing);

@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QString>
+#include <functional>
 
 namespace vesikon {
 
@@ -36,6 +37,11 @@ public:
     // that fails leaves it on; the read command restores the arrow however
     // it ends.
     virtual void setBusy(bool busy) = 0;
+    // Runs a long step of the read (grey copy, working file, OCR, turning,
+    // archive copy) and returns when it has ended, throwing what it threw.
+    // The window hands it to the worker thread and keeps painting meanwhile;
+    // here it runs in place. A step touches no view, field or setting.
+    virtual void runLong(const std::function<void()>& step) { step(); }
 };
 
 // Applies a reader's outcome to the views: blank the sides, place the shown
@@ -82,8 +88,8 @@ struct ReadReport {
 };
 
 // ImageOCRFillForm: reads the side in the working view into the reading.
-// In order: grey working image and colour copy; the working file
-// "temp/lastimage"; OCR; both images turned upright by the rotation code; the
+// In order: grey working image and colour copy; the working file of this
+// read (WorkingImageFile, removed once the OCR has read it); OCR; both images turned upright by the rotation code; the
 // colour copy archived under the archive name; the kind decided and its
 // reader run; the views updated; today and tomorrow as the stay dates; the
 // reading saved. Status texts go through StatuYaz.

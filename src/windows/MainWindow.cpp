@@ -18,6 +18,7 @@
 #include "app/ProgramFolder.h"
 #include "app/ProgramState.h"
 #include "app/Settings.h"
+#include "app/WorkerThread.h"
 #include "app/Support.h"
 #include "ocr/EngineHost.h"
 #include "recognize/FieldChecks.h"
@@ -55,6 +56,14 @@ QString resolutionText(double dpi)
 [[noreturn]] void notYet(const QString& what)
 {
     HataVer(QStringLiteral("%1 bu sürümde henüz kullanılamıyor.").arg(what));
+}
+
+// Runs a long step of a command on the worker thread; the window keeps
+// painting meanwhile, and the clerk's input waits until the step has ended.
+void runWhilePainting(const std::function<void()>& step)
+{
+    runOnWorkerThread(step,
+                      [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
 }
 
 } // namespace
@@ -417,6 +426,7 @@ public:
         if (busy)
             QApplication::setOverrideCursor(Qt::BusyCursor);
     }
+    void runLong(const std::function<void()>& step) override { runWhilePainting(step); }
 
 private:
     ReadingPanel& panel_;
@@ -450,7 +460,8 @@ void MainWindow::onlyStore()
         SBTemizleClick();
     reading_.setText(Field::EDIT_BELGETIPI, kTypeOnlyStored.toString());
     const QImage image = panel_->working()->image();
-    const QString name = archiveImage(image);
+    QString name;
+    runWhilePainting([&] { name = archiveImage(image); });
     ImageView* target = backActive ? panel_->back() : panel_->front();
     reading_.setText(backActive ? Field::EDIT_ARKAYUZ : Field::EDIT_ONYUZ, name);
     target->setImage(image);
@@ -543,8 +554,23 @@ bool MainWindow::autoSend() const
 bool MainWindow::loadImage(const QString& path)
 {
     // A cut or unreadable file raises a clear error that ends the command.
-    panel_->working()->setImage(loadImageFile(path));
+    setWorkingImageFromFile(path);
     return true;
+}
+
+void MainWindow::setWorkingImageFromFile(const QString& path)
+{
+    loadedImageNote_.clear();
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    LoadedImage loaded;
+    runWhilePainting([&] { loaded = readImageFile(path); });
+    panel_->working()->setImage(loaded.image);
+    loadedImageNote_ = firstPageOnlyNote(loaded.pageCount);
+}
+
+QString MainWindow::loadedImageNote() const
+{
+    return loadedImageNote_;
 }
 
 bool MainWindow::pickFile()
@@ -557,7 +583,7 @@ bool MainWindow::pickFile()
         StatuYaz(QStringLiteral("Resim Bulunamadı..."));
         return false;
     }
-    panel_->working()->setImage(loadImageFile(path));
+    setWorkingImageFromFile(path);
     StatuYaz(QStringLiteral("Resim Yüklendi..."));
     return true;
 }
@@ -571,6 +597,7 @@ bool MainWindow::scan()
     options.whileWaiting = [] {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
+    options.runLong = runWhilePainting;
     if (!TaraIsle(image, options))
         return false;
     panel_->working()->setImage(image);

@@ -71,6 +71,7 @@ public:
     bool onlyStoreTicked() const override;
     bool autoSend() const override;
     bool loadImage(const QString& path) override;
+    QString loadedImageNote() const override;
     bool pickFile() override;
     bool scan() override;
     void read() override;
@@ -90,6 +91,8 @@ private:
     void runCreationSteps();
     void onShown();
     void writeStatus(const QString& text);
+    // Decodes `path` off the GUI thread into IMAGE_TEMP.
+    void setWorkingImageFromFile(const QString& path);
     // Runs `work` as a command of the window: errors are shown, never thrown.
     template <typename Work> bool guarded(Work&& work);
 
@@ -106,6 +109,7 @@ private:
     std::unique_ptr<FieldChecks> fieldChecks_;
     std::optional<QString> startArgument_;
     bool shownOnce_ = false;
+    QString loadedImageNote_;
 };
 
 } // namespace vesikon

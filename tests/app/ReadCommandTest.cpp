@@ -1,6 +1,7 @@
 #include "app/ReadCommand.h"
 
 #include "app/Errors.h"
+#include "app/Messages.h"
 
 #include <QStringList>
 #include <QTemporaryFile>
@@ -17,7 +18,10 @@ public:
     bool fromFile = false, onlyStoreOn = false, sendOn = false;
     bool scanResult = true, pickResult = true, frontEmpty = true;
     bool throwInRead = false;
+    QString note; // about the loaded file
     QStringList steps;
+
+    QString loadedImageNote() const override { return note; }
 
     bool fromFileTicked() const override { return fromFile; }
     bool onlyStoreTicked() const override { return onlyStoreOn; }
@@ -43,6 +47,7 @@ public:
     void read() override
     {
         steps << u"read"_s;
+        StatuYaz(u"Okuma Tamamlandı ve kaydedildi ...00:00:02"_s);
         if (throwInRead)
             HataVer(u"OCR motoru yok"_s);
     }
@@ -143,6 +148,36 @@ TEST(ReadCommand, ErrorPassesThroughAfterTheCursorIsRestored)
     host.throwInRead = true;
     EXPECT_THROW(TaraAlgila(host, image.fileName()), EException);
     EXPECT_EQ(host.steps, (QStringList{u"load"_s, u"front"_s, u"read"_s, u"arrow"_s}));
+}
+
+// A word about the loaded file (only the first page of several was read)
+// joins the status line once the command has gone through, after what the
+// read wrote; a scan has no such word.
+TEST(ReadCommand, NoteAboutTheLoadedFileEndsTheStatusLine)
+{
+    QTemporaryFile image;
+    ASSERT_TRUE(image.open());
+    QStringList statuses;
+    setStatusSink([&](const QString& s) { statuses << s; });
+    const QString note = u"Çok sayfalı TIFF: ilk sayfa okundu, diğer 2 sayfa okunmadı."_s;
+
+    RecordingHost given;
+    given.note = note;
+    TaraAlgila(given, image.fileName());
+    EXPECT_EQ(statuses.last(), u"Okuma Tamamlandı ve kaydedildi ...00:00:02  "_s + note);
+
+    RecordingHost picked;
+    picked.fromFile = true;
+    picked.note = note;
+    TaraAlgila(picked, QString());
+    EXPECT_TRUE(statuses.last().endsWith(note));
+
+    statuses.clear();
+    RecordingHost scanned;
+    scanned.note = note;
+    TaraAlgila(scanned, QString());
+    EXPECT_EQ(statuses, QStringList{u"Okuma Tamamlandı ve kaydedildi ...00:00:02"_s});
+    setStatusSink({});
 }
 
 // A host that leaves the services to the base class: each says clearly that

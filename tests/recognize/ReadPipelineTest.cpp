@@ -1,5 +1,6 @@
 #include "recognize/ReadPipeline.h"
 
+#include "MarkedSides.h"
 #include "Printers.h"
 #include "app/Errors.h"
 #include "app/Messages.h"
@@ -14,14 +15,25 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QStringList>
 #include <functional>
+#include <memory>
+#include <vector>
 #include <gtest/gtest.h>
 
 using namespace vesikon;
 using namespace Qt::StringLiterals;
 
 namespace {
+
+QByteArray head(const QString& path, int n)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.read(n);
+}
 
 // An OCR that gives scripted phrases and notes the file it was handed.
 class ScriptedOcr final : public SideOcr {
@@ -32,9 +44,14 @@ public:
     std::function<void()> fault;
     QStringList files;
 
+    QByteArray fileHead; // the first bytes of the working file, while it exists
+    QFile::Permissions filePermissions;
+
     int read(const QString& imagePath, SWords& out, QString& listingOut) override
     {
         files << imagePath;
+        fileHead = head(imagePath, 4);
+        filePermissions = QFileInfo(imagePath).permissions();
         if (fault)
             fault();
         out.insert(out.end(), phrases.begin(), phrases.end());
@@ -54,14 +71,6 @@ public:
             onSave();
     }
 };
-
-QByteArray head(const QString& path, int n)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.read(n);
-}
 
 SWord at(const QString& text, int x, int y)
 {
@@ -113,12 +122,20 @@ TEST_F(ReadPipelineTest, PassportRunsThroughEveryStepAndIsSaved)
     ocr.rotation = 3; // 180 degrees
     const ReadReport report = read();
 
-    // The working file is the grey image, as TIFF by default.
+    // The working file is the grey image, as TIFF by default, in temp/ under
+    // a name of this read's own, for the user's eyes alone; it is gone once
+    // the OCR has read it.
     ASSERT_EQ(ocr.files.size(), 1);
-    EXPECT_EQ(QFileInfo(ocr.files[0]).canonicalFilePath(),
-              QFileInfo(home.file(u"temp/lastimage"_s)).canonicalFilePath());
-    const QByteArray magic = head(ocr.files[0], 4);
-    EXPECT_TRUE(magic == QByteArray("II*\0", 4) || magic == QByteArray("MM\0*", 4));
+    const QFileInfo working(ocr.files[0]);
+    EXPECT_EQ(working.absolutePath(), QFileInfo(home.file(u"temp"_s)).absoluteFilePath());
+    EXPECT_TRUE(working.fileName().startsWith(u"lastimage-"_s)) << working.fileName().toStdString();
+    EXPECT_TRUE(working.suffix().isEmpty());
+    EXPECT_TRUE(ocr.fileHead == QByteArray("II*\0", 4) || ocr.fileHead == QByteArray("MM\0*", 4));
+    EXPECT_EQ(ocr.filePermissions & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther |
+                                     QFile::WriteOther),
+              QFile::Permissions());
+    EXPECT_FALSE(working.exists());
+    EXPECT_TRUE(QDir(home.file(u"temp"_s)).isEmpty());
 
     // Both images turned; the colour copy archived; the grey one shown.
     EXPECT_TRUE(views.working.isGrayscale());
@@ -158,7 +175,7 @@ TEST_F(ReadPipelineTest, WorkingFileIsJpegWhenAskedAndOriginalShownWhenAsked)
     scriptPassport();
     ocr.rotation = 1;
     read();
-    EXPECT_EQ(head(ocr.files[0], 2), QByteArray("\xFF\xD8"));
+    EXPECT_EQ(ocr.fileHead.left(2), QByteArray("\xFF\xD8"));
     EXPECT_FALSE(views.front.isGrayscale());
     EXPECT_EQ(views.front.size(), QSize(40, 60)) << "a quarter turn swaps the sides";
 }
@@ -231,6 +248,7 @@ TEST_F(ReadPipelineTest, FailuresEndTheReadWithoutSaving)
     reading.setText(Field::EDIT_SOYADI, u"ÖNCEKİ"_s);
     EXPECT_THROW(read(), EException);
     EXPECT_EQ(saver.saves, 0);
+    EXPECT_TRUE(QDir(home.file(u"temp"_s)).isEmpty()) << "the working file goes with the read";
     EXPECT_EQ(reading.text(Field::EDIT_SOYADI), u"ÖNCEKİ");
     EXPECT_TRUE(views.working.isGrayscale());
     EXPECT_TRUE(QDir(programState().archiveFolder).isEmpty());
@@ -269,6 +287,57 @@ TEST_F(ReadPipelineTest, FieldChecksSeeWhatTheReadersWrite)
     EXPECT_TRUE(reading.isMarked(Field::EDIT_SERI)) << reading.text(Field::EDIT_SERI).toStdString();
     EXPECT_TRUE(reading.isMarked(Field::EDIT_TCNO));
     EXPECT_FALSE(reading.isMarked(Field::EDIT_SERINO));
+}
+
+// Two reads at once: a second read runs to its end while the first one has
+// written its working file and not yet read it (what a second desk on the
+// same folder does). Each reading keeps its own picture and its own name.
+TEST_F(ReadPipelineTest, InterleavedReadsKeepTheirOwnImages)
+{
+    test::MarkReadingOcr firstOcr;
+    test::MarkReadingOcr secondOcr;
+    Reading second;
+    HeadlessReadViews secondViews;
+    CountingSaver secondSaver;
+    firstOcr.beforeReading = [&](const QString&) {
+        secondViews.working = test::markedSide(2, 7);
+        ReadPipeline(second, secondViews, secondSaver, secondOcr).ImageOCRFillForm();
+    };
+    views.working = test::markedSide(1, 5);
+    ReadPipeline(reading, views, saver, firstOcr).ImageOCRFillForm();
+
+    EXPECT_EQ(reading.text(Field::EDIT_SOYADI), test::surnameFor(1, 5));
+    EXPECT_EQ(second.text(Field::EDIT_SOYADI), test::surnameFor(2, 7));
+    EXPECT_EQ(test::readMark(QImage(reading.text(Field::EDIT_ONYUZ))), std::pair(1, 5));
+    EXPECT_EQ(test::readMark(QImage(second.text(Field::EDIT_ONYUZ))), std::pair(2, 7));
+    EXPECT_TRUE(QDir(home.file(u"temp"_s)).isEmpty());
+}
+
+// Two desks on one program folder, each a process of its own reading and
+// storing marked sides: every stored name belongs to the stored picture.
+TEST(ReadPipelineDesks, TwoDesksOnOneFolderStoreNoMixedRows)
+{
+    test::TempProgramFolder home;
+    constexpr int kReads = 25;
+    std::vector<std::unique_ptr<QProcess>> desks;
+    for (int desk = 1; desk <= 2; ++desk) {
+        auto& p = desks.emplace_back(std::make_unique<QProcess>());
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->start(QStringLiteral(VESIKON_READ_RUNNER),
+                 {QString::number(desk), QString::number(kReads)});
+    }
+    for (auto& p : desks) {
+        ASSERT_TRUE(p->waitForFinished(300'000));
+        ASSERT_EQ(p->exitStatus(), QProcess::NormalExit);
+        ASSERT_EQ(p->exitCode(), 0);
+    }
+
+    const test::StoredSides stored = test::checkStoredSides();
+    EXPECT_EQ(stored.rows, 2 * kReads);
+    EXPECT_EQ(stored.mixed, 0);
+    EXPECT_EQ(stored.unreadable, 0);
+    EXPECT_EQ(stored.distinctNames, 2 * kReads);
+    EXPECT_TRUE(QDir(home.file(u"temp"_s)).isEmpty());
 }
 
 } // namespace

@@ -116,7 +116,7 @@ TEST(ReadToolTest, ReadablePrintAndOwnProgramFolder)
     // VESIKON_HOME named: the settings and the archive copy are there.
     EXPECT_TRUE(QFile::exists(home.filePath(u"Vesikon.Ini"_s)));
     EXPECT_FALSE(QDir(home.filePath(u"Archive"_s)).isEmpty());
-    EXPECT_TRUE(QFile::exists(home.filePath(u"temp/lastimage"_s)));
+    EXPECT_TRUE(QDir(home.filePath(u"temp"_s)).isEmpty()) << "no scan left in the working folder";
     EXPECT_FALSE(QFile::exists(home.filePath(u"db/RUVADUZIRIDE.MDB"_s)))
         << "nothing is stored unless asked";
 

@@ -190,12 +190,15 @@ int runReadTool(int argc, char** argv)
     }
 
     try {
-        QImage image;
+        LoadedImage loaded;
         try {
-            image = loadImageFile(imagePath);
+            loaded = readImageFile(imagePath);
         } catch (const EException& e) {
             return fail(kReadBadImage, e.message());
         }
+        const QImage& image = loaded.image;
+        if (const QString note = firstPageOnlyNote(loaded.pageCount); !note.isEmpty())
+            err() << "vesikon-read: " << note << Qt::endl;
 
         readStartupSettings(resolution);
         OcrEngineHost& engine = ocrEngineHost();

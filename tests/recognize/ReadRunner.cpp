@@ -1,0 +1,70 @@
+// Reads marked sides one after another in the program folder named by
+// VESIKON_HOME and stores each reading in its register, as a desk does:
+//   vesikon_read_runner DESK COUNT
+// prints "<number> <KIMLIKID>" after each stored reading. Two of them on one
+// folder are two desks reading at the same time. Afterwards
+//   vesikon_read_runner check
+// prints "rows R mixed M unreadable U": the stored rows, those whose name
+// belongs to another picture, and those whose picture is not a marked side.
+#include "MarkedSides.h"
+
+#include "acquire/Archive.h"
+#include "app/Errors.h"
+#include "app/ProgramState.h"
+#include "app/Reading.h"
+#include "register/Register.h"
+#include "register/RegisterSetup.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+
+using namespace vesikon;
+
+namespace {
+
+class RegisterSaver final : public ReadingSaver {
+public:
+    RegisterSaver(Register& reg, Reading& reading) : reg_(reg), reading_(reading) {}
+    void save() override { reg_.SBKaydetClick(reading_); }
+
+private:
+    Register& reg_;
+    Reading& reading_;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.value(1) == QStringLiteral("check")) {
+        const test::StoredSides stored = test::checkStoredSides();
+        std::printf("rows %d mixed %d unreadable %d\n", stored.rows, stored.mixed,
+                    stored.unreadable);
+        return 0;
+    }
+    const int desk = args.value(1).toInt();
+    const int count = args.value(2, QStringLiteral("1")).toInt();
+    try {
+        programState().archiveFolder = prepareArchiveFolder();
+        programState().scanResolution = 300;
+        initDefaultKimlikConnectionString();
+        Register reg;
+        reg.runOneOffColumnChange();
+        test::MarkReadingOcr ocr;
+        for (int n = 0; n < count; ++n) {
+            Reading reading;
+            HeadlessReadViews views;
+            views.working = test::markedSide(desk, n);
+            RegisterSaver saver(reg, reading);
+            ReadPipeline(reading, views, saver, ocr).ImageOCRFillForm();
+            std::printf("%d %s\n", n, qPrintable(reading.text(Field::EDIT_KIMLIKID)));
+            std::fflush(stdout);
+        }
+    } catch (const EException& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
