@@ -1,10 +1,14 @@
 #include "KimlikTable.h"
 
 #include "Database.h"
+#include "TurkishText.h"
 #include "app/Errors.h"
 
 #include <QLoggingCategory>
 #include <QSqlQuery>
+#include <algorithm>
+#include <limits>
+#include <vector>
 
 namespace vesikon {
 namespace {
@@ -72,6 +76,17 @@ const std::array<KimlikColumn, kKimlikColumnCount> columns{{
 
 const std::array<int, 5> searched{col::ADI, col::SOYADI, col::ODANO, col::TCNO, col::PASS_NO};
 
+// Entries read for each round of filling the search column, and written by
+// each statement.
+constexpr int kFillChunk = 10000;
+constexpr int kFillBatch = 500;
+
+// The tag around the part of searched column `which` in the search column.
+QChar searchTag(int which)
+{
+    return QChar(char16_t(1 + which));
+}
+
 QString columnType(const KimlikColumn& c, DatabaseKind kind)
 {
     switch (c.kind) {
@@ -121,81 +136,135 @@ QStringList existingNames(Database& db, const QString& query)
     return names;
 }
 
-void prepareSqlite(Database& db)
+bool hasColumn(Database& db, QStringView name)
+{
+    const QStringList names = db.columnNames(kKimlikTable.toString());
+    return std::any_of(names.cbegin(), names.cend(),
+                       [&](const QString& n) { return n.compare(name, Qt::CaseInsensitive) == 0; });
+}
+
+// The search column, added when the table lacks it. Another desk adding it
+// at the same moment makes our statement fail and the column appear all the
+// same.
+bool ensureSearchColumn(Database& db)
+{
+    if (hasColumn(db, kSearchColumn))
+        return true;
+    tryExecute(db, QStringLiteral("ALTER TABLE KIMLIK ADD COLUMN %1 TEXT").arg(kSearchColumn));
+    return hasColumn(db, kSearchColumn);
+}
+
+// Fills the search column; a refusal leaves the list searching the columns
+// themselves until the next connection tries again.
+bool tryFill(Database& db)
+{
+    try {
+        const qint64 filled = fillSearchColumn(db);
+        if (filled > 0)
+            qCInfo(lcKimlik) << "search column filled for" << filled << "entries";
+        return true;
+    } catch (const EException& e) {
+        qCWarning(lcKimlik).noquote() << "search column not filled:" << e.message();
+        return false;
+    }
+}
+
+// Finds the entries without a search column value at once, however large the
+// table; it holds nothing once every entry has one.
+void makeUnfilledIndex(Database& db)
+{
+    tryExecute(db, QStringLiteral("CREATE INDEX IF NOT EXISTS KIMLIK_ARAMA_BOS ON KIMLIK "
+                                  "(KIMLIKID) WHERE %1 IS NULL")
+                       .arg(kSearchColumn));
+}
+
+bool prepareSqlite(Database& db)
 {
     const QStringList objects = existingNames(
         db,
         QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('index','table','trigger')"));
     if (!objects.contains(u"kimlik_tarih"))
         tryExecute(db, QStringLiteral("CREATE INDEX IF NOT EXISTS KIMLIK_TARIH ON KIMLIK (TARIH)"));
-    if (objects.contains(u"kimlik_ara") && objects.contains(u"kimlik_ara_au"))
-        return;
+    // The earlier trigram index over the searched columns themselves could
+    // not see past Turkish letters; the search column's index replaces it.
+    if (objects.contains(u"kimlik_ara")) {
+        for (const char* drop :
+             {"DROP TRIGGER IF EXISTS KIMLIK_ARA_AI", "DROP TRIGGER IF EXISTS KIMLIK_ARA_AD",
+              "DROP TRIGGER IF EXISTS KIMLIK_ARA_AU", "DROP TABLE IF EXISTS KIMLIK_ARA"})
+            tryExecute(db, QString::fromLatin1(drop));
+    }
+    if (!ensureSearchColumn(db) || !tryFill(db))
+        return false;
+    makeUnfilledIndex(db);
+    if (objects.contains(u"kimlik_arama") && objects.contains(u"kimlik_arama_au"))
+        return true;
 
-    // The trigram index that finds part of a name or number anywhere without
+    // The trigram index that finds part of a search column anywhere without
     // reading the whole table. It is an external-content table kept by
     // triggers, so that every writer of the file keeps it right.
-    QStringList names;
-    QStringList newValues;
-    QStringList oldValues;
-    for (int c : searched) {
-        names << kimlikColumns()[size_t(c)].name.toString();
-        newValues << QStringLiteral("new.") + names.last();
-        oldValues << QStringLiteral("old.") + names.last();
-    }
-    const QString list = names.join(u", ");
+    const QString column = kSearchColumn.toString();
     const QString statements[] = {
         QStringLiteral(
-            "CREATE VIRTUAL TABLE IF NOT EXISTS KIMLIK_ARA USING fts5(%1, content='KIMLIK', "
+            "CREATE VIRTUAL TABLE IF NOT EXISTS KIMLIK_ARAMA USING fts5(%1, content='KIMLIK', "
             "content_rowid='KIMLIKID', tokenize='trigram case_sensitive 0', detail=full)")
-            .arg(list),
-        QStringLiteral("CREATE TRIGGER IF NOT EXISTS KIMLIK_ARA_AI AFTER INSERT ON KIMLIK BEGIN "
-                       "INSERT INTO KIMLIK_ARA (rowid, %1) VALUES (new.KIMLIKID, %2); END")
-            .arg(list, newValues.join(u", ")),
-        QStringLiteral("CREATE TRIGGER IF NOT EXISTS KIMLIK_ARA_AD AFTER DELETE ON KIMLIK BEGIN "
-                       "INSERT INTO KIMLIK_ARA (KIMLIK_ARA, rowid, %1) VALUES ('delete', "
-                       "old.KIMLIKID, %2); END")
-            .arg(list, oldValues.join(u", ")),
+            .arg(column),
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS KIMLIK_ARAMA_AI AFTER INSERT ON KIMLIK BEGIN "
+                       "INSERT INTO KIMLIK_ARAMA (rowid, %1) VALUES (new.KIMLIKID, new.%1); END")
+            .arg(column),
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS KIMLIK_ARAMA_AD AFTER DELETE ON KIMLIK BEGIN "
+                       "INSERT INTO KIMLIK_ARAMA (KIMLIK_ARAMA, rowid, %1) VALUES ('delete', "
+                       "old.KIMLIKID, old.%1); END")
+            .arg(column),
         QStringLiteral(
-            "CREATE TRIGGER IF NOT EXISTS KIMLIK_ARA_AU AFTER UPDATE OF KIMLIKID, %1 ON KIMLIK "
+            "CREATE TRIGGER IF NOT EXISTS KIMLIK_ARAMA_AU AFTER UPDATE OF KIMLIKID, %1 ON KIMLIK "
             "BEGIN "
-            "INSERT INTO KIMLIK_ARA (KIMLIK_ARA, rowid, %1) VALUES ('delete', old.KIMLIKID, %2); "
-            "INSERT INTO KIMLIK_ARA (rowid, %1) VALUES (new.KIMLIKID, %3); END")
-            .arg(list, oldValues.join(u", "), newValues.join(u", ")),
-        QStringLiteral("INSERT INTO KIMLIK_ARA (KIMLIK_ARA) VALUES ('rebuild')"),
+            "INSERT INTO KIMLIK_ARAMA (KIMLIK_ARAMA, rowid, %1) VALUES ('delete', old.KIMLIKID, "
+            "old.%1); "
+            "INSERT INTO KIMLIK_ARAMA (rowid, %1) VALUES (new.KIMLIKID, new.%1); END")
+            .arg(column),
+        QStringLiteral("INSERT INTO KIMLIK_ARAMA (KIMLIK_ARAMA) VALUES ('rebuild')"),
     };
     // All or nothing: a half-made index would hide entries from searches.
-    if (!tryExecute(db, QStringLiteral("SAVEPOINT KIMLIK_ARA_KUR")))
-        return;
+    if (!tryExecute(db, QStringLiteral("SAVEPOINT KIMLIK_ARAMA_KUR")))
+        return true;
     bool ok = true;
-    for (const QString& s : statements)
-        ok = ok && tryExecute(db, s);
-    tryExecute(db, ok ? QStringLiteral("RELEASE KIMLIK_ARA_KUR")
-                      : QStringLiteral("ROLLBACK TO KIMLIK_ARA_KUR"));
+    for (const QString& statement : statements)
+        ok = ok && tryExecute(db, statement);
+    tryExecute(db, ok ? QStringLiteral("RELEASE KIMLIK_ARAMA_KUR")
+                      : QStringLiteral("ROLLBACK TO KIMLIK_ARAMA_KUR"));
     if (!ok)
-        tryExecute(db, QStringLiteral("RELEASE KIMLIK_ARA_KUR"));
+        tryExecute(db, QStringLiteral("RELEASE KIMLIK_ARAMA_KUR"));
+    return true;
 }
 
-void preparePostgres(Database& db)
+bool preparePostgres(Database& db)
 {
     const QStringList indexes = existingNames(
         db, QStringLiteral("SELECT indexname FROM pg_indexes WHERE tablename = 'kimlik'"));
     if (!indexes.contains(u"kimlik_tarih"))
         tryExecute(db, QStringLiteral("CREATE INDEX IF NOT EXISTS KIMLIK_TARIH ON KIMLIK (TARIH)"));
-    bool trigram = true;
+    // The earlier trigram indexes over each searched column folded in SQL;
+    // the search column's one index replaces them.
     for (int c : searched) {
-        const QString name = kimlikColumns()[size_t(c)].name.toString();
-        const QString index = QStringLiteral("kimlik_ara_") + name.toLower();
+        const QString index =
+            QStringLiteral("kimlik_ara_") + kimlikColumns()[size_t(c)].name.toString().toLower();
         if (indexes.contains(index))
-            continue;
-        if (trigram && !existingNames(db, QStringLiteral("SELECT extname FROM pg_extension"))
-                            .contains(u"pg_trgm"))
-            trigram = tryExecute(db, QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm"));
-        if (!trigram)
-            break;
-        tryExecute(db, QStringLiteral(
-                           "CREATE INDEX IF NOT EXISTS %1 ON KIMLIK USING gin (%2 gin_trgm_ops)")
-                           .arg(index, postgresFold(name)));
+            tryExecute(db, QStringLiteral("DROP INDEX IF EXISTS %1").arg(index));
     }
+    if (!ensureSearchColumn(db) || !tryFill(db))
+        return false;
+    if (!indexes.contains(u"kimlik_arama_bos"))
+        makeUnfilledIndex(db);
+    if (indexes.contains(u"kimlik_arama"))
+        return true;
+    if (!existingNames(db, QStringLiteral("SELECT extname FROM pg_extension"))
+             .contains(u"pg_trgm") &&
+        !tryExecute(db, QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm")))
+        return true;
+    tryExecute(db, QStringLiteral("CREATE INDEX IF NOT EXISTS KIMLIK_ARAMA ON KIMLIK USING gin "
+                                  "(%1 gin_trgm_ops)")
+                       .arg(kSearchColumn));
+    return true;
 }
 
 } // namespace
@@ -227,7 +296,103 @@ const std::array<int, 5>& searchColumns()
 
 QString postgresFold(QStringView expression)
 {
-    return QStringLiteral("translate(upper(%1), 'İ', 'I')").arg(expression);
+    // upper() knows only the letters of the database's own locale: the
+    // Turkish ones are translated in both cases.
+    return QStringLiteral("translate(upper(%1), 'İıÇĞÖŞÜçğöşü', 'IICGOSUCGOSU')").arg(expression);
+}
+
+QString foldedSearchText(QStringView text)
+{
+    QString folded = foldForSearch(text);
+    // Control characters are no letters a clerk searches for; the tags use them.
+    for (QChar& ch : folded) {
+        if (ch.unicode() < 0x20)
+            ch = QChar(u' ');
+    }
+    return folded;
+}
+
+QString searchColumnValue(const std::array<QString, 5>& texts)
+{
+    QString value;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const QChar tag = searchTag(int(i));
+        value += tag;
+        value += foldedSearchText(texts[i]);
+        value += tag;
+    }
+    return value;
+}
+
+QString searchColumnPattern(int which, QStringView text)
+{
+    const QChar tag = searchTag(which);
+    QString pattern = QStringLiteral("%");
+    pattern += tag;
+    pattern += containsPattern(foldedSearchText(text));
+    pattern += tag;
+    pattern += u'%';
+    return pattern;
+}
+
+qint64 fillSearchColumn(Database& db)
+{
+    QStringList columns;
+    for (int c : searched)
+        columns << kimlikColumns()[size_t(c)].name.toString();
+    const QString select =
+        QStringLiteral(
+            "SELECT KIMLIKID, %1 FROM KIMLIK WHERE %2 IS NULL AND KIMLIKID > CAST(? AS BIGINT) "
+            "ORDER BY KIMLIKID LIMIT %3")
+            .arg(columns.join(QStringLiteral(", ")), kSearchColumn)
+            .arg(kFillChunk);
+    qint64 filled = 0;
+    qint64 after = std::numeric_limits<qint64>::min();
+    for (;;) {
+        std::vector<std::pair<qint64, QString>> rows;
+        {
+            QSqlQuery q = db.selectNative(select, {after});
+            while (q.next()) {
+                std::array<QString, 5> texts;
+                for (size_t i = 0; i < texts.size(); ++i)
+                    texts[i] = q.value(int(i) + 1).toString();
+                rows.emplace_back(q.value(0).toLongLong(), searchColumnValue(texts));
+            }
+        }
+        if (rows.empty())
+            break;
+        // One transaction for each chunk, a few hundred entries for each
+        // statement: a million entries are filled in seconds, not hours.
+        db.executeNative(QStringLiteral("BEGIN"));
+        try {
+            for (size_t at = 0; at < rows.size(); at += kFillBatch) {
+                const size_t n = std::min(rows.size() - at, size_t(kFillBatch));
+                QStringList tuples;
+                QVariantList values;
+                for (size_t i = at; i < at + n; ++i) {
+                    tuples << QStringLiteral("(CAST(? AS INTEGER), ?)");
+                    values << rows[i].first << rows[i].second;
+                }
+                db.executeNative(QStringLiteral("UPDATE KIMLIK SET %1 = V.column2 FROM (VALUES %2) "
+                                                "AS V WHERE KIMLIK.KIMLIKID = V.column1")
+                                     .arg(kSearchColumn, tuples.join(u',')),
+                                 values);
+            }
+            db.executeNative(QStringLiteral("COMMIT"));
+        } catch (...) {
+            try {
+                db.executeNative(QStringLiteral("ROLLBACK"));
+            } catch (const EException& e) {
+                qCWarning(lcKimlik).noquote() << "rollback failed:" << e.message();
+            }
+            throw;
+        }
+        filled += qint64(rows.size());
+        after = rows.back().first;
+        if (rows.size() < size_t(kFillChunk))
+            break;
+    }
+    return filled;
 }
 
 QString createKimlikTableStatement(DatabaseKind kind)
@@ -257,27 +422,26 @@ QString kimlikSelectList(DatabaseKind kind, QStringView alias)
     return items.join(QStringLiteral(", "));
 }
 
-void prepareKimlikTable(Database& db, bool createTable)
+bool prepareKimlikTable(Database& db, bool createTable)
 {
     if (createTable)
         db.executeNative(createKimlikTableStatement(db.kind()));
     switch (db.kind()) {
     case DatabaseKind::SQLite:
-        prepareSqlite(db);
-        break;
+        return prepareSqlite(db);
     case DatabaseKind::PostgreSQL:
-        preparePostgres(db);
-        break;
+        return preparePostgres(db);
     case DatabaseKind::SqlServer:
-        break; // the hotel's administrators keep its indexes
+        break; // the hotel's administrators keep its table and indexes
     }
+    return false;
 }
 
 bool hasSqliteSearchIndex(Database& db)
 {
     QSqlQuery q = db.selectNative(QStringLiteral(
-        "SELECT count(*) FROM sqlite_master WHERE name IN ('KIMLIK_ARA', 'KIMLIK_ARA_AI', "
-        "'KIMLIK_ARA_AD', 'KIMLIK_ARA_AU')"));
+        "SELECT count(*) FROM sqlite_master WHERE name IN ('KIMLIK_ARAMA', 'KIMLIK_ARAMA_AI', "
+        "'KIMLIK_ARAMA_AD', 'KIMLIK_ARAMA_AU')"));
     return q.next() && q.value(0).toInt() == 4;
 }
 

@@ -68,20 +68,48 @@ QString kimlikSelectList(DatabaseKind kind, QStringView alias = {});
 // search panel: ADI, SOYADI, ODANO, TCNO, PASS_NO.
 const std::array<int, 5>& searchColumns();
 
-// Name of the SQLite search index over the searched columns (an FTS5
-// trigram table kept by triggers).
-inline constexpr QStringView kSearchIndexTable = u"KIMLIK_ARA";
+// The folded search column of KIMLIK on SQLite and PostgreSQL, written by
+// the program beside the list's columns at every save: the searched columns
+// folded for searching (TurkishText.h), each between two copies of its own
+// tag character (U+0001 for ADI, U+0002 for SOYADI, ... in the order of
+// searchColumns()). A tag occurs only twice, so the pattern
+// "%<tag>%text%<tag>%" finds `text` inside that column's part and nowhere
+// else; one column, one trigram index, and every search field served.
+inline constexpr QStringView kSearchColumn = u"ARAMA";
 
-// The normalising expression for searching a column on PostgreSQL: upper case
-// with all four i's as one letter. Used both by the trigram indexes and by the
-// list query, which must spell it the same way.
+// Name of the SQLite trigram index over the search column (an FTS5 table
+// kept by triggers).
+inline constexpr QStringView kSearchIndexTable = u"KIMLIK_ARAMA";
+
+// ARAMA for an entry whose searched columns hold `texts`, in the order of
+// searchColumns(); an empty text stands for an empty column.
+QString searchColumnValue(const std::array<QString, 5>& texts);
+// The LIKE pattern (escape character kLikeEscape) on ARAMA that finds the
+// entries whose searched column `which` (a position in searchColumns())
+// contains `text`, literally and folded.
+QString searchColumnPattern(int which, QStringView text);
+// The search text as it stands in ARAMA: folded, without tag characters.
+QString foldedSearchText(QStringView text);
+
+// Fills ARAMA for the entries that have none (written by a program that does
+// not know the column), in batches; returns how many it filled. Throws
+// EException when the database refuses.
+qint64 fillSearchColumn(Database& db);
+
+// The normalising expression for searching a column on PostgreSQL without
+// the search column: upper case, all four i's as one letter and the Turkish
+// letters as their base letters. The list query folds both the column and
+// the search text with it.
 QString postgresFold(QStringView expression);
 
 // Creates the register table when `createTable` is set (a new SQLite file,
-// a PostgreSQL database without it), then the indexes that make the list and
-// its searches fast. Index work that the database refuses (no rights, no
-// trigram module) is logged and skipped: searching then scans.
-void prepareKimlikTable(Database& db, bool createTable);
+// a PostgreSQL database without it); on SQLite and PostgreSQL adds the search
+// column when the table lacks it and fills it for the entries that have
+// none; then makes the indexes that keep the list and its searches fast.
+// Work that the database refuses (no rights, no trigram module) is logged
+// and skipped: searching then scans. True when the search column is there
+// and filled, so that the list may search through it.
+bool prepareKimlikTable(Database& db, bool createTable);
 
 // True when the SQLite search index exists and can be used.
 bool hasSqliteSearchIndex(Database& db);

@@ -26,25 +26,8 @@ constexpr int kCacheLimit = 4096;
 // index first. Counting stops at the limit, so deciding costs little.
 constexpr int kWideDateRange = 2000;
 
-// The longest part of a search text that the SQLite trigram index can look
-// up: the index folds case by Unicode rules but keeps the Turkish i's apart,
-// so the text is cut at them. Parts shorter than a trigram find nothing.
-QString trigramPart(const QString& text)
-{
-    QString best;
-    QString part;
-    for (const QChar ch : text + QChar(u'i')) {
-        const char16_t c = ch.unicode();
-        if (c == u'i' || c == u'I' || c == 0x0130 || c == 0x0131 || ch.isSurrogate()) {
-            if (part.size() > best.size())
-                best = part;
-            part.clear();
-        } else {
-            part += ch;
-        }
-    }
-    return best.size() >= 3 ? best : QString();
-}
+// The shortest text the SQLite trigram index can look up.
+constexpr int kTrigram = 3;
 
 } // namespace
 
@@ -77,7 +60,7 @@ Database& Register::database()
         bool create = db->createdNew();
         if (db->kind() == DatabaseKind::PostgreSQL)
             create = !db->hasTable(kKimlikTable.toString());
-        prepareKimlikTable(*db, create);
+        searchColumn_ = prepareKimlikTable(*db, create);
         db_ = std::move(db);
         columnsChecked_ = false;
     }
@@ -183,6 +166,25 @@ void Register::openListOrRepair()
 
 // --- criteria ------------------------------------------------------------
 
+const QString& SearchCriteria::searchText(int column) const
+{
+    static const QString none;
+    switch (column) {
+    case col::ADI:
+        return ad;
+    case col::SOYADI:
+        return soyad;
+    case col::ODANO:
+        return odaNo;
+    case col::TCNO:
+        return tcNo;
+    case col::PASS_NO:
+        return passNo;
+    default:
+        return none;
+    }
+}
+
 void Register::setCriteria(const SearchCriteria& criteria)
 {
     criteria_ = criteria;
@@ -259,29 +261,31 @@ std::vector<qint64> Register::queryIds()
     const QVariant to = db.toDbDateTime(criteria_.last.addDays(1).startOfDay());
     values << from << to;
 
-    // 2. Search texts, matched literally anywhere in the column.
-    const std::pair<int, const QString*> texts[] = {
-        {col::ADI, &criteria_.ad},         {col::SOYADI, &criteria_.soyad},
-        {col::ODANO, &criteria_.odaNo},    {col::TCNO, &criteria_.tcNo},
-        {col::PASS_NO, &criteria_.passNo},
-    };
-    int trigramColumn = -1;
-    QString trigram;
-    for (const auto& [column, text] : texts) {
-        if (text->isEmpty())
+    // 2. Search texts, matched literally anywhere in the column, folded: the
+    // search column holds every searched column folded, so that one trigram
+    // index serves them all; without it each column is folded as it is read.
+    QStringList phrases;
+    for (size_t which = 0; which < searchColumns().size(); ++which) {
+        const QString& text = criteria_.searchText(searchColumns()[which]);
+        if (text.isEmpty())
             continue;
-        const QString name = QStringLiteral("K.") + kimlikColumns()[size_t(column)].name.toString();
+        if (searchColumn_) {
+            where << QStringLiteral("K.") + kSearchColumn.toString() +
+                         QStringLiteral(" LIKE ? ESCAPE '!'");
+            values << searchColumnPattern(int(which), text);
+            const QString folded = foldedSearchText(text);
+            if (folded.size() >= kTrigram)
+                phrases << u'"' + QString(folded).replace(u'"', QStringLiteral("\"\"")) + u'"';
+            continue;
+        }
+        const QString name =
+            QStringLiteral("K.") + kimlikColumns()[size_t(searchColumns()[which])].name.toString();
         if (kind == DatabaseKind::PostgreSQL)
             where << postgresFold(name) + QStringLiteral(" LIKE ") + postgresFold(u"?") +
                          QStringLiteral(" ESCAPE '!'");
         else
             where << name + QStringLiteral(" LIKE ? ESCAPE '!'");
-        values << containsPattern(*text);
-        const QString part = trigramPart(*text);
-        if (part.size() > trigram.size()) {
-            trigram = part;
-            trigramColumn = column;
-        }
+        values << containsPattern(text);
     }
 
     // 3. Only entries still to be transferred.
@@ -294,23 +298,20 @@ std::vector<qint64> Register::queryIds()
                          : QStringLiteral("K.SILINDI = 0"));
 
     QString from_ = QStringLiteral(" FROM KIMLIK K");
-    if (kind == DatabaseKind::SQLite && trigramColumn >= 0 && hasSqliteSearchIndex(db)) {
+    if (kind == DatabaseKind::SQLite && !phrases.isEmpty() && hasSqliteSearchIndex(db)) {
         QSqlQuery count =
             db.selectNative(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM KIMLIK WHERE TARIH "
                                            ">= ? AND TARIH < ? LIMIT %1)")
                                 .arg(kWideDateRange),
                             {from, to});
         if (count.next() && count.value(0).toInt() >= kWideDateRange) {
-            // Wide range: the entries whose column holds the part, from the
-            // trigram index (a phrase of trigrams is a substring), then the
-            // exact test above on each of them.
+            // Wide range: the entries whose search column holds every text
+            // (a phrase of trigrams is a substring), from the trigram index,
+            // then the exact tests above on each of them.
             from_ = QStringLiteral(
-                " FROM (SELECT rowid AS ID FROM KIMLIK_ARA WHERE KIMLIK_ARA MATCH ?) A "
+                " FROM (SELECT rowid AS ID FROM KIMLIK_ARAMA WHERE KIMLIK_ARAMA MATCH ?) A "
                 "CROSS JOIN KIMLIK K ON K.KIMLIKID = A.ID");
-            QString phrase = trigram;
-            phrase.replace(u'"', QStringLiteral("\"\""));
-            values.prepend(kimlikColumns()[size_t(trigramColumn)].name.toString() +
-                           QStringLiteral(" : \"") + phrase + u'"');
+            values.prepend(phrases.join(QStringLiteral(" AND ")));
         }
     }
 
@@ -331,6 +332,7 @@ void Register::open()
     std::vector<qint64> ids;
     try {
         ensureColumns();
+        fillSearchColumnOnOpen();
         ids = queryIds();
     } catch (...) {
         // Whatever failed (a server gone, a table changed), the next
@@ -346,6 +348,22 @@ void Register::open()
     current_ = ids_.empty() ? -1 : int(ids_.size()) - 1;
     emit listReset();
     emit currentRowChanged(current_);
+}
+
+void Register::fillSearchColumnOnOpen()
+{
+    if (!searchColumn_)
+        return;
+    // Entries that a program without the search column wrote since the last
+    // opening get theirs now; the index on the entries without one makes
+    // this free when there are none.
+    try {
+        fillSearchColumn(database());
+    } catch (const EException& e) {
+        // The list then searches the columns themselves, found all the same.
+        qCWarning(lcRegister).noquote() << "search column not filled:" << e.message();
+        searchColumn_ = false;
+    }
 }
 
 void Register::close()

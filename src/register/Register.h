@@ -29,6 +29,10 @@ struct SearchCriteria {
     bool onlyToTransfer = false; // CBAKTAR "Sadece Aktarılacaklar"
     bool showRemoved = false;    // CBEKSIK "Silinenleri Göster"
     bool operator==(const SearchCriteria&) const = default;
+
+    // The search text for the KIMLIK column `column` (col::ADI ...); empty
+    // for a column that is not searched.
+    const QString& searchText(int column) const;
 };
 
 // One entry of the register: the values of the KIMLIK columns in table order.
@@ -158,6 +162,7 @@ private:
     enum class EditState { Browse, Insert, Edit };
 
     void ensureColumns();
+    void fillSearchColumnOnOpen();
     std::vector<qint64> queryIds();
     void fetchAround(int row);
     RegisterRow readRow(const class QSqlQuery& q) const;
@@ -166,6 +171,7 @@ private:
     void beginInsert();
     void beginEdit();
     qint64 post();
+    QString searchValue() const;
     void putValue(int column, const QVariant& value);
     QVariant bindValue(int column, const QVariant& value);
     void takeStoredIntoReading(Reading& reading);
@@ -173,6 +179,8 @@ private:
 
     std::unique_ptr<Database> db_;
     bool connected_ = false;
+    // The connection's table has the folded search column, filled.
+    bool searchColumn_ = false;
     bool columnsChecked_ = false;
     SearchCriteria criteria_;
     bool open_ = false;

@@ -10,6 +10,7 @@
 #include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace vesikon {
 namespace {
@@ -218,6 +219,14 @@ QVariant Register::bindValue(int column, const QVariant& value)
     return value;
 }
 
+QString Register::searchValue() const
+{
+    std::array<QString, 5> texts;
+    for (size_t i = 0; i < texts.size(); ++i)
+        texts[i] = pending_[size_t(searchColumns()[i])].toString();
+    return searchColumnValue(texts);
+}
+
 qint64 Register::post()
 {
     Database& db = database();
@@ -228,6 +237,13 @@ qint64 Register::post()
             continue;
         names << kimlikColumns()[size_t(i)].name.toString();
         values << bindValue(i, pending_[size_t(i)]);
+    }
+    // The folded search column follows the searched columns it is made of.
+    const bool searchedChanged = std::any_of(searchColumns().cbegin(), searchColumns().cend(),
+                                             [this](int c) { return modified_[size_t(c)]; });
+    if (searchColumn_ && (state_ == EditState::Insert || searchedChanged)) {
+        names << kSearchColumn.toString();
+        values << searchValue();
     }
 
     if (state_ == EditState::Insert) {

@@ -1,5 +1,6 @@
 #include "TurkishText.h"
 
+#include <array>
 #include <string>
 
 namespace vesikon {
@@ -42,6 +43,45 @@ void decodeFolded(const char* bytes, int size, std::u32string& out)
     }
 }
 
+char32_t foldCodePoint(char32_t c)
+{
+    if (c == 0x0130 || c == 0x0131) // İ, ı
+        return U'I';
+    char32_t folded = QChar::toUpper(c);
+    // A letter with marks is its canonical decomposition's first letter; a
+    // decomposition may itself start with a marked letter (Ǖ: Ü + macron).
+    for (int depth = 0; depth < 4; ++depth) {
+        if (QChar::decompositionTag(folded) != QChar::Canonical)
+            break;
+        // Only a letter followed by marks: a Hangul syllable, say, is made
+        // of letters and stays whole.
+        const QString parts = QChar::decomposition(folded);
+        if (parts.isEmpty() || parts.at(0).isSurrogate() || !parts.at(0).isLetter())
+            break;
+        bool marksOnly = true;
+        for (qsizetype i = 1; i < parts.size(); ++i)
+            marksOnly = marksOnly && parts.at(i).isMark();
+        if (!marksOnly)
+            break;
+        folded = QChar::toUpper(char32_t(parts.at(0).unicode()));
+    }
+    // One unit for one: a fold that would leave the basic plane does not happen.
+    return (c < 0x10000) == (folded < 0x10000) ? folded : c;
+}
+
+// The folds of the basic plane, worked out once: the folding runs for every
+// character of every row a search reads.
+const std::array<char16_t, 0x10000>& basicPlaneFolds()
+{
+    static const auto table = [] {
+        std::array<char16_t, 0x10000> t{};
+        for (char32_t c = 0; c < 0x10000; ++c)
+            t[c] = QChar::isSurrogate(c) ? char16_t(c) : char16_t(foldCodePoint(c));
+        return t;
+    }();
+    return table;
+}
+
 } // namespace
 
 char16_t foldSearchChar(char16_t c)
@@ -51,18 +91,14 @@ char16_t foldSearchChar(char16_t c)
             return char16_t(c - (u'a' - u'A'));
         return c;
     }
-    if (c == 0x0130 || c == 0x0131) // İ, ı
-        return u'I';
-    if (QChar::isSurrogate(c))
-        return c;
-    return char16_t(QChar::toUpper(char32_t(c)));
+    return basicPlaneFolds()[c];
 }
 
 char32_t foldSearchChar(char32_t c)
 {
     if (c < 0x10000)
         return foldSearchChar(char16_t(c));
-    return QChar::toUpper(c);
+    return foldCodePoint(c);
 }
 
 QString foldForSearch(QStringView text)

@@ -7,10 +7,13 @@ namespace vesikon {
 
 // Searching the register ignores case the way the desks' databases did with
 // Turkish text: İ/i and I/ı are the same letter in either case. Passport zones
-// carry only A-Z, so a name read from a passport ("ALI") must also be found by
-// the clerk's "ali" or "Ali": all four i's therefore fold to one letter.
-// Every other character folds by its simple upper-case mapping, one UTF-16
-// unit for one, so that lengths and positions are kept.
+// carry only A-Z, so a name read from a passport ("ALI", "OZTURK") must also
+// be found by the clerk's "ali" or "öztürk", and a clerk typing on a keyboard
+// without Turkish letters ("ayse") must find "AYŞE": all four i's fold to one
+// letter, and a letter with a mark (Ç Ğ Ö Ş Ü, É, Å ...) folds to its base
+// letter. Every other character folds by its simple upper-case mapping, one
+// UTF-16 unit for one, so that lengths and positions are kept. Folding twice
+// gives what folding once gave.
 char16_t foldSearchChar(char16_t c);
 char32_t foldSearchChar(char32_t c);
 QString foldForSearch(QStringView text);

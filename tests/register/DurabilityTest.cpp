@@ -58,7 +58,7 @@ TEST(RegisterDurability, KilledDuringSavesLosesNoReturnedSave)
     ASSERT_TRUE(check.next());
     EXPECT_EQ(check.value(0).toString(), u"ok"_s);
     QSqlQuery fts =
-        db->selectNative(u"INSERT INTO KIMLIK_ARA (KIMLIK_ARA) VALUES ('integrity-check')"_s);
+        db->selectNative(u"INSERT INTO KIMLIK_ARAMA (KIMLIK_ARAMA) VALUES ('integrity-check')"_s);
     for (const auto& [n, id] : returned) {
         QSqlQuery q = db->selectNative(u"SELECT SOYADI FROM KIMLIK WHERE KIMLIKID = ?"_s, {id});
         ASSERT_TRUE(q.next()) << "entry " << id << " of reading " << n << " is lost";

@@ -31,7 +31,7 @@ TEST_P(RegisterList, DefaultListHoldsTodaysEntriesNotRemovedAndStandsOnTheLast)
     EXPECT_EQ(listed().size(), 3u);
 }
 
-TEST_P(RegisterList, SearchTextsAreMatchedLiterallyAnywhereIgnoringTurkishCase)
+TEST_P(RegisterList, SearchTextsAreMatchedLiterallyAnywhereIgnoringTurkishLetters)
 {
     const qint64 ali =
         addEntry({{u"ADI"_s, u"ALİ"_s}, {u"SOYADI"_s, u"YILMAZ"_s}, {u"TCNO"_s, u"31245678901"_s}});
@@ -43,6 +43,8 @@ TEST_P(RegisterList, SearchTextsAreMatchedLiterallyAnywhereIgnoringTurkishCase)
                                   {u"PASS_NO"_s, u"AXB2"_s}});
     const qint64 ayse =
         addEntry({{u"ADI"_s, u"Ayşe"_s}, {u"SOYADI"_s, u"ŞAHİN"_s}, {u"PASS_NO"_s, u"A_B1"_s}});
+    const qint64 ozturk = addEntry({{u"ADI"_s, u"MEHMET"_s}, {u"SOYADI"_s, u"ÖZTÜRK"_s}});
+    const qint64 passport = addEntry({{u"ADI"_s, u"AYSE"_s}, {u"SOYADI"_s, u"OZTURK"_s}});
     struct Case {
         const char* what;
         std::function<void(SearchCriteria&)> set;
@@ -57,6 +59,21 @@ TEST_P(RegisterList, SearchTextsAreMatchedLiterallyAnywhereIgnoringTurkishCase)
         {"nor is the underscore", [](SearchCriteria& c) { c.passNo = u"a_b"_s; }, {ayse}},
         {"dotless I", [](SearchCriteria& c) { c.soyad = u"ışık"_s; }, {veli}},
         {"Turkish letters in lower case", [](SearchCriteria& c) { c.soyad = u"şahin"_s; }, {ayse}},
+        {"typed without Turkish letters",
+         [](SearchCriteria& c) { c.soyad = u"ozturk"_s; },
+         {ozturk, passport}},
+        {"ayse finds AYŞE and the zone's AYSE",
+         [](SearchCriteria& c) { c.ad = u"ayse"_s; },
+         {ayse, passport}},
+        {"Turkish letters find a zone name",
+         [](SearchCriteria& c) { c.soyad = u"ÖztÜrk"_s; },
+         {ozturk, passport}},
+        {"a name is not searched in the surname",
+         [](SearchCriteria& c) { c.ad = u"öztürk"_s; },
+         {}},
+        {"nor across two columns",
+         [](SearchCriteria& c) { c.ad = u"AYSE"_s + QChar(0x2) + u"OZ"_s; },
+         {}},
         {"both fields at once",
          [](SearchCriteria& c) {
              c.ad = u"AL"_s;
@@ -74,7 +91,7 @@ TEST_P(RegisterList, SearchTextsAreMatchedLiterallyAnywhereIgnoringTurkishCase)
         });
         EXPECT_EQ(listed(), c.found) << c.what;
     }
-    EXPECT_EQ(entryCount(), 4) << "nothing was changed by a search";
+    EXPECT_EQ(entryCount(), 6) << "nothing was changed by a search";
 }
 
 TEST_P(RegisterList, WideSearchesGoThroughTheTrigramIndexAndFindTheSame)
@@ -99,9 +116,10 @@ TEST_P(RegisterList, WideSearchesGoThroughTheTrigramIndexAndFindTheSame)
         std::vector<qint64> found;
     };
     const Case cases[] = {
-        {u"çeliktaş"_s, {}, {a}}, {u"LİKTAŞ"_s, {}, {a}},
-        {u"liktas"_s, {}, {b}}, // ş and s are different letters
-        {u"ELIK"_s, {}, {a, b}},  {{}, u"2312399"_s, {a}},
+        {u"çeliktaş"_s, {}, {a, b}}, {u"LİKTAŞ"_s, {}, {a, b}},
+        {u"liktas"_s, {}, {a, b}}, // typed without Turkish letters
+        {u"ELIK"_s, {}, {a, b}},     {{}, u"2312399"_s, {a}},
+        {u"taş"_s, u"1231"_s, {a}},  {u"ta"_s, {}, {a, b}}, // too short for the index
     };
     for (const Case& cs : cases) {
         search([&](SearchCriteria& cr) {
@@ -112,9 +130,16 @@ TEST_P(RegisterList, WideSearchesGoThroughTheTrigramIndexAndFindTheSame)
         });
         EXPECT_EQ(listed(), cs.found) << cs.soyad.toStdString() << cs.tcNo.toStdString();
     }
-    // The index follows every change of the table.
-    reg->database().executeNative(u"UPDATE KIMLIK SET SOYADI = 'KARATAŞ' WHERE KIMLIKID = ?"_s,
-                                  {a});
+    // The index follows a corrected surname.
+    search([](SearchCriteria& cr) {
+        cr.soyad.clear();
+        cr.tcNo = u"12312399999"_s;
+    });
+    ASSERT_EQ(reg->currentId(), a);
+    Reading corrected;
+    corrected.setText(Field::EDIT_KIMLIKID, QString::number(a));
+    corrected.setText(Field::EDIT_SOYADI, u"KARATAŞ"_s);
+    reg->SBKaydetClick(corrected);
     search([](SearchCriteria& cr) {
         cr.soyad = u"karataş"_s;
         cr.tcNo.clear();
@@ -124,7 +149,59 @@ TEST_P(RegisterList, WideSearchesGoThroughTheTrigramIndexAndFindTheSame)
         cr.soyad = u"çeliktaş"_s;
         cr.showRemoved = true;
     });
-    EXPECT_EQ(listed(), std::vector<qint64>{c});
+    EXPECT_EQ(listed(), (std::vector<qint64>{b, c}));
+}
+
+TEST_P(RegisterList, SavingKeepsTheFoldedSearchColumnFilled)
+{
+    Reading reading;
+    reading.setText(Field::EDIT_SOYADI, u"ÖZTÜRK"_s);
+    reading.setText(Field::EDIT_ADI, u"AYŞE"_s);
+    reg->SBKaydetClick(reading);
+    const qint64 id = reading.text(Field::EDIT_KIMLIKID).toLongLong();
+    QSqlQuery q =
+        reg->database().selectNative(u"SELECT ARAMA FROM KIMLIK WHERE KIMLIKID = ?"_s, {id});
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), searchColumnValue({u"AYŞE"_s, u"ÖZTÜRK"_s, {}, {}, {}}));
+
+    // A corrected surname is found by its new spelling only.
+    reading.setText(Field::EDIT_SOYADI, u"ÇAĞLAR"_s);
+    reg->SBKaydetClick(reading);
+    search([](SearchCriteria& c) { c.soyad = u"caglar"_s; });
+    EXPECT_EQ(listed(), std::vector<qint64>{id});
+    search([](SearchCriteria& c) { c.soyad = u"ozturk"_s; });
+    EXPECT_TRUE(listed().empty());
+}
+
+TEST_P(RegisterList, AnOlderRegisterGetsTheSearchColumnFilledOnce)
+{
+    // A register as an earlier version left it: the table without the
+    // search column, and more entries in it than one round of filling takes.
+    const int entries = 1203;
+    {
+        std::unique_ptr<Database> old = Database::open(connectionString);
+        old->executeNative(createKimlikTableStatement(old->kind()));
+        old->executeNative(u"BEGIN"_s);
+        for (int i = 0; i < entries; ++i)
+            old->executeNative(
+                u"INSERT INTO KIMLIK (SOYADI, ADI, TARIH, SILINDI, AKTARILDI) VALUES (?,?,?,0,0)"_s,
+                {i % 3 == 0 ? u"ÖZTÜRK"_s : u"KAYA"_s, u"AD%1"_s.arg(i),
+                 old->toDbDateTime(now.date().startOfDay())});
+        old->executeNative(u"COMMIT"_s);
+    }
+    search([](SearchCriteria& c) { c.soyad = u"ozturk"_s; });
+    EXPECT_EQ(listed().size(), size_t((entries + 2) / 3));
+    QSqlQuery unfilled =
+        reg->database().selectNative(u"SELECT count(*) FROM KIMLIK WHERE ARAMA IS NULL"_s);
+    ASSERT_TRUE(unfilled.next());
+    EXPECT_EQ(unfilled.value(0).toInt(), 0);
+
+    // A desk still running the earlier version adds an entry without the
+    // column: the next opening finds it.
+    const qint64 late = addEntry({{u"SOYADI"_s, u"ÖZTÜRKMEN"_s}});
+    reg->reload();
+    EXPECT_EQ(listed().back(), late);
+    EXPECT_EQ(listed().size(), size_t((entries + 2) / 3 + 1));
 }
 
 TEST_P(RegisterList, OnlyToTransferAndResetOfTheCriteria)

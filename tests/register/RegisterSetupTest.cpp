@@ -50,7 +50,9 @@ TEST(RegisterConnection, FirstStartWritesTheBuiltInStringNamingTheProgramFolder)
     ASSERT_TRUE(QFile::exists(home.file(u"db/RUVADUZIRIDE.MDB"_s)));
     Database& db = reg.database();
     EXPECT_EQ(db.kind(), DatabaseKind::SQLite);
-    EXPECT_EQ(columnsOf(db).size(), kKimlikColumnCount);
+    // The list's columns and the folded search column.
+    EXPECT_EQ(columnsOf(db).size(), kKimlikColumnCount + 1);
+    EXPECT_TRUE(columnsOf(db).contains(kSearchColumn.toString(), Qt::CaseInsensitive));
     EXPECT_EQ(reg.rowCount(), 0);
     programState().registerConnectionString.clear();
 }

@@ -14,14 +14,25 @@ bool like(const QString& value, const QString& pattern, char32_t escape = U'!')
     return likeMatchUtf8(p.constData(), int(p.size()), v.constData(), int(v.size()), escape);
 }
 
-TEST(TurkishText, FoldsTheFourIsTogetherAndOtherLettersByTheirUpperCase)
+TEST(TurkishText, FoldsTheFourIsTogetherAndMarkedLettersToTheirBase)
 {
-    EXPECT_EQ(foldForSearch(u"ali"_s), u"ALI"_s);
-    EXPECT_EQ(foldForSearch(u"ALİ"_s), u"ALI"_s);
-    EXPECT_EQ(foldForSearch(u"alı"_s), u"ALI"_s);
-    EXPECT_EQ(foldForSearch(u"şahin çelik öğüt"_s), u"ŞAHIN ÇELIK ÖĞÜT"_s);
-    EXPECT_EQ(foldForSearch(u"josé"_s), u"JOSÉ"_s);
+    const std::pair<QString, QString> cases[] = {
+        {u"ali"_s, u"ALI"_s},
+        {u"ALİ"_s, u"ALI"_s},
+        {u"alı"_s, u"ALI"_s},
+        {u"şahin çelik öğüt"_s, u"SAHIN CELIK OGUT"_s},
+        {u"ÖZTÜRK AYŞE ÇAĞLAR"_s, u"OZTURK AYSE CAGLAR"_s},
+        {u"josé müller ångström"_s, u"JOSE MULLER ANGSTROM"_s},
+        {u"Ǖ"_s, u"U"_s},       // a marked letter made of a marked letter
+        {u"한글"_s, u"한글"_s}, // syllables of letters stay whole
+        {u"ø æ 12-/"_s, u"Ø Æ 12-/"_s},
+    };
+    for (const auto& [text, folded] : cases) {
+        EXPECT_EQ(foldForSearch(text), folded) << text.toStdString();
+        EXPECT_EQ(foldForSearch(folded), folded) << "folding twice: " << text.toStdString();
+    }
     EXPECT_EQ(foldForSearch(u"ß"_s).size(), 1) << "one unit for one, positions kept";
+    EXPECT_EQ(foldForSearch(u"a😀b"_s), u"A😀B"_s) << "a surrogate pair stays whole";
 }
 
 TEST(TurkishText, ContainsPatternEscapesEveryWildcard)
@@ -44,6 +55,10 @@ TEST(TurkishText, LikeMatchesAnywhereWithoutRegardToTurkishCase)
         {u"Işık"_s, u"IŞIK"_s, true},
         {u"YILMAZ"_s, u"yılmaz"_s, true},
         {u"ÇELİKTAŞ"_s, u"liktaş"_s, true},
+        {u"ÖZTÜRK"_s, u"ozturk"_s, true}, // typed without Turkish letters
+        {u"AYŞE"_s, u"ayse"_s, true},
+        {u"OZTURK"_s, u"öztürk"_s, true}, // a passport zone name
+        {u"ÖZTÜRK"_s, u"oztork"_s, false},
         {u"12345678901"_s, u"12"_s, true},
         {u"12345678901"_s, u"90"_s, true},
         {u"12345678901"_s, u"91"_s, false},

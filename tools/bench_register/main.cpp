@@ -7,11 +7,15 @@
 // reused) with entries spread over the days up to today, about a thousand a
 // day, then times, as the clerk meets them: the default list (today's
 // entries), a search by part of a surname and by part of a TC number over all
-// dates (as the duplicate question searches) and over today, and one save.
-// Each figure is the median of R runs; a list run includes connecting.
+// dates (as the duplicate question searches) and over today, searches typed
+// without Turkish letters, and one save. Entries are filled in as a program
+// without the folded search column would write them, so the first run also
+// times filling that column for all of them, once, as an upgraded register
+// does. Each figure is the median of R runs; a list run includes connecting.
 #include "app/Messages.h"
 #include "app/ProgramFolder.h"
 #include "app/Settings.h"
+#include "register/KimlikTable.h"
 #include "register/Register.h"
 #include "register/RegisterSetup.h"
 
@@ -173,6 +177,14 @@ int main(int argc, char** argv)
         const qint64 have = entryCount(reg);
         if (have < entries)
             fill(reg, have, entries);
+        {
+            QElapsedTimer t;
+            t.start();
+            const qint64 filled = fillSearchColumn(reg.database());
+            if (filled > 0)
+                std::printf("search column filled for %lld entries in %.1f s\n",
+                            static_cast<long long>(filled), double(t.elapsed()) / 1000.0);
+        }
         const qint64 total = entryCount(reg);
         // Parts to search for, taken from stored entries.
         QSqlQuery sample =
@@ -226,6 +238,18 @@ int main(int argc, char** argv)
                    wide(c);
                    c.soyad = commonPart;
                }));
+        report("surname \"ozturk\" typed without Turkish letters, all dates",
+               list([&](SearchCriteria& c) {
+                   wide(c);
+                   c.soyad = QStringLiteral("ozturk");
+               }));
+        report("given name \"ayse\" and surname \"kaya\", all dates", list([&](SearchCriteria& c) {
+                   wide(c);
+                   c.ad = QStringLiteral("ayse");
+                   c.soyad = QStringLiteral("kaya");
+               }));
+        report("surname \"ozturk\", today",
+               list([&](SearchCriteria& c) { c.soyad = QStringLiteral("ozturk"); }));
         report(qPrintable(QStringLiteral("TC part \"%1\", all dates").arg(tcPart)),
                list([&](SearchCriteria& c) {
                    wide(c);
