@@ -98,12 +98,13 @@ TEST(HotelStatements, OtherEnginesGetTheirDialect)
     EXPECT_EQ(hotelsql::checkIn(5, DatabaseKind::PostgreSQL).text,
               u"UPDATE RES SET DURUM='I' WHERE DURUM='R' AND COALESCE(ODANO,'')<>'' AND KNO = ?"_s);
 
-    // PostgreSQL compares folded text: the clerk's "ibr" finds "İBRAHİM".
+    // PostgreSQL compares folded text: the clerk's "ibr" finds "İBRAHİM", and
+    // a name typed without Turkish letters finds one written with them.
     GuestFilter f;
     f.day = QDate(2024, 5, 13);
     f.name = u"ibr"_s;
     const HotelStatement pg = hotelsql::guestList(f, DatabaseKind::PostgreSQL);
-    EXPECT_TRUE(pg.text.contains(u"translate(upper(AD), 'İ', 'I') LIKE ? ESCAPE ''"_s)) << pg.text.toStdString();
+    EXPECT_TRUE(pg.text.contains(u"translate(upper(AD), 'İıÇĞÖŞÜçğöşü', 'IICGOSUCGOSU') LIKE ? ESCAPE ''"_s)) << pg.text.toStdString();
     EXPECT_TRUE(pg.text.endsWith(u"ORDER BY ODANO NULLS FIRST, AD NULLS FIRST, SOYAD NULLS FIRST"_s));
     EXPECT_EQ(pg.values.last(), u"IBR%"_s);
 }
