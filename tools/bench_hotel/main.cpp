@@ -220,9 +220,9 @@ int main(int argc, char** argv)
         ms = timeList(*desk, filter, runs, &rows);
         std::printf("list, room prefix \"1\": %zu rows in %.1f ms\n", rows, ms);
         filter.room.clear();
-        filter.surname = QStringLiteral("soyad10");
+        filter.surname = QStringLiteral("soyad10010");
         ms = timeList(*desk, filter, runs, &rows);
-        std::printf("list, surname prefix \"soyad10\": %zu rows in %.1f ms\n", rows, ms);
+        std::printf("list, surname prefix \"soyad10010\": %zu rows in %.1f ms\n", rows, ms);
         desk.reset();
 
         const qint64 counterBefore =

@@ -4,6 +4,7 @@
 #include "register/Database.h"
 #include "register/TurkishText.h"
 
+#include <QHash>
 #include <QSqlQuery>
 #include <array>
 
@@ -38,7 +39,29 @@ Kind kindOf(GuestColumn c)
     }
 }
 
-QVariant readValue(const Database& db, const QVariant& raw, GuestColumn c)
+// Turns the list's date-times into local ones. A day's arrivals share a
+// handful of values, and every local time costs the C library a look at the
+// zone file: each distinct value is turned once.
+class DateTimes {
+public:
+    explicit DateTimes(const Database& db) : db_(db) {}
+    QVariant operator()(const QVariant& raw)
+    {
+        const QString key = raw.toString();
+        auto it = seen_.constFind(key);
+        if (it == seen_.constEnd()) {
+            const QDateTime dt = db_.fromDbDateTime(raw);
+            it = seen_.insert(key, dt.isValid() ? QVariant(dt) : QVariant());
+        }
+        return *it;
+    }
+
+private:
+    const Database& db_;
+    QHash<QString, QVariant> seen_;
+};
+
+QVariant readValue(DateTimes& dateTimes, const QVariant& raw, GuestColumn c)
 {
     if (raw.isNull())
         return {};
@@ -48,10 +71,8 @@ QVariant readValue(const Database& db, const QVariant& raw, GuestColumn c)
         const qint64 n = raw.toLongLong(&ok);
         return ok ? QVariant(n) : QVariant(raw.toString());
     }
-    case Kind::DateTime: {
-        const QDateTime dt = db.fromDbDateTime(raw);
-        return dt.isValid() ? QVariant(dt) : QVariant();
-    }
+    case Kind::DateTime:
+        return dateTimes(raw);
     case Kind::Text:
         break;
     }
@@ -83,11 +104,12 @@ std::vector<GuestRow> listGuests(Database& db, const GuestFilter& filter)
     const HotelStatement st = hotelsql::guestList(filter, db.kind());
     QSqlQuery q = db.selectNative(st.text, bindableValues(db, st.values));
     std::vector<GuestRow> rows;
+    DateTimes dateTimes(db);
     while (q.next()) {
         GuestRow row;
         for (int i = 0; i < kGuestColumnCount; ++i) {
             const GuestColumn c = selectOrder[size_t(i)];
-            row.value(c) = readValue(db, q.value(i), c);
+            row.value(c) = readValue(dateTimes, q.value(i), c);
         }
         rows.push_back(std::move(row));
     }

@@ -37,6 +37,16 @@ void addPrefixCondition(QString& where, QVariantList& values, QStringView column
     }
 }
 
+// A date-time column as it is read. PostgreSQL hands its zone-less
+// timestamps over as text, to the millisecond, as the register reads them:
+// the driver would take them for UTC, and turns every value on its own.
+QString dateTimeColumn(QStringView column, DatabaseKind kind)
+{
+    if (kind != DatabaseKind::PostgreSQL)
+        return column.toString();
+    return QStringLiteral("to_char(%1, 'YYYY-MM-DD HH24:MI:SS.MS')").arg(column);
+}
+
 } // namespace
 
 qint64 keyNumber(QStringView text)
@@ -66,12 +76,13 @@ HotelStatement guestList(const GuestFilter& filter, DatabaseKind kind)
     const QString order = kind == DatabaseKind::PostgreSQL
                               ? QStringLiteral("ODANO NULLS FIRST, AD NULLS FIRST, SOYAD NULLS FIRST")
                               : QStringLiteral("ODANO, AD, SOYAD");
-    st.text = adapted(
-        QStringLiteral("SELECT RES.ODANO, AD, SOYAD, REZKISI.SIRA, RES.KNO, RES.DURUM, RES.CITARIHI, "
-                       "RES.COUTTARIHI, REZKISI.REZKISIID, REZKISI.MID FROM REZKISI INNER JOIN RES "
-                       "ON RES.KNO = REZKISI.KNO WHERE ") +
-            where + QStringLiteral(" ORDER BY ") + order,
-        kind);
+    st.text = adapted(QStringLiteral("SELECT RES.ODANO, AD, SOYAD, REZKISI.SIRA, RES.KNO, RES.DURUM, ") +
+                          dateTimeColumn(u"RES.CITARIHI", kind) + QStringLiteral(", ") +
+                          dateTimeColumn(u"RES.COUTTARIHI", kind) +
+                          QStringLiteral(", REZKISI.REZKISIID, REZKISI.MID FROM REZKISI INNER JOIN "
+                                         "RES ON RES.KNO = REZKISI.KNO WHERE ") +
+                          where + QStringLiteral(" ORDER BY ") + order,
+                      kind);
     return st;
 }
 
@@ -165,7 +176,10 @@ HotelStatement rewriteReservationName(qint64 kno, const QString& names, Database
 
 HotelStatement workingDate(DatabaseKind kind)
 {
-    return {adapted(QStringLiteral("SELECT TARIH FROM PTARIH"), kind), {}};
+    return {adapted(QStringLiteral("SELECT ") + dateTimeColumn(u"TARIH", kind) +
+                        QStringLiteral(" FROM PTARIH"),
+                    kind),
+            {}};
 }
 
 HotelStatement checkIn(qint64 kno, DatabaseKind kind)

@@ -107,6 +107,10 @@ TEST(HotelStatements, OtherEnginesGetTheirDialect)
     EXPECT_TRUE(pg.text.contains(u"translate(upper(AD), 'İıÇĞÖŞÜçğöşü', 'IICGOSUCGOSU') LIKE ? ESCAPE ''"_s)) << pg.text.toStdString();
     EXPECT_TRUE(pg.text.endsWith(u"ORDER BY ODANO NULLS FIRST, AD NULLS FIRST, SOYAD NULLS FIRST"_s));
     EXPECT_EQ(pg.values.last(), u"IBR%"_s);
+    // Zone-less timestamps come over as text, to the millisecond.
+    EXPECT_TRUE(pg.text.contains(u"to_char(RES.CITARIHI, 'YYYY-MM-DD HH24:MI:SS.MS')"_s));
+    EXPECT_EQ(hotelsql::workingDate(DatabaseKind::PostgreSQL).text,
+              u"SELECT to_char(TARIH, 'YYYY-MM-DD HH24:MI:SS.MS') FROM PTARIH"_s);
 }
 
 // The guest list hands its numbers over as text ("MID=0" + text in the
