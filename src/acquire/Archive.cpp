@@ -3,6 +3,8 @@
 #include "FileWrite.h"
 #include "ImageFiles.h"
 #include "app/Errors.h"
+#include "app/Messages.h"
+#include "app/PrivateFiles.h"
 #include "app/ProgramFolder.h"
 #include "app/ProgramState.h"
 #include "app/Settings.h"
@@ -38,12 +40,45 @@ QString archiveFolderFor(const QString& archivePath, bool dayFolders, const QDat
     return folder;
 }
 
+namespace {
+
+// The folder that must exist for names built on `base`: the base itself, or
+// the folder it ends in when it has no trailing '/'.
+QString folderOfBase(const QString& base, const QDate& day)
+{
+    const QString resolved = archiveFolderFor(base, false, day);
+    return resolved.endsWith(u'/') ? resolved : QFileInfo(resolved).path() + u'/';
+}
+
+} // namespace
+
 QString prepareArchiveFolder(const QDate& day)
 {
-    const QString base = AyarOku(keys::ArchivePath, programPath(QStringLiteral("Archive/")));
+    // Written as it stands, relative to the program folder: a program folder
+    // that is moved or copied takes its archive along.
+    const QString standard = QStringLiteral("Archive/");
+    const QString base = AyarOku(keys::ArchivePath, standard);
     const QString folder = archiveFolderFor(base, isOn(AyarOku(keys::ArchiveDayFolders)), day);
-    QDir().mkpath(folder);
+    // The standard folder is made when it is missing. A folder that the
+    // settings name and that is gone (a program folder moved away from it, a
+    // drive not mounted) is not made again in its old place: pictures would
+    // go where nobody looks for them.
+    const QString required = folderOfBase(base, day);
+    const bool isStandard = QDir::cleanPath(required) == QDir::cleanPath(programPath(standard));
+    if (!isStandard && !QFileInfo(required).isDir()) {
+        ShowMessage(missingArchiveFolderMessage(required));
+        return folder;
+    }
+    makePrivatePath(folder);
     return folder;
+}
+
+QString missingArchiveFolderMessage(const QString& folder)
+{
+    return QStringLiteral("Arşiv klasörü bulunamadı: %1\nResimler arşivlenemez. Program klasörü "
+                          "taşındıysa ya da disk bağlı değilse Vesikon.Ini dosyasındaki "
+                          "\"ArchivePath\" ayarını düzeltiniz.")
+        .arg(folder);
 }
 
 QString archiveFileName(const QString& folder, const QDateTime& when)
@@ -62,7 +97,7 @@ QString archiveImage(const QImage& image, const QString& folder, const QDateTime
                               .arg(first, detail::errnoText(error)));
     };
     if (!info.absoluteDir().exists())
-        throw failure(ENOENT);
+        throw EException(missingArchiveFolderMessage(info.absolutePath() + u'/'));
     detail::TempFile temp(info.absolutePath(), jpeg, QStringLiteral("Arşiv dosyası"));
     const QString stem = first.chopped(4); // without ".jpg"
     for (int n = 1; n <= 9999; ++n) {
@@ -86,7 +121,7 @@ QString archiveImage(const QImage& image)
 WorkingImageFile::WorkingImageFile(const QImage& grey, bool asJpeg)
 {
     const QString folder = programPath(QStringLiteral("temp/"));
-    QDir().mkpath(folder);
+    makePrivatePath(folder);
     file_ = std::make_unique<detail::PrivateFile>(folder, QStringLiteral("lastimage-"),
                                                   asJpeg ? encodeJpeg(grey) : encodeTiff(grey),
                                                   QStringLiteral("Çalışma dosyası"));

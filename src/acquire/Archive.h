@@ -27,12 +27,18 @@ qint32 packedDosDateTime(const QDateTime& when);
 // below the program folder. Throws EException when the result is empty.
 QString archiveFolderFor(const QString& archivePath, bool dayFolders, const QDate& day);
 
-// Reads "ArchivePath" (default program folder + "Archive/") and the day
-// sub-folder switch, builds the folder for `day` and creates it with any
-// missing parents. A folder that cannot be created is not reported here; the
-// first archive write into it fails with a message. The caller keeps the
-// result for the whole run (programState().archiveFolder).
+// Reads "ArchivePath" (default "Archive/", written relative so that it
+// follows the program folder) and the day sub-folder switch, builds the
+// folder for `day` and creates it with any missing parents, private to the
+// user. A folder named by the setting that does not exist is reported in a
+// message box and not made (the standard one is); a folder that cannot be
+// created is not reported here. Either way the first archive write into it
+// fails with a message. The caller keeps the result for the whole run
+// (programState().archiveFolder).
 QString prepareArchiveFolder(const QDate& day = QDate::currentDate());
+
+// "Arşiv klasörü bulunamadı: ..." with what to do about it.
+QString missingArchiveFolderMessage(const QString& folder);
 
 // folder + "kimlik" + N + ".jpg" for the moment `when`. The name has a
 // resolution of two seconds; archiveImage() keeps a second image of the same

@@ -1,6 +1,7 @@
 #include "FileWrite.h"
 
 #include "app/Errors.h"
+#include "app/PrivateFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -49,8 +50,8 @@ TempFile::TempFile(const QString& folder, const QByteArray& bytes, const QString
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         path_ = base + QStringLiteral(".vesikon-%1.tmp")
                            .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
-        // Mode 0666 less the umask, as any new file of the user.
-        fd = ::open(encoded(path_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        // Private to the user: these are scans of identity documents.
+        fd = openPrivateFile(path_, O_WRONLY | O_CREAT | O_EXCL);
         if (fd < 0 && errno != EEXIST)
             break;
     }
@@ -106,7 +107,7 @@ int TempFile::claim(const QString& target)
         return error;
     // Folders without hard links (some network and FAT mounts): reserve the
     // name exclusively, then rename the complete file over the reservation.
-    const int fd = ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = openPrivateFile(target, O_WRONLY | O_CREAT | O_EXCL);
     if (fd < 0)
         return errno;
     ::close(fd);

@@ -8,8 +8,19 @@ namespace vesikon {
 // Settings file "Vesikon.Ini" in the program folder, with the semantics of
 // the Windows private-profile functions: section and key names compared
 // without regard to case (Turkish dotted and dotless i included), values as
-// text. Written as UTF-8 without a byte-order mark; a file saved with one is
-// still read. Every write replaces the file atomically.
+// text (IniDocument).
+//
+// The file is read as UTF-8 (with or without a byte-order mark), UTF-16 with
+// a byte-order mark, or in the Windows program's Turkish code page, and
+// written back in the same encoding (UTF-8 without the mark). It is parsed
+// once for each state of the file, not at every key. A write changes one line
+// and keeps every other, replaces the file atomically, keeps the previous one
+// as "Vesikon.Ini.bak" and keeps the file's rights; a new file is private to
+// the user. A file with a line that cannot be read (a NUL, bytes that are no
+// text) is never rewritten by a read or AyarYaz: its readable keys are used,
+// a missing key gets its default in memory only, and the clerk is told once
+// which line is wrong (settingsFileProblem). A file that no one may write
+// (mode 0444) is not replaced, whoever runs the program.
 
 inline constexpr QStringView kSettingsStem = u"Vesikon";
 
@@ -33,10 +44,21 @@ QString AyarYaz(const QString& stem, const QString& section, const QString& key,
 QString settingsFilePath(const QString& stem = kSettingsStem.toString());
 
 // Replaces the whole settings file with `text` (the settings window saves its
-// editor this way). Throws EException on failure.
+// editor this way), in the file's encoding and line ends, keeping the
+// previous file as ".bak". Throws EException on failure.
 void writeSettingsText(const QString& text, const QString& stem = kSettingsStem.toString());
-// The settings file as text (empty when it does not exist).
+// The settings file as text (empty when it does not exist); characters of a
+// line that could not be read show as U+FFFD.
 QString readSettingsText(const QString& stem = kSettingsStem.toString());
+
+// Why the settings file cannot be read cleanly ("Vesikon.Ini dosyasının 3.
+// satırı okunamadı (NUL karakteri); ..."), empty when it can. Logged as a
+// warning once for each state of the file.
+QString settingsFileProblem(const QString& stem = kSettingsStem.toString());
+// Writes settingsFileProblem() into the status line, once for each state of
+// the file. Called on the GUI thread (the main window when it is shown and
+// after the settings window).
+void announceSettingsProblem(const QString& stem = kSettingsStem.toString());
 
 // One key of the settings file, with the default written on first read.
 // Keys whose default depends on the moment (a path, the window size) have an
@@ -61,7 +83,7 @@ namespace keys {
 inline constexpr SettingKey TarihAyiraci            {u"Common", u"Tarih Ayiraci", u"."};
 inline constexpr SettingKey DefaultScanner          {u"Common", u"Default Scanner", u""};
 inline constexpr SettingKey OrjinalResmiGoster      {u"Common", u"Orjinal Resmi Goster", u"0"};
-inline constexpr SettingKey ArchivePath             {u"Common", u"ArchivePath", u""}; // program folder + "Archive/"
+inline constexpr SettingKey ArchivePath             {u"Common", u"ArchivePath", u"Archive/"}; // below the program folder
 inline constexpr SettingKey ArchiveDayFolders       {u"Common", u"Archive\\YYYY\\MM\\DD\\ klasorunu kullan", u"0"};
 inline constexpr SettingKey DefaultResolution       {u"Scanner", u"Default Resolution", u"300"};
 inline constexpr SettingKey Width                   {u"Gorunum", u"Width", u""};  // the window's width

@@ -6,6 +6,7 @@
 #include "SqliteFunctions.h"
 #include "app/Errors.h"
 #include "app/Messages.h"
+#include "app/PrivateFiles.h"
 #include "app/Settings.h"
 
 #include <QCoreApplication>
@@ -102,6 +103,11 @@ bool DosyaKopyala(const QString& source, const QString& target)
     const QString temp = target + QStringLiteral(".%1.tmp").arg(QCoreApplication::applicationPid());
     try {
         QFile::remove(temp);
+        // The copy holds the whole register: private like the original.
+        int createError = 0;
+        if (!ensurePrivateFile(temp, &createError))
+            throw EException(QStringLiteral("%1 oluşturulamadı: %2")
+                                 .arg(temp, QString::fromLocal8Bit(std::strerror(createError))));
         QString error;
         if (QFileInfo(source).size() > 0 && looksLikeSqliteFile(source, &error))
             snapshotSqliteFile(source, temp, kSnapshotWaitMs);
@@ -133,13 +139,15 @@ void OtomatikYedekle(Register* reg, const QDate& today, const std::function<void
     const QString targetFolder = AyarOku(keys::OtomatikYedeklemeDizini, defaultBackupFolder()) +
                                  weekdayFolderName(today) + u'/';
     const QString dbPath = backupDatabasePath(s);
-    // A relative path is taken from the program folder, backslashes as folder separators.
+    // A relative path (the built-in one is) is taken from the program folder,
+    // backslashes as folder separators; the status line names the file in full.
     const QString dbFile = dbPath.isEmpty() ? QString() : sqliteFilePath(dbPath);
     QString fileName = dbPath;
     fileName.replace(u'\\', u'/');
     fileName = fileName.mid(fileName.lastIndexOf(u'/') + 1);
     if (dbFile.isEmpty() || !QFileInfo(dbFile).isFile()) {
-        StatuYaz(QStringLiteral("Yedeklenecek Dosya Bulunamadı : ") + dbPath);
+        StatuYaz(QStringLiteral("Yedeklenecek Dosya Bulunamadı : ") +
+                 (dbFile.isEmpty() ? dbPath : dbFile));
         return;
     }
     const QString target = targetFolder + fileName;
@@ -156,8 +164,8 @@ void OtomatikYedekle(Register* reg, const QDate& today, const std::function<void
         if (!due ||
             !SoruSor(QStringLiteral("Bu Gün Yedek Alınması Gerekiyor; Onaylıyor musunuz ?")))
             return;
-        StatuYaz(QStringLiteral("Yedekleniyor : ") + dbPath + QStringLiteral(" --> ") + target);
-        if (!QDir().mkpath(targetFolder))
+        StatuYaz(QStringLiteral("Yedekleniyor : ") + dbFile + QStringLiteral(" --> ") + target);
+        if (!makePrivatePath(targetFolder))
             throw EException(QStringLiteral("Yedek klasörü oluşturulamadı: %1").arg(targetFolder));
         if (waitCursor) {
             waitCursor(true);
@@ -167,7 +175,7 @@ void OtomatikYedekle(Register* reg, const QDate& today, const std::function<void
             reg->disconnect();
         // The old copy is replaced only by a complete new one.
         if (DosyaKopyala(dbFile, target))
-            StatuYaz(QStringLiteral("Yedeklendi : ") + dbPath + QStringLiteral(" --> ") + target);
+            StatuYaz(QStringLiteral("Yedeklendi : ") + dbFile + QStringLiteral(" --> ") + target);
     } catch (const std::exception& e) {
         const auto* ee = dynamic_cast<const EException*>(&e);
         ShowMessage(ee ? ee->message() : QString::fromLocal8Bit(e.what()));

@@ -2,6 +2,7 @@
 
 #include "SqliteFunctions.h"
 #include "app/Errors.h"
+#include "app/PrivateFiles.h"
 #include "app/ProgramFolder.h"
 
 #include <QAtomicInt>
@@ -11,6 +12,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <cstring>
 
 namespace vesikon {
 namespace {
@@ -214,10 +216,21 @@ void Database::openSqlite(const Options& options)
         createdNew_ = info.size() == 0;
     } else {
         if (!options.createMissingFile)
-            throw EException(QStringLiteral("Veritabanı dosyası bulunamadı: %1").arg(filePath_));
-        if (!QDir().mkpath(info.absolutePath()))
+            throw EException(
+                QStringLiteral("Veritabanı dosyası bulunamadı: %1\nYeni bir boş veritabanı "
+                               "oluşturulmadı. Program klasörü taşındıysa ya da disk bağlı "
+                               "değilse \"Kimlik Veritabani\" bölümündeki \"Connection "
+                               "String\" ayarını düzeltiniz.")
+                    .arg(filePath_));
+        if (!makePrivatePath(info.absolutePath()))
             throw EException(
                 QStringLiteral("Veritabanı klasörü oluşturulamadı: %1").arg(info.absolutePath()));
+        // Made private here: SQLite gives its -wal and -shm files the rights
+        // of the database file.
+        int error = 0;
+        if (!ensurePrivateFile(filePath_, &error))
+            throw EException(QStringLiteral("Veritabanı dosyası oluşturulamadı: %1 (%2)")
+                                 .arg(filePath_, QString::fromLocal8Bit(std::strerror(error))));
         createdNew_ = true;
     }
 

@@ -56,7 +56,12 @@ Database& Register::database()
     const QString cs = DBBeforeConnect();
     if (!db_ || db_->connectionString().text() != cs || !db_->isOpen()) {
         db_.reset();
-        std::unique_ptr<Database> db = Database::open(cs);
+        // Only the built-in register is made when it is missing: a register
+        // file named by the settings and gone (a moved program folder, a
+        // share not mounted) is reported, not replaced by an empty one.
+        Database::Options options;
+        options.createMissingFile = isBuiltInRegister(cs);
+        std::unique_ptr<Database> db = Database::open(cs, options);
         bool create = db->createdNew();
         if (db->kind() == DatabaseKind::PostgreSQL)
             create = !db->hasTable(kKimlikTable.toString());

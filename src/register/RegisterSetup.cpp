@@ -1,5 +1,7 @@
 #include "RegisterSetup.h"
 
+#include "Database.h"
+#include "app/Errors.h"
 #include "app/ProgramFolder.h"
 #include "app/ProgramState.h"
 #include "app/Settings.h"
@@ -20,7 +22,7 @@ QString composeDefaultKimlikConnectionString()
     const std::pair<QString, QString> properties[] = {
         {QStringLiteral("Provider"), QStringLiteral("Microsoft.Jet.OLEDB.4.0")},
         {QStringLiteral("User ID"), QStringLiteral("Admin")},
-        {QStringLiteral("Data Source"), programFolder() + QStringLiteral("db/RUVADUZIRIDE.MDB")},
+        {QStringLiteral("Data Source"), builtInRegisterFile().toString()},
         {QStringLiteral("Mode"), QStringLiteral("Share Deny None")},
         {QStringLiteral("Extended Properties"), empty},
         {QStringLiteral("Jet OLEDB:System database"), empty},
@@ -59,6 +61,19 @@ QString DefaultKimlikConnectionString()
 bool isSqlServerConnectionString(const QString& connectionString)
 {
     return !connectionString.contains(u".Jet.", Qt::CaseSensitive);
+}
+
+bool isBuiltInRegister(const QString& connectionString)
+{
+    const ConnectionString cs = ConnectionString::parse(connectionString);
+    try {
+        if (databaseKindOf(cs) != DatabaseKind::SQLite)
+            return false;
+    } catch (const EException&) {
+        return false;
+    }
+    const QString file = sqliteFilePath(cs.dataSource());
+    return !file.isEmpty() && file == sqliteFilePath(builtInRegisterFile().toString());
 }
 
 QString DBBeforeConnect()

@@ -4,11 +4,24 @@
 
 namespace vesikon {
 
-// The built-in connection string of the register: a Jet-style string naming
-// the file "db/RUVADUZIRIDE.MDB" below the program folder, kept exactly as the
-// program has always composed it so that stored settings and peers reading
-// them see the same text; the data-access layer opens it as an SQLite file.
+// The register file of the built-in connection string, relative to the
+// program folder.
+inline constexpr QStringView builtInRegisterFile()
+{
+    return u"db/RUVADUZIRIDE.MDB";
+}
+
+// The built-in connection string of the register: a Jet-style string with
+// the properties the program has always composed, naming the file
+// "db/RUVADUZIRIDE.MDB" relative to the program folder, so that a program
+// folder that is moved or copied keeps its own register; the data-access
+// layer opens it as an SQLite file below the program folder.
 QString composeDefaultKimlikConnectionString();
+
+// True when `connectionString` names the built-in register file below the
+// program folder of this run (relative or not). Only that file is created
+// when it is missing; any other file that is gone is reported.
+bool isBuiltInRegister(const QString& connectionString);
 
 // Creation step 1 of the main window: composes the built-in string once for
 // the run (into the program state).

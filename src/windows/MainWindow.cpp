@@ -15,6 +15,7 @@
 #include "app/Errors.h"
 #include "app/InstanceLink.h"
 #include "app/Messages.h"
+#include "app/PrivateFiles.h"
 #include "app/ProgramFolder.h"
 #include "app/ProgramState.h"
 #include "app/Settings.h"
@@ -285,7 +286,7 @@ void MainWindow::runCreationSteps()
         ocrEngineHost().start();
 
         state.workingFolder = programPath(QStringLiteral("temp/"));
-        QDir().mkpath(state.workingFolder);
+        makePrivatePath(state.workingFolder);
 
         state.showOriginal = isOn(AyarOku(keys::OrjinalResmiGoster));
         state.autoSend = isOn(AyarOku(keys::OtomatikFormaGonder));
@@ -295,7 +296,7 @@ void MainWindow::runCreationSteps()
         state.archiveFolder = prepareArchiveFolder();
 
         state.configFolder = programPath(QStringLiteral("Config/"));
-        QDir().mkpath(state.configFolder);
+        makePrivatePath(state.configFolder);
         state.targetFormFile = state.configFolder + QStringLiteral("PostInfo2.cfg");
 
         panel_->front()->clear();
@@ -335,6 +336,9 @@ void MainWindow::onShown()
         register_->openListOrRepair();
     });
     writeScannerLine();
+    // A settings file with a line that cannot be read is said once, last, so
+    // that the clerk sees it.
+    announceSettingsProblem();
     panel_->showTab(ReadingPanel::FrontTab);
 }
 
@@ -627,6 +631,7 @@ void MainWindow::reReadAfterSettings()
 {
     readDisplaySettings();
     writeScannerLine();
+    announceSettingsProblem();
 }
 
 bool MainWindow::frontViewEmpty() const

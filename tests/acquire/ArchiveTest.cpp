@@ -5,6 +5,7 @@
 #include "app/ProgramFolder.h"
 #include "app/ProgramState.h"
 #include "app/Settings.h"
+#include "support/ScriptedDialogs.h"
 #include "support/TempProgramFolder.h"
 
 #include <QDir>
@@ -99,12 +100,46 @@ TEST(Archive, FolderIsCreatedFromTheSettings)
     const QString standard = prepareArchiveFolder(QDate(2011, 5, 7));
     EXPECT_EQ(standard, home.path() + u"/Archive/"_s);
     EXPECT_TRUE(QFileInfo(standard).isDir());
-    EXPECT_EQ(AyarOku(keys::ArchivePath), standard); // the default is written
+    // The default is written relative: it follows the program folder.
+    EXPECT_EQ(AyarOku(keys::ArchivePath), u"Archive/");
 
     AyarYaz(keys::ArchiveDayFolders, u"1"_s);
     const QString daily = prepareArchiveFolder(QDate(2011, 5, 7));
     EXPECT_EQ(daily, home.path() + u"/Archive/2011/5/7/"_s);
     EXPECT_TRUE(QFileInfo(daily).isDir());
+}
+
+TEST(Archive, AFolderNamedByTheSettingsThatIsGoneIsReportedNotMade)
+{
+    test::TempProgramFolder home;
+    test::ScriptedDialogs dialogs;
+    const QString gone = home.path() + u"/moved-away/Archive/"_s;
+    AyarYaz(keys::ArchivePath, gone);
+    AyarYaz(keys::ArchiveDayFolders, u"1"_s);
+    const QString folder = prepareArchiveFolder(QDate(2011, 5, 7));
+    EXPECT_EQ(folder, gone + u"2011/5/7/"_s);
+    EXPECT_FALSE(QFileInfo::exists(home.path() + u"/moved-away"_s));
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages.first().startsWith(u"Arşiv klasörü bulunamadı: "_s + gone))
+        << dialogs.messages.first().toStdString();
+    // A read then stops at the archive with the same words.
+    try {
+        archiveImage(plain(qRgb(255, 0, 0)), folder, at(2011, 5, 7, 10, 0, 0));
+        ADD_FAILURE() << "archived into a folder that is gone";
+    } catch (const EException& e) {
+        EXPECT_TRUE(e.message().startsWith(u"Arşiv klasörü bulunamadı: "_s + folder))
+            << e.message().toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(home.path() + u"/moved-away"_s));
+
+    // The standard folder, named in full or relative, is made when missing;
+    // so are the day folders below a folder that exists.
+    for (const QString& standard : {u"Archive/"_s, home.path() + u"/Archive/"_s}) {
+        AyarYaz(keys::ArchivePath, standard);
+        EXPECT_TRUE(QFileInfo(prepareArchiveFolder(QDate(2011, 5, 8))).isDir());
+        QDir(home.path() + u"/Archive"_s).removeRecursively();
+    }
+    EXPECT_EQ(dialogs.messages.size(), 1);
 }
 
 TEST(Archive, TwoImagesOfOneTwoSecondStepKeepBothFiles)
@@ -154,7 +189,7 @@ TEST(Archive, ConcurrentArchivesNeverShareAName)
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), kWriters);
 }
 
-TEST(Archive, UnwritableFolderIsReported)
+TEST(Archive, MissingFolderIsReported)
 {
     test::TempProgramFolder home;
     try {
@@ -162,7 +197,8 @@ TEST(Archive, UnwritableFolderIsReported)
                      QDateTime::currentDateTime());
         FAIL() << "no error";
     } catch (const EException& e) {
-        EXPECT_TRUE(e.message().startsWith(u"Arşiv dosyası yazılamadı"_s))
+        EXPECT_TRUE(
+            e.message().startsWith(u"Arşiv klasörü bulunamadı: "_s + home.path() + u"/missing/"_s))
             << e.message().toStdString();
     }
 }

@@ -5,7 +5,12 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringEncoder>
+#include <ctime>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <vector>
 
 using namespace vesikon;
 using namespace Qt::StringLiterals;
@@ -75,9 +80,9 @@ TEST_F(SettingsTest, NamesAreFoundWithoutRegardToCaseTurkishLettersIncluded)
 
 TEST_F(SettingsTest, SentinelIsReplacedAndEmptyValueStaysEmpty)
 {
-    writeBytes(ini(), "[Common]\nDefault Scanner=\nTarih Ayiraci=xyz123\n");
+    writeBytes(ini(), "[Common]\nDefault Scanner=\nTarih Ayiraci = xyz123\n");
     EXPECT_EQ(AyarOku(keys::TarihAyiraci), u".");
-    EXPECT_TRUE(fileBytes(ini()).contains("Tarih Ayiraci = ."));
+    EXPECT_EQ(fileBytes(ini()), "[Common]\nDefault Scanner=\nTarih Ayiraci = .\n");
     EXPECT_EQ(AyarOku(keys::DefaultScanner, u"not used"_s), u"");
 }
 
@@ -117,6 +122,264 @@ TEST_F(SettingsTest, WriteKeepsOtherKeysAndComments)
     EXPECT_EQ(AyarOku(keys::TarihAyiraci), u"-");
     EXPECT_EQ(AyarOku(keys::DefaultResolution), u"600");
     EXPECT_EQ(AyarOku(keys::DefaultScanner), u"Canon LiDE");
+}
+
+template <size_t N> QByteArray raw(const char (&text)[N])
+{
+    return QByteArray(text, qsizetype(N - 1)); // NUL bytes included
+}
+
+QByteArray utf16(const QString& text, bool littleEndian)
+{
+    QStringEncoder encoder(littleEndian ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
+                           QStringConverter::Flag::WriteBom);
+    return encoder(text);
+}
+
+mode_t modeOf(const QString& path)
+{
+    struct stat st {};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return st.st_mode & 07777;
+}
+
+QByteArray fixture(const char* name)
+{
+    return fileBytes(QStringLiteral(VESIKON_TEST_DATA_DIR "/settings/") + QLatin1String(name));
+}
+
+const QString kPostgres =
+    u"Provider=PostgreSQL;Data Source=db.otel.local;Port=5432;Initial Catalog=vesikon;User "
+    u"ID=desk;Password=gizli"_s;
+
+// What a variant of the settings file gives, and what the file holds after
+// those reads: a missing key is written with its default into a file that
+// reads cleanly and only kept in memory for one that does not.
+TEST(SettingsFile, VariantsAreReadAndKeptWhole)
+{
+    struct Read {
+        SettingKey key;
+        QString value;
+    };
+    struct Case {
+        const char* name;
+        QByteArray before;
+        mode_t mode; // 0: as the test made it
+        std::vector<Read> reads;
+        QByteArray after;
+        QString problem; // part of settingsFileProblem(); empty: reads cleanly
+        QString message; // part of the one message box; empty: none
+    };
+    const QByteArray garbage = fixture("garbage-lines.ini");
+    const Case cases[] = {
+        {"NUL byte in the middle",
+         raw("[Common]\nTarih Ayiraci=/\nDefault Sc\0anner=Canon\n[Kimlik Veritabani]\n"
+             "Connection String=") +
+             kPostgres.toUtf8() + "\n",
+         0,
+         {{keys::TarihAyiraci, u"/"_s},
+          {keys::ConnectionString, kPostgres},
+          {keys::DefaultScanner, u""_s},
+          {keys::DefaultResolution, u"300"_s}},
+         {},
+         u"Vesikon.Ini dosyasının 3. satırı okunamadı (NUL karakteri)"_s,
+         {}},
+        {"UTF-16LE with a byte-order mark, as a Windows editor saves it",
+         utf16(u"[Tarama Sonrası]\r\nOtomatik Forma Gonder=1\r\n"_s, true),
+         0,
+         {{keys::OtomatikFormaGonder, u"1"_s}, {keys::DefaultResolution, u"300"_s}},
+         utf16(u"[Tarama Sonrası]\r\nOtomatik Forma Gonder=1\r\n\r\n[Scanner]\r\n"
+               u"Default Resolution=300\r\n"_s,
+               true),
+         {},
+         {}},
+        {"UTF-16BE with a byte-order mark",
+         utf16(u"[Aktarim]\nÜÇÖİŞĞ ile UCOSIG ile degistir=1\n"_s, false),
+         0,
+         {{keys::TurkceHarfDegistir, u"1"_s}, {keys::ComboSiraNoGonder, u"0"_s}},
+         utf16(u"[Aktarim]\nÜÇÖİŞĞ ile UCOSIG ile degistir=1\nComboboxlara SiraNo Gonder=0\n"_s,
+               false),
+         {},
+         {}},
+        {"UTF-8 with a byte-order mark",
+         "\xEF\xBB\xBF[Gorunum]\nDebug Aktif=1\n",
+         0,
+         {{keys::DebugAktif, u"1"_s}, {keys::OrjinalResimAktif, u"0"_s}},
+         "[Gorunum]\nDebug Aktif=1\nOrjinal Resim Aktif=0\n",
+         {},
+         {}},
+        {"duplicate sections: the first key found wins, the new key goes to the first",
+         "[Common]\nTarih Ayiraci=/\n\n[Scanner]\nDefault Resolution=600\n\n[COMMON]\n"
+         "Tarih Ayiraci=-\nDefault Scanner=Canon\n",
+         0,
+         {{keys::TarihAyiraci, u"/"_s},
+          {keys::DefaultScanner, u"Canon"_s},
+          {keys::DefaultResolution, u"600"_s},
+          {keys::OrjinalResmiGoster, u"0"_s}},
+         "[Common]\nTarih Ayiraci=/\nOrjinal Resmi Goster=0\n\n[Scanner]\nDefault "
+         "Resolution=600\n\n[COMMON]\nTarih Ayiraci=-\nDefault Scanner=Canon\n",
+         {},
+         {}},
+        {"garbage lines, comments and a key before any section",
+         garbage,
+         0,
+         {{keys::ConnectionString, kPostgres},
+          {keys::TarihAyiraci, u"."_s},
+          {keys::DefaultScanner, u"Canon LiDE 300"_s},
+          {keys::DefaultResolution, u"300"_s}},
+         garbage + "\n[Scanner]\nDefault Resolution=300\n",
+         {},
+         {}},
+        {"read-only file",
+         "[Common]\nTarih Ayiraci=/\n",
+         0444,
+         {{keys::TarihAyiraci, u"/"_s}, {keys::DefaultResolution, u"300"_s}},
+         {},
+         {},
+         u"salt okunur"_s},
+        {"CRLF line ends and rights of its own",
+         "[Common]\r\nTarih Ayiraci=/\r\n",
+         0640,
+         {{keys::OrjinalResmiGoster, u"0"_s}},
+         "[Common]\r\nTarih Ayiraci=/\r\nOrjinal Resmi Goster=0\r\n",
+         {},
+         {}},
+        {"last line without a line end",
+         "[Common]\nTarih Ayiraci = /",
+         0,
+         {{keys::TarihAyiraci, u"/"_s}, {keys::OrjinalResmiGoster, u"0"_s}},
+         "[Common]\nTarih Ayiraci = /\nOrjinal Resmi Goster=0\n",
+         {},
+         {}},
+        {"Windows-1254, as the Windows program wrote it",
+         "[Tarama Sonras\xFD]\r\nOtomatik Forma Gonder=1\r\n",
+         0,
+         {{keys::OtomatikFormaGonder, u"1"_s}, {keys::DefaultResolution, u"300"_s}},
+         "[Tarama Sonras\xFD]\r\nOtomatik Forma Gonder=1\r\n\r\n[Scanner]\r\nDefault "
+         "Resolution=300\r\n",
+         {},
+         {}},
+        {"a byte that is no UTF-8 in a UTF-8 file",
+         "[Tarama Sonrası]\nOtomatik Forma Gonder=1\n[Kimlik Kaydet]\nAynı KimlikNosu Varsa "
+         "Uyar=\xFF\n",
+         0,
+         {{keys::OtomatikFormaGonder, u"1"_s}, {keys::AyniKimlikNoUyar, u"0"_s}},
+         {},
+         u"4. satırı okunamadı (UTF-8 olmayan bayt)"_s,
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempProgramFolder folder;
+        test::ScriptedDialogs shown;
+        const QString path = folder.file(u"Vesikon.Ini"_s);
+        writeBytes(path, c.before);
+        if (c.mode)
+            ::chmod(QFile::encodeName(path).constData(), c.mode);
+        const mode_t modeBefore = modeOf(path);
+        for (const Read& r : c.reads)
+            EXPECT_EQ(AyarOku(r.key), r.value) << r.key.key.toString().toStdString();
+        const QByteArray after = c.after.isNull() ? c.before : c.after;
+        EXPECT_EQ(fileBytes(path), after);
+        EXPECT_EQ(modeOf(path), modeBefore);
+        // The file as it was is kept beside it whenever it was rewritten.
+        if (after != c.before)
+            EXPECT_EQ(fileBytes(path + u".bak"_s), c.before);
+        else
+            EXPECT_FALSE(QFileInfo::exists(path + u".bak"_s));
+        if (c.problem.isEmpty())
+            EXPECT_TRUE(settingsFileProblem().isEmpty()) << settingsFileProblem().toStdString();
+        else
+            EXPECT_TRUE(settingsFileProblem().contains(c.problem))
+                << settingsFileProblem().toStdString();
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(shown.messages.isEmpty()) << shown.messages.join(u'|').toStdString();
+        } else {
+            ASSERT_EQ(shown.messages.size(), 1);
+            EXPECT_TRUE(shown.messages.first().contains(c.message));
+        }
+        // AyarYaz leaves a file alone that cannot be read cleanly or written.
+        const bool writable = c.problem.isEmpty() && c.message.isEmpty();
+        EXPECT_EQ(AyarYaz(keys::Width, u"1024"_s).isEmpty(), writable);
+        EXPECT_EQ(fileBytes(path) == after, !writable);
+    }
+}
+
+TEST_F(SettingsTest, ProblemIsToldOnceUntilTheFileIsMended)
+{
+    QStringList status;
+    setStatusSink([&](const QString& text) { status << text; });
+    writeBytes(ini(), raw("[Common]\nTarih Ayiraci=/\nDefault Sc\0anner=Canon\n"));
+    EXPECT_EQ(AyarOku(keys::TarihAyiraci), u"/");
+    announceSettingsProblem();
+    announceSettingsProblem();
+    EXPECT_EQ(AyarOku(keys::DebugAktif), u"0");
+    announceSettingsProblem();
+    ASSERT_EQ(status.size(), 1);
+    EXPECT_TRUE(status.first().contains(u"3. satırı"_s)) << status.first().toStdString();
+
+    // The settings window shows the bad line marked and its text mends the file.
+    const QString text = readSettingsText();
+    EXPECT_TRUE(text.contains(u"Default Sc\uFFFDanner=Canon"_s)) << text.toStdString();
+    writeSettingsText(u"[Common]\nTarih Ayiraci=/\nDefault Scanner=Canon\n"_s);
+    EXPECT_TRUE(settingsFileProblem().isEmpty());
+    EXPECT_EQ(fileBytes(ini() + u".bak"_s),
+              raw("[Common]\nTarih Ayiraci=/\nDefault Sc\0anner=Canon\n"));
+    EXPECT_EQ(AyarOku(keys::DefaultScanner), u"Canon");
+    EXPECT_EQ(AyarOku(keys::DebugAktif), u"0");
+    EXPECT_TRUE(fileBytes(ini()).contains("Debug Aktif=0"));
+    announceSettingsProblem();
+    EXPECT_EQ(status.size(), 1);
+    setStatusSink({});
+}
+
+TEST_F(SettingsTest, SettingsWindowTextKeepsEncodingAndLineEnds)
+{
+    const QByteArray before = utf16(u"[Common]\r\nTarih Ayiraci=/\r\n"_s, true);
+    writeBytes(ini(), before);
+    EXPECT_EQ(readSettingsText(), u"[Common]\nTarih Ayiraci=/\n");
+    writeSettingsText(u"[Common]\nTarih Ayiraci=-\n[Tarama Sonrası]\nOtomatik Forma Gonder=1\n"_s);
+    EXPECT_EQ(fileBytes(ini()), utf16(u"[Common]\r\nTarih Ayiraci=-\r\n[Tarama Sonrası]\r\n"
+                                      u"Otomatik Forma Gonder=1\r\n"_s,
+                                      true));
+    EXPECT_EQ(fileBytes(ini() + u".bak"_s), before);
+    EXPECT_EQ(AyarOku(keys::OtomatikFormaGonder), u"1");
+}
+
+TEST_F(SettingsTest, AnEditOfTheFileIsSeenAtTheNextRead)
+{
+    writeBytes(ini(), "[Common]\nTarih Ayiraci=/\n");
+    // Changed in place, the same size: an editor that does not rename.
+    const auto editInPlace = [this](char separator) {
+        QFile f(ini());
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.seek(23);
+        f.write(&separator, 1);
+    };
+    // Written a while ago, as a file the clerk edits is; then edited twice
+    // within one step of the file's clock.
+    const timespec minuteAgo[2] = {{::time(nullptr) - 60, 0}, {::time(nullptr) - 60, 0}};
+    ::utimensat(AT_FDCWD, QFile::encodeName(ini()).constData(), minuteAgo, 0);
+    EXPECT_EQ(AyarOku(keys::TarihAyiraci), u"/");
+    editInPlace('-');
+    EXPECT_EQ(AyarOku(keys::TarihAyiraci), u"-");
+    editInPlace('+');
+    EXPECT_EQ(AyarOku(keys::TarihAyiraci), u"+");
+    // Removed and made again by the next read of a missing key.
+    QFile::remove(ini());
+    EXPECT_EQ(AyarOku(keys::DefaultScanner), u"");
+    EXPECT_EQ(fileBytes(ini()), "[Common]\nDefault Scanner=\n");
+}
+
+TEST_F(SettingsTest, NameThatWouldNotReadBackIsNotWritten)
+{
+    // A translation key comes from what a passport's zone read.
+    writeBytes(ini(), "[Common]\nTarih Ayiraci=/\n");
+    for (const QString& read : {u"X=Y"_s, u"[UTO]"_s, u"A\nB"_s})
+        EXPECT_EQ(AyarOku(kSettingsStem.toString(), keys::UyrukCeviri.toString(), read, read),
+                  read);
+    EXPECT_EQ(fileBytes(ini()), "[Common]\nTarih Ayiraci=/\n");
+    EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
 TEST(SettingValues, SwitchesAndNumbers)

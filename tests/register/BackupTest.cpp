@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 
 using namespace vesikon;
@@ -91,6 +92,13 @@ TEST_F(Backup, DueOnceADayIntoTheWeekdayFolderWithASnapshotOfTheOpenRegister)
     EXPECT_EQ(status.last(), u"Yedeklendi : "_s + dbPath() + u" --> "_s + copy);
     EXPECT_TRUE(QDir(backupFolder + u"Pzt"_s).entryList(QDir::Files).size() == 1)
         << "no temporary left";
+    // The copy holds every guest of the register: for the user only.
+    EXPECT_EQ(QFileInfo(copy).permissions() &
+                  ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
+              QFileDevice::Permissions());
+    EXPECT_EQ(QFileInfo(backupFolder + u"Pzt"_s).permissions() &
+                  (QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther),
+              QFileDevice::Permissions());
 
     // The second start of the day asks nothing.
     QFile f(copy);

@@ -4,11 +4,15 @@
 #include "app/Errors.h"
 #include "app/ProgramFolder.h"
 #include "app/ProgramState.h"
+#include "app/Reading.h"
 #include "register/Database.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
+#include <sys/stat.h>
 
 using namespace vesikon;
 using namespace vesikon::test;
@@ -24,13 +28,13 @@ QStringList columnsOf(Database& db)
     return names;
 }
 
-TEST(RegisterConnection, FirstStartWritesTheBuiltInStringNamingTheProgramFolder)
+TEST(RegisterConnection, FirstStartWritesTheBuiltInStringRelativeToTheProgramFolder)
 {
     TempProgramFolder home;
     ScriptedDialogs dialogs;
     initDefaultKimlikConnectionString();
     const QString expected =
-        u"Provider=Microsoft.Jet.OLEDB.4.0;User ID=Admin;Data Source="_s + programFolder() +
+        u"Provider=Microsoft.Jet.OLEDB.4.0;User ID=Admin;Data Source="
         u"db/RUVADUZIRIDE.MDB;Mode=Share Deny None;Extended Properties=\"\";Jet OLEDB:System "
         u"database=\"\";"
         u"Jet OLEDB:Registry Path=\"\";Jet OLEDB:Database Password=\"\";Jet OLEDB:Engine Type=5;"
@@ -90,6 +94,65 @@ TEST(RegisterConnection, AFileThatIsNoSqliteDatabaseIsNeitherOpenedNorTouched)
     EXPECT_EQ(f.readAll(), access) << "the file stays as it was";
     EXPECT_EQ(QFileInfo(path).lastModified(), written);
     EXPECT_FALSE(QFile::exists(path + u"-wal"_s));
+}
+
+TEST(RegisterConnection, ARegisterFileThatIsGoneIsReportedNotMadeAgain)
+{
+    TempProgramFolder home;
+    ScriptedDialogs dialogs;
+    // A string written by a program folder that has since been moved.
+    const QString gone = home.file(u"moved-away/db/RUVADUZIRIDE.MDB"_s);
+    AyarYaz(keys::ConnectionString, u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source="_s + gone);
+    {
+        Register reg;
+        try {
+            reg.open();
+            ADD_FAILURE() << "opened a register that is gone";
+        } catch (const EException& e) {
+            EXPECT_TRUE(e.message().startsWith(u"Veritabanı dosyası bulunamadı: "_s + gone))
+                << e.message().toStdString();
+        }
+    }
+    EXPECT_FALSE(QFileInfo::exists(home.file(u"moved-away"_s)));
+
+    // The built-in file, named relative or in full, is made when missing.
+    for (const QString& dataSource :
+         {u"db/RUVADUZIRIDE.MDB"_s, home.file(u"db/RUVADUZIRIDE.MDB"_s)}) {
+        AyarYaz(keys::ConnectionString,
+                u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source="_s + dataSource);
+        {
+            Register reg;
+            reg.open();
+            EXPECT_EQ(reg.rowCount(), 0);
+        }
+        EXPECT_TRUE(QFileInfo::exists(home.file(u"db/RUVADUZIRIDE.MDB"_s)));
+        QDir(home.file(u"db"_s)).removeRecursively();
+    }
+}
+
+TEST(RegisterConnection, TheRegisterFileAndItsJournalsAreTheUsersOnly)
+{
+    const mode_t usual = ::umask(022);
+    {
+        TempProgramFolder home;
+        ScriptedDialogs dialogs;
+        Register reg;
+        Reading reading;
+        reading.setText(Field::EDIT_SOYADI, u"YILMAZ"_s);
+        reg.SBKaydetClick(reading);
+        // While the connection is open its journal files are there too.
+        const QString db = home.file(u"db/RUVADUZIRIDE.MDB"_s);
+        EXPECT_EQ(QFileInfo(home.file(u"db"_s)).permissions(),
+                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser |
+                      QFile::WriteUser | QFile::ExeUser);
+        for (const QString& file : {db, db + u"-wal"_s, db + u"-shm"_s}) {
+            ASSERT_TRUE(QFileInfo::exists(file)) << file.toStdString();
+            EXPECT_EQ(QFileInfo(file).permissions(),
+                      QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser)
+                << file.toStdString();
+        }
+    }
+    ::umask(usual);
 }
 
 TEST(RegisterConnection, UnknownProviderIsAClearError)
