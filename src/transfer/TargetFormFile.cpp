@@ -4,6 +4,7 @@
 #include "app/Fields.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -198,9 +199,15 @@ std::optional<TargetFormDefinition> readTargetFormFile(const QString& path)
 void writeTargetFormFile(const QString& path, const TargetFormDefinition& definition)
 {
     const QByteArray bytes = formatTargetForm(definition);
+    const bool isNew = !QFileInfo::exists(path);
     QSaveFile file(path);
     file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    const bool opened = file.open(QIODevice::WriteOnly);
+    // Like everything the program makes in its folder, a new file is the
+    // user's only; an existing one keeps its rights.
+    if (opened && isNew)
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!opened || file.write(bytes) != bytes.size() || !file.commit())
         HataVer(QStringLiteral("Form tanım dosyası yazılamıyor: %1 (%2)")
                     .arg(path, file.errorString()));
 }
