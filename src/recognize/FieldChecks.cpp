@@ -99,9 +99,11 @@ bool FieldFits(const Reading& reading, Field field)
     case Field::EDIT_DOGUMTARIHI:
         return IsDateShape(text);
     case Field::EDIT_TCNO:
-        // Only the old Turkish card is known to carry this number; on other
+        // Only the Turkish cards are known to carry this number; on other
         // documents the field keeps the window colour.
-        return reading.text(Field::EDIT_BELGETIPI) != kTypeTurkishCard || IsTcNumber(text);
+        return (reading.text(Field::EDIT_BELGETIPI) != kTypeTurkishCard &&
+                reading.text(Field::EDIT_BELGETIPI) != kTypeTurkishIdCard) ||
+               IsTcNumber(text);
     default:
         return true;
     }

@@ -27,7 +27,7 @@ bool IsTcNumber(QStringView text);
 
 // Whether `field`, as the reading stands, fits its shape. Fields without a
 // check always fit; the identity number is checked only on a reading whose
-// document type is "NÜFUS CUZDANI".
+// document type is a Turkish card's ("NÜFUS CUZDANI", "T.C. KİMLİK KARTI").
 bool FieldFits(const Reading& reading, Field field);
 
 // The field entry checks: whenever the text of a checked field changes,

@@ -1,9 +1,15 @@
 #include "KindDetection.h"
 
 #include "TurkishCard.h"
+#include "TurkishIdCard.h"
+#include "ZoneDocument.h"
 #include "ZoneReaders.h"
 #include "app/ProgramState.h"
+#include "app/Reading.h"
 #include "app/Settings.h"
+#include "ocr/zone/ZoneCheck.h"
+
+#include <optional>
 
 namespace vesikon {
 namespace {
@@ -24,7 +30,64 @@ bool hasBackWord(QStringView listing)
     return false;
 }
 
+// A listing with this many labels of the new Turkish card's front is that
+// front: one or two could be stray words of another document.
+constexpr int kFrontLabelsNeeded = 3;
+
+// The zone lines a template placed on the phrases, without their spaces.
+QStringList placedLines(const SScanInfos& templ, const SWords& words, int count)
+{
+    Reading scratch;
+    ScanAndFill(templ, words, scratch);
+    const Field fields[] = {Field::EDIT_PASS_LINE1, Field::EDIT_PASS_LINE2, Field::EDIT_PASS_LINE3};
+    QStringList lines;
+    for (int i = 0; i < count; ++i)
+        lines << RemoveSpaces(scratch.text(fields[i]));
+    return lines;
+}
+
+// A German or Belgian candidate whose first line, as the template placed it,
+// names an issuing state other than `own` is another state's card: its
+// lines, brought to the format's length ("_" where a character is missing,
+// which marks the fields cut from there).
+std::optional<QStringList> otherStatesCard(const SScanInfos& templ, const SWords& words, int count,
+                                           int length, QStringView own)
+{
+    QStringList lines = placedLines(templ, words, count);
+    const QString state = lines[0].mid(2, 3);
+    if (!isZoneStateCode(state) || state == own)
+        return std::nullopt;
+    for (QString& line : lines)
+        line = line.left(length).leftJustified(length, u'_');
+    return lines;
+}
+
 } // namespace
+
+DocumentKind zoneDocumentKind(const QStringList& lines)
+{
+    const QString& first = lines.value(0);
+    const bool visa = first.startsWith(u'V');
+    switch (zoneFormatOf(lines)) {
+    case ZoneFormat::TD3:
+        return visa ? DocumentKind::Visa : DocumentKind::Passport;
+    case ZoneFormat::TD2:
+        if (visa)
+            return DocumentKind::Visa;
+        return first.startsWith(u"IDD<<") ? DocumentKind::GermanCard : DocumentKind::IdCard;
+    case ZoneFormat::TD1:
+        if (first.startsWith(u"IDBEL"))
+            return DocumentKind::BelgianCard;
+        if (first.startsWith(u"IDD<<"))
+            return DocumentKind::GermanIdCard;
+        if (first.startsWith(u"I<TUR"))
+            return DocumentKind::TurkishIdCard;
+        return DocumentKind::IdCard;
+    case ZoneFormat::Unknown:
+        break;
+    }
+    return DocumentKind::Unknown;
+}
 
 QStringView kindName(DocumentKind kind)
 {
@@ -39,13 +102,24 @@ QStringView kindName(DocumentKind kind)
         return u"ON";
     case DocumentKind::CardBack:
         return u"ARKA";
+    case DocumentKind::IdCard:
+        return u"KART";
+    case DocumentKind::GermanIdCard:
+        return u"GER_TD1";
+    case DocumentKind::TurkishIdCard:
+        return u"TCKK";
+    case DocumentKind::Visa:
+        return u"VIZE";
+    case DocumentKind::TurkishIdFront:
+        return u"TCKK_ON";
     case DocumentKind::Unknown:
         break;
     }
     return u"BILINMEYEN";
 }
 
-KindDecision DecideKind(const SWords& words, QStringView listing, const Templates& t)
+KindDecision DecideKind(const SWords& words, QStringView listing, const Templates& t,
+                        const ZoneReading* zone)
 {
     KindDecision d;
     d.frontWord = listing.contains(u"NÜFUS ");
@@ -54,14 +128,14 @@ KindDecision DecideKind(const SWords& words, QStringView listing, const Template
     // Zone candidates in order; a tie keeps the earlier one.
     d.zoneScore = FindBestAnchor(t.PassportTemplate, words).average;
     d.zoneKind = QStringLiteral("PASS");
-    DocumentKind zone = DocumentKind::Passport;
+    DocumentKind zoneKind = DocumentKind::Passport;
     double german = FindBestAnchor(t.GermanIdTemplate, words).average;
     if (listing.contains(u"IDD<<"))
         german += kZoneMarkBonus;
     if (german > d.zoneScore) {
         d.zoneScore = german;
         d.zoneKind = QStringLiteral("GER");
-        zone = DocumentKind::GermanCard;
+        zoneKind = DocumentKind::GermanCard;
     }
     double belgian = FindBestAnchor(t.BelgianIdTemplate, words).average;
     if (listing.contains(u"IDB<<"))
@@ -69,12 +143,35 @@ KindDecision DecideKind(const SWords& words, QStringView listing, const Template
     if (belgian > d.zoneScore) {
         d.zoneScore = belgian;
         d.zoneKind = QStringLiteral("BEL");
-        zone = DocumentKind::BelgianCard;
+        zoneKind = DocumentKind::BelgianCard;
+    }
+
+    // A zone that reads as one is a zone document whatever else the side
+    // holds (a card's back may well print "NÜFUS" in its issuer's name).
+    d.zoneLines = zone && isRecognisedZone(zone->texts()) ? zone->texts() : zoneLinesAmong(words);
+    if (!d.zoneLines.isEmpty()) {
+        d.kind = zoneDocumentKind(d.zoneLines);
+        return d;
+    }
+    d.frontLabels = turkishIdFrontLabels(listing);
+    if (d.frontLabels >= kFrontLabelsNeeded) {
+        d.kind = DocumentKind::TurkishIdFront;
+        return d;
     }
 
     d.turkishPath = d.frontWord || d.backWord || d.zoneScore <= kZoneThreshold;
     if (!d.turkishPath) {
-        d.kind = zone;
+        d.kind = zoneKind;
+        // The German and Belgian readers take only their own cards.
+        std::optional<QStringList> other;
+        if (zoneKind == DocumentKind::GermanCard)
+            other = otherStatesCard(t.GermanIdTemplate, words, 2, 36, u"D<<");
+        else if (zoneKind == DocumentKind::BelgianCard)
+            other = otherStatesCard(t.BelgianIdTemplate, words, 3, 30, u"BEL");
+        if (other) {
+            d.kind = DocumentKind::IdCard;
+            d.zoneLines = *other;
+        }
         return d;
     }
 
@@ -114,6 +211,21 @@ SideOutcome ReadByKind(DocumentKind kind, const SideInput& side, bool frontTabAc
         return ReadCardBack(side);
     case DocumentKind::Unknown:
         return ReadUnknownFormat(side, frontTabActive);
+    case DocumentKind::TurkishIdFront:
+        return ReadTurkishIdFront(side);
+    case DocumentKind::TurkishIdCard:
+        // A Turkish citizen's card: no nationality into the place of birth,
+        // as with the old card.
+        return ReadTurkishIdBack(side);
+    case DocumentKind::IdCard:
+        outcome = ReadZoneDocument(side, ZoneDocumentType::IdCard);
+        break;
+    case DocumentKind::GermanIdCard:
+        outcome = ReadZoneDocument(side, ZoneDocumentType::GermanIdCard);
+        break;
+    case DocumentKind::Visa:
+        outcome = ReadZoneDocument(side, ZoneDocumentType::Visa);
+        break;
     case DocumentKind::Passport:
         outcome = ReadPassport(side);
         break;

@@ -124,10 +124,11 @@ ReadReport ReadPipeline::ImageOCRFillForm()
     views_.runLong([&] { report.archiveName = archiveImage(original); });
 
     views_.setBusy(true);
-    report.decision = DecideKind(phrases, listing);
+    report.decision = DecideKind(phrases, listing, templates(), ocr_.zone());
     const QImage& shown = programState().showOriginal ? original : grey;
     const SideOutcome outcome =
-        ReadByKind(report.decision.kind, {phrases, report.archiveName, reading_, ocr_.zone()},
+        ReadByKind(report.decision.kind,
+                   {phrases, report.archiveName, reading_, ocr_.zone(), report.decision.zoneLines},
                    views_.frontTabActive());
     applySideOutcome(views_, outcome, shown);
     views_.fitSideViews();

@@ -5,6 +5,7 @@
 #include "ocr/zone/ZoneReader.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace vesikon {
 
@@ -37,6 +38,8 @@ struct SideInput {
     // The zone the glyph reader found on the side, when it found one: its
     // cells in doubt mark the fields cut from them.
     const ZoneReading* zone = nullptr;
+    // The zone lines by which the kind was decided, when a zone decided it.
+    QStringList zoneLines = {};
 };
 
 // Texts the readers put into EDIT_BELGETIPI.
@@ -44,6 +47,9 @@ inline constexpr QStringView kTypePassport = u"PASAPORT";
 inline constexpr QStringView kTypeTurkishCard = u"NÜFUS CUZDANI";
 inline constexpr QStringView kTypeGermanCard = u"Alman Kimliği";
 inline constexpr QStringView kTypeBelgianCard = u"Belçika Kimliği";
+inline constexpr QStringView kTypeTurkishIdCard = u"T.C. KİMLİK KARTI";
+inline constexpr QStringView kTypeIdCard = u"KİMLİK KARTI";
+inline constexpr QStringView kTypeVisa = u"VİZE";
 inline constexpr QStringView kTypeUnknown = u"KIMLIK";
 inline constexpr QStringView kTypeOnlyStored = u"Sadece Kaydet !";
 

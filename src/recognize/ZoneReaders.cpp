@@ -95,6 +95,12 @@ QString MrzExpiryDate(QStringView s, const QString& sep)
     return mrzDate(s, sep, u"20");
 }
 
+QString GermanNationality(QStringView code)
+{
+    QString nationality = code.toString().remove(u'<');
+    return nationality == u"D" ? QStringLiteral("DEU") : nationality;
+}
+
 QStringList PassYerlestir(Reading& reading, QStringView line1In, QStringView line2In)
 {
     const QString line1 = AlignToClasses(PassportLine1Classes, RemoveSpaces(line1In));
@@ -130,7 +136,7 @@ QStringList AlmanKimligiYerlestir(Reading& reading, QStringView line1In, QString
     reading.setText(Field::EDIT_ADI, names.givenNames);
     reading.setText(Field::EDIT_PASS_NO, withoutFillers(chars(line2, 1, 9)));
     reading.setText(Field::EDIT_DOGUMTARIHI, MrzBirthDate(chars(line2, 14, 19), separator()));
-    reading.setText(Field::EDIT_PASS_UYRUK, QStringLiteral("DEU"));
+    reading.setText(Field::EDIT_PASS_UYRUK, GermanNationality(chars(line2, 11, 13)));
     return {line1, line2};
 }
 
@@ -151,7 +157,7 @@ QStringList BelcikaKimligiYerlestir(Reading& reading, QStringView line1In, QStri
     const QString sex = chars(line2, 8, 8);
     if (sex == u"M" || sex == u"F")
         reading.setText(Field::EDIT_PASS_CINSIYET, sex);
-    reading.setText(Field::EDIT_PASS_UYRUK, QStringLiteral("BEL"));
+    reading.setText(Field::EDIT_PASS_UYRUK, withoutFillers(chars(line2, 16, 18)));
     return {line1, line2, line3};
 }
 
@@ -192,6 +198,7 @@ std::vector<FieldCells> fieldCellsOf(const QStringList& lines)
     case ZoneFormat::TD2:
         addNameCells(out, lines[0], 0, 5);
         out.push_back({Field::EDIT_PASS_NO, 1, 0, 9});
+        out.push_back({Field::EDIT_PASS_UYRUK, 1, 10, 3});
         out.push_back({Field::EDIT_DOGUMTARIHI, 1, 13, 6});
         break;
     case ZoneFormat::TD1:
@@ -199,6 +206,7 @@ std::vector<FieldCells> fieldCellsOf(const QStringList& lines)
         out.push_back({Field::EDIT_DOGUMTARIHI, 1, 0, 6});
         out.push_back({Field::EDIT_PASS_CINSIYET, 1, 7, 1});
         out.push_back({Field::EDIT_PASS_EXPIRE, 1, 8, 6});
+        out.push_back({Field::EDIT_PASS_UYRUK, 1, 15, 3});
         addNameCells(out, lines[2], 2, 0);
         break;
     case ZoneFormat::Unknown:
@@ -245,10 +253,19 @@ void MarkDoubtfulZoneFields(Reading& reading, const QStringList& alignedLines,
     for (Field f :
          {Field::EDIT_SOYADI, Field::EDIT_ADI, Field::EDIT_PASS_CINSIYET, Field::EDIT_PASS_IDNO})
         reading.setMarked(f, inDoubt(f));
-    // The passport's nationality is the only state code the reader keeps.
+    // A nationality that names no state.
     bool nationalityInDoubt = inDoubt(Field::EDIT_PASS_UYRUK);
-    if (zoneFormatOf(alignedLines) == ZoneFormat::TD3)
+    switch (zoneFormatOf(alignedLines)) {
+    case ZoneFormat::TD3:
+    case ZoneFormat::TD2:
         nationalityInDoubt = nationalityInDoubt || !isZoneStateCode(alignedLines[1].mid(10, 3));
+        break;
+    case ZoneFormat::TD1:
+        nationalityInDoubt = nationalityInDoubt || !isZoneStateCode(alignedLines[1].mid(15, 3));
+        break;
+    case ZoneFormat::Unknown:
+        break;
+    }
     reading.setMarked(Field::EDIT_PASS_UYRUK, nationalityInDoubt);
 }
 

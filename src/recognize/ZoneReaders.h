@@ -13,7 +13,8 @@ namespace vesikon {
 // German identity card (two lines of 36, "IDD<<") and the Belgian identity
 // card (three lines of 30, "IDB"). Each places its template on the phrases,
 // re-cuts the zone lines to their class layout and cuts the fields out by
-// position. Check digits are not used.
+// position, the nationality included; check digits only mark
+// (MarkDoubtfulZoneFields).
 
 // The text without any space (code 32); other white space stays.
 QString RemoveSpaces(QStringView s);
@@ -34,6 +35,10 @@ QString MrzBirthDate(QStringView s, const QString& separator);
 // YYMMDD as DD<sep>MM<sep>20YY.
 QString MrzExpiryDate(QStringView s, const QString& separator);
 
+// The nationality a German card's zone gives, without fillers; Germany's
+// own "D<<" is written "DEU", as the German cards have always been read.
+QString GermanNationality(QStringView code);
+
 // Cut the fields out of the zone lines into the reading; dates are joined
 // with the program's date separator ("Tarih Ayiraci"). Each returns the lines
 // as aligned, the text the fields were cut from.
@@ -49,7 +54,7 @@ QStringList BelcikaKimligiYerlestir(Reading& reading, QStringView line1, QString
 // line came short) is marked. With `zone`,
 // the glyph reader's reading of the same lines, every field cut from a cell
 // it doubts is marked as well (names, nationality, sex, personal number);
-// and a passport nationality that names no state is marked. A change of a
+// and a nationality that names no state is marked. A change of a
 // marked field lifts the mark (FieldChecks).
 void MarkDoubtfulZoneFields(Reading& reading, const QStringList& alignedLines,
                             const ZoneReading* zone = nullptr);

@@ -30,23 +30,84 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// Which documents of a set a case reads: those with the reading fields
+// they must give, or those that give only their zone's fields (documents of
+// other states), whose reading fields follow from the zone's.
+enum class Subset { ReadingFields, ZoneFields };
+
 struct Floor {
     const char* set;
+    Subset subset;
     int minFullyRight; // documents with every expected field right
     int maxWrong;      // fields holding a value other than the expected one
+    int maxUnmarked;   // ... of them, those not painted light red
 };
 
 // The figures reached; raise them when the reading gets better.
 constexpr Floor kFloors[] = {
-    {"mrz", 11, 5},
-    {"synth-zone", 30, 0},
-    {"tr-card", 10, 16},
+    {"mrz", Subset::ReadingFields, 11, 5, 0},
+    {"mrz", Subset::ZoneFields, 13, 1, 0},
+    {"synth-zone", Subset::ReadingFields, 30, 0, 0},
+    {"tr-card", Subset::ReadingFields, 10, 16, 16},
 };
+
+std::string caseName(const Floor& floor)
+{
+    std::string name = floor.set;
+    std::replace(name.begin(), name.end(), '-', '_');
+    if (floor.subset == Subset::ZoneFields)
+        name += "_zone_documents";
+    return name;
+}
 
 // The set's name stands for the case in test names and messages.
 void PrintTo(const Floor& floor, std::ostream* os)
 {
-    *os << floor.set;
+    *os << caseName(floor);
+}
+
+// YYMMDD as the zone readers write a date: the birth year's century is 20
+// up to 20, else 19; an expiry's always 20.
+QString zoneDate(const QString& yymmdd, bool birth)
+{
+    const QString century = !birth || yymmdd.left(2).toInt() <= 20 ? u"20"_s : u"19"_s;
+    return yymmdd.mid(4, 2) + u'.' + yymmdd.mid(2, 2) + u'.' + century + yymmdd.left(2);
+}
+
+// The reading fields a document of another state gives, from the fields of
+// its zone as the sample set records them.
+QJsonObject readingFieldsOf(const QJsonObject& zone)
+{
+    const QString format = zone[u"doc_format"_s].toString();
+    const QString code = zone[u"document_code"_s].toString();
+    const QString state = zone[u"issuing_state"_s].toString();
+    QString kind = u"KİMLİK KARTI"_s;
+    QString nationality = zone[u"nationality"_s].toString();
+    if (format.startsWith(u"MRV"))
+        kind = u"VİZE"_s;
+    else if (format == u"TD1" && code == u"ID" && state == u"BEL")
+        kind = u"Belçika Kimliği"_s;
+    else if (format == u"TD1" && code == u"I<" && state == u"TUR")
+        kind = u"T.C. KİMLİK KARTI"_s;
+    else if (code == u"ID" && state == u"D") {
+        kind = u"Alman Kimliği"_s; // Germany's "D" is written DEU on its cards
+        if (nationality == u"D")
+            nationality = u"DEU"_s;
+    }
+    const QString sex = zone[u"sex"_s].toString();
+    QString optional = zone[u"optional_data"_s].toString() + zone[u"optional_data_2"_s].toString();
+    optional.remove(u'<');
+    return {
+        {u"EDIT_BELGETIPI"_s, kind},
+        {u"EDIT_SOYADI"_s, zone[u"surname"_s].toString()},
+        {u"EDIT_ADI"_s, zone[u"given_names"_s].toString()},
+        {u"EDIT_PASS_NO"_s, zone[u"document_number"_s].toString()},
+        {u"EDIT_PASS_UYRUK"_s, nationality},
+        {u"EDIT_DOGUMTARIHI"_s, zoneDate(zone[u"birth_date"_s].toString(), true)},
+        {u"EDIT_PASS_EXPIRE"_s, zoneDate(zone[u"expiry_date"_s].toString(), false)},
+        {u"EDIT_PASS_CINSIYET"_s, sex == u"M" || sex == u"F" ? sex : QString()},
+        {u"EDIT_PASS_IDNO"_s, optional},
+    };
 }
 
 struct Tally {
@@ -88,6 +149,8 @@ TEST_P(CorpusTest, ReadsTheSampleSet)
     const Floor floor = GetParam();
     const QString folder = QStringLiteral(VESIKON_SAMPLES_DIR) + u'/' + QLatin1String(floor.set);
     QFile truthFile(folder + u"/ground_truth.json"_s);
+    if (!truthFile.exists())
+        GTEST_SKIP() << "no sample set at " << folder.toStdString();
     ASSERT_TRUE(truthFile.open(QIODevice::ReadOnly)) << folder.toStdString();
     const QJsonObject images =
         QJsonDocument::fromJson(truthFile.readAll()).object()[u"images"_s].toObject();
@@ -104,7 +167,13 @@ TEST_P(CorpusTest, ReadsTheSampleSet)
     QStringList report;
     for (auto it = images.begin(); it != images.end(); ++it) {
         const QJsonObject truth = it.value().toObject();
-        const QJsonObject expected = truth[u"fields"_s].toObject();
+        QJsonObject expected = truth[u"fields"_s].toObject();
+        if (floor.subset == Subset::ZoneFields) {
+            const QJsonObject zone = truth[u"zone_fields"_s].toObject();
+            if (!expected.isEmpty() || zone.isEmpty())
+                continue;
+            expected = readingFieldsOf(zone);
+        }
         if (truth[u"unreadable"_s].toBool() || expected.isEmpty())
             continue;
         ++tally.documents;
@@ -149,21 +218,20 @@ TEST_P(CorpusTest, ReadsTheSampleSet)
     const double slowest = tally.seconds.empty() ? 0.0 : tally.seconds.back();
     std::printf("corpus %s: %d/%d documents fully right, %d wrong values (%d unmarked), "
                 "%d missing; %.2f s per image (median), %.2f s slowest\n",
-                floor.set, tally.fullyRight, tally.documents, tally.wrong, tally.unmarked,
-                tally.missing, median, slowest);
+                caseName(floor).c_str(), tally.fullyRight, tally.documents, tally.wrong,
+                tally.unmarked, tally.missing, median, slowest);
     for (const QString& line : report)
         std::printf("  %s\n", qPrintable(line));
     std::fflush(stdout);
 
-    EXPECT_GE(tally.fullyRight, floor.minFullyRight) << floor.set;
-    EXPECT_LE(tally.wrong, floor.maxWrong) << floor.set;
+    EXPECT_GE(tally.fullyRight, floor.minFullyRight) << caseName(floor);
+    EXPECT_LE(tally.wrong, floor.maxWrong) << caseName(floor);
+    EXPECT_LE(tally.unmarked, floor.maxUnmarked) << caseName(floor);
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, CorpusTest, ::testing::ValuesIn(kFloors),
                          [](const ::testing::TestParamInfo<Floor>& info) {
-                             std::string name = info.param.set;
-                             std::replace(name.begin(), name.end(), '-', '_');
-                             return name;
+                             return caseName(info.param);
                          });
 
 } // namespace

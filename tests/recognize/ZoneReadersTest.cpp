@@ -144,7 +144,7 @@ TEST_F(ZoneReaderTest, DatesUseTheProgramSeparator)
     EXPECT_EQ(reading.text(Field::EDIT_PASS_EXPIRE), u"11/04/2032");
 }
 
-TEST_F(ZoneReaderTest, GermanLinesGiveNamesNumberBirthAndDeu)
+TEST_F(ZoneReaderTest, GermanLinesGiveNamesNumberBirthAndNationality)
 {
     reading.setText(Field::EDIT_PASS_CINSIYET, u"F"_s);
     reading.setText(Field::EDIT_PASS_EXPIRE, u"01.01.2030"_s);
@@ -159,8 +159,10 @@ TEST_F(ZoneReaderTest, GermanLinesGiveNamesNumberBirthAndDeu)
     EXPECT_EQ(reading.text(Field::EDIT_PASS_CINSIYET), u"F");
     EXPECT_EQ(reading.text(Field::EDIT_PASS_EXPIRE), u"01.01.2030");
 
-    AlmanKimligiYerlestir(reading, padded(u"IDD<<OH<<EVA"_s, 36), u"garbage"_s);
-    EXPECT_EQ(reading.text(Field::EDIT_PASS_UYRUK), u"DEU");
+    // The nationality is the zone's: Germany's "D<<" is written DEU.
+    AlmanKimligiYerlestir(reading, padded(u"IDD<<OH<<EVA"_s, 36),
+                          u"1630201274UTO3912088<2809140<<<<<<<6"_s);
+    EXPECT_EQ(reading.text(Field::EDIT_PASS_UYRUK), u"UTO");
 }
 
 TEST_F(ZoneReaderTest, BelgianLinesGiveTheirFields)

@@ -29,15 +29,32 @@
 // 100, 85 and 72 dpi (random well-formed zones drawn in OCR-B, slanted by up
 // to --skew degrees, 2.5 unless told, blurred, speckled and JPEG-compressed),
 // read with the glyph route.
+//
+// With --format F[,F...] the generated documents are of the formats named
+// (td1, td2, mrva, mrvb: cards and visas of other states; tr-td1: the back of
+// the Turkish identity card; tr-front: its front; tr-card: front and back
+// read into one reading), N of each at each resolution of --dpi (300,150
+// unless told). Besides the zone figures, each is read into a reading as the
+// program reads it and its reading fields are compared with what the
+// document carries: with the glyph route from the zone alone (kind
+// detection and the zone readers on the zone's lines), with route
+// engine+zone (and always for the Turkish front) through the whole read
+// pipeline with the program's OCR engine.
 
 #include "Synthetic.h"
+#include "app/Errors.h"
 #include "app/ProgramFolder.h"
 #include "app/ProgramState.h"
+#include "app/Reading.h"
 #include "ocr/EngineHost.h"
 #include "ocr/Ocr.h"
+#include "ocr/WordReading.h"
 #include "ocr/zone/ZoneCheck.h"
 #include "ocr/zone/ZonePhrases.h"
 #include "ocr/zone/ZoneReader.h"
+#include "recognize/FieldChecks.h"
+#include "recognize/KindDetection.h"
+#include "recognize/ReadPipeline.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -72,6 +89,8 @@ struct Options {
     int synthetic = 0;
     double skew = 2.5;
     QStringList folders;
+    QStringList formats;
+    QList<double> dpis = {300, 150};
 };
 
 struct Totals {
@@ -106,6 +125,7 @@ struct Totals {
 };
 
 void print(const char* title, Totals t);
+double percent(int a, int b);
 
 // A zone field: its name, its spans and the checked field that marks it
 // when wrong (none for the fields without a check digit).
@@ -387,6 +407,191 @@ void runSynthetic(int count, const Options& opt)
     }
 }
 
+// Reading fields against what a document carries.
+struct ReadingTally {
+    int documents = 0;
+    int exact = 0;    // every field as carried
+    int wrong = 0;    // a value, but another one
+    int unmarked = 0; // ... of them without a mark
+    int missing = 0;  // a value carried, none read
+    std::vector<double> seconds;
+};
+
+// Compares the reading with the fields; prints what differs.
+void scoreReading(ReadingTally& t, const QString& name, const Reading& reading,
+                  const bench::ExpectedFields& fields, const Options& opt)
+{
+    ++t.documents;
+    QStringList misses;
+    for (const auto& [key, value] : fields) {
+        const std::optional<Field> field = fieldByName(key);
+        if (!field)
+            continue;
+        const QString got = reading.text(*field);
+        if (got == value)
+            continue;
+        (got.isEmpty() ? t.missing : t.wrong) += 1;
+        const bool marked = reading.isMarked(*field);
+        if (!got.isEmpty() && !marked)
+            ++t.unmarked;
+        misses << key + u": \""_s + value + u"\" -> \""_s + got + u'"' +
+                      (marked || got.isEmpty() ? QString() : u" (unmarked)"_s);
+    }
+    if (misses.isEmpty())
+        ++t.exact;
+    if (!misses.isEmpty() || opt.verbose)
+        std::printf("  %-28s reading %s %s (%s)\n", qPrintable(name),
+                    misses.isEmpty() ? "ok   " : "WRONG", qPrintable(misses.join(u"; ")),
+                    qPrintable(reading.text(Field::EDIT_BELGETIPI)));
+    if (!misses.isEmpty())
+        for (Field f : {Field::EDIT_PASS_LINE1, Field::EDIT_PASS_LINE2, Field::EDIT_PASS_LINE3})
+            if (!reading.text(f).isEmpty())
+                std::printf("      zone  %s\n", qPrintable(reading.text(f)));
+}
+
+void printReading(const QString& title, ReadingTally t)
+{
+    std::sort(t.seconds.begin(), t.seconds.end());
+    const double median = t.seconds.empty() ? 0 : t.seconds[t.seconds.size() / 2];
+    std::printf("%s: readings %d/%d exact (%.1f%%), wrong fields %d of which unmarked %d, "
+                "missing %d; time median %.3f s\n",
+                qPrintable(title), t.exact, t.documents, percent(t.exact, t.documents), t.wrong,
+                t.unmarked, t.missing, median);
+}
+
+// The side as the program reads it from its zone alone: the zone's lines
+// as the phrases, kind detection and the reader of the kind.
+void readFromZone(const QImage& image, const std::optional<ZoneReading>& zone, Reading& reading)
+{
+    SWords phrases;
+    if (zone)
+        for (const ZoneLine& line : zone->lines)
+            phrases.push_back(zoneLinePhrase(line, image.width(), image.height(), zone->rotation,
+                                             zone->pitch * 10));
+    const QString listing = phraseListing(phrases);
+    const ZoneReading* found = zone ? &*zone : nullptr;
+    const KindDecision d = DecideKind(phrases, listing, templates(), found);
+    ReadByKind(d.kind, {phrases, QString(), reading, found, d.zoneLines}, true);
+}
+
+// The side through the whole read pipeline with the program's engine.
+void readThroughPipeline(const QImage& image, double dpi, Reading& reading)
+{
+    programState().scanResolution = dpi;
+    HeadlessReadViews views;
+    views.working = image;
+    NoSaver saver;
+    try {
+        ReadPipeline(reading, views, saver).ImageOCRFillForm();
+    } catch (const EException& e) {
+        std::fprintf(stderr, "read failed: %s\n", qPrintable(e.message()));
+    }
+}
+
+// The fields of one reading of both sides of a Turkish card: the front's,
+// with the zone's optional data.
+bench::ExpectedFields bothSides(const bench::ExpectedFields& front,
+                                const bench::ExpectedFields& back)
+{
+    bench::ExpectedFields out = front;
+    for (const auto& [key, value] : back)
+        if (key == u"EDIT_PASS_IDNO")
+            out.append({key, value});
+    return out;
+}
+
+bool runFormats(const Options& opt)
+{
+    struct Named {
+        const char* name;
+        bench::SyntheticFormat format;
+    };
+    const Named zoneFormats[] = {
+        {"td1", bench::SyntheticFormat::Td1},           {"td2", bench::SyntheticFormat::Td2},
+        {"mrva", bench::SyntheticFormat::VisaA},        {"mrvb", bench::SyntheticFormat::VisaB},
+        {"tr-td1", bench::SyntheticFormat::TurkishTd1},
+    };
+    const bool throughEngine = opt.route == u"engine+zone";
+    for (const QString& name : opt.formats) {
+        const auto zoneFormat =
+            std::find_if(std::begin(zoneFormats), std::end(zoneFormats),
+                         [&](const Named& n) { return name == QLatin1String(n.name); });
+        const bool front = name == u"tr-front", card = name == u"tr-card";
+        if (zoneFormat == std::end(zoneFormats) && !front && !card) {
+            std::fprintf(stderr, "unknown format %s\n", qPrintable(name));
+            return false;
+        }
+        std::mt19937 rng(20240611);
+        for (double dpi : opt.dpis) {
+            Totals t;
+            ReadingTally r;
+            for (int i = 0; i < opt.synthetic; ++i) {
+                const QString docName = QStringLiteral("%1 %2 dpi #%3").arg(name).arg(dpi).arg(i);
+                Reading reading;
+                FieldChecks checks(reading);
+                QElapsedTimer timer;
+                timer.start();
+                if (front || card) {
+                    const auto [f, b] = bench::makeTurkishIdCard(dpi, opt.skew, rng);
+                    if (f.image.isNull() || b.image.isNull()) {
+                        std::fprintf(stderr, "fonts missing\n");
+                        return false;
+                    }
+                    if (!opt.dump.isEmpty()) {
+                        QDir().mkpath(opt.dump);
+                        f.image.save(
+                            opt.dump +
+                            QStringLiteral("/%1_%2_%3_front.png").arg(name).arg(dpi).arg(i));
+                        b.image.save(
+                            opt.dump +
+                            QStringLiteral("/%1_%2_%3_back.png").arg(name).arg(dpi).arg(i));
+                    }
+                    readThroughPipeline(f.image, dpi, reading);
+                    if (card)
+                        readThroughPipeline(b.image, dpi, reading);
+                    r.seconds.push_back(double(timer.nsecsElapsed()) / 1e9);
+                    scoreReading(r, docName, reading,
+                                 card ? bothSides(f.fields, b.fields) : f.fields, opt);
+                    continue;
+                }
+                const bench::SyntheticDocument doc =
+                    bench::makeSyntheticDocument(dpi, opt.skew, rng, zoneFormat->format);
+                if (doc.image.isNull()) {
+                    std::fprintf(stderr, "OCR-B glyphs or fonts missing\n");
+                    return false;
+                }
+                if (!opt.dump.isEmpty()) {
+                    QDir().mkpath(opt.dump);
+                    doc.image.save(opt.dump +
+                                   QStringLiteral("/%1_%2_%3.png").arg(name).arg(dpi).arg(i));
+                }
+                ++t.images;
+                ++t.documents;
+                t.lines += int(doc.lines.size());
+                const std::optional<ZoneReading> zone = timedRead(t, doc.image, 0);
+                if (!zone) {
+                    ++t.notFound;
+                    std::printf("  %-28s NOT FOUND\n", qPrintable(docName));
+                } else {
+                    scoreRead(t, docName, doc.lines, zone->texts(), *zone, opt);
+                }
+                timer.restart();
+                if (throughEngine)
+                    readThroughPipeline(doc.image, dpi, reading);
+                else
+                    readFromZone(doc.image, zone, reading);
+                r.seconds.push_back(double(timer.nsecsElapsed()) / 1e9);
+                scoreReading(r, docName, reading, doc.fields, opt);
+            }
+            const QString title = QStringLiteral("%1 %2 dpi").arg(name).arg(dpi);
+            if (t.documents)
+                print(qPrintable(title), t);
+            printReading(title, r);
+        }
+    }
+    return true;
+}
+
 Totals runFolder(const QString& folder, const Options& opt)
 {
     Totals t;
@@ -502,7 +707,13 @@ int main(int argc, char** argv)
             opt.synthetic = args[++i].toInt();
         else if (args[i] == u"--skew" && i + 1 < args.size())
             opt.skew = args[++i].toDouble();
-        else if (args[i].startsWith(u"--")) {
+        else if (args[i] == u"--format" && i + 1 < args.size())
+            opt.formats = args[++i].split(u',', Qt::SkipEmptyParts);
+        else if (args[i] == u"--dpi" && i + 1 < args.size()) {
+            opt.dpis.clear();
+            for (const QString& d : args[++i].split(u',', Qt::SkipEmptyParts))
+                opt.dpis << d.toDouble();
+        } else if (args[i].startsWith(u"--")) {
             std::fprintf(stderr, "unknown option %s\n", qPrintable(args[i]));
             return 2;
         } else
@@ -513,14 +724,22 @@ int main(int argc, char** argv)
     if ((opt.folders.isEmpty() && opt.synthetic <= 0) || !routes.contains(opt.route)) {
         std::fprintf(stderr, "usage: vesikon-bench-zone [--route "
                              "glyph|tesseract|tesseract-alphabet|engine|engine+zone] [--upright] "
-                             "[--synthetic N [--skew DEG]] [--dump DIR] [--verbose] FOLDER...\n");
+                             "[--synthetic N [--skew DEG] [--format F,... [--dpi D,...]]] "
+                             "[--dump DIR] [--verbose] FOLDER...\n");
         return 2;
     }
-    // The engine routes read through the program's OCR layer, with a
-    // program folder of their own.
+    // The readers and the engine routes work in a program folder of their
+    // own.
     QTemporaryDir home;
-    if (opt.route.startsWith(u"engine")) {
-        setProgramFolderOverride(home.path());
+    setProgramFolderOverride(home.path());
+    programState().dateSeparator = u"."_s;
+    programState().nationalityIntoBirthplace = false;
+    programState().archiveFolder = home.path() + u"/Archive/"_s;
+    QDir().mkpath(programState().archiveFolder);
+    const bool needsEngine = opt.route.startsWith(u"engine") ||
+                             opt.formats.contains(u"tr-front"_s) ||
+                             opt.formats.contains(u"tr-card"_s);
+    if (needsEngine) {
         ocrEngineHost().start();
         if (!ocrEngineHost().engine()) {
             std::fprintf(stderr, "%s\n", qPrintable(ocrNotAvailableMessage()));
@@ -536,9 +755,12 @@ int main(int argc, char** argv)
     }
     if (opt.folders.size() > 1)
         print("total", all);
-    if (opt.synthetic > 0)
+    bool ok = true;
+    if (opt.synthetic > 0 && opt.formats.isEmpty())
         runSynthetic(opt.synthetic, opt);
-    if (opt.route.startsWith(u"engine"))
+    else if (opt.synthetic > 0)
+        ok = runFormats(opt);
+    if (needsEngine)
         ocrEngineHost().release();
-    return 0;
+    return ok ? 0 : 2;
 }

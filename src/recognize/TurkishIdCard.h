@@ -1,0 +1,53 @@
+#pragma once
+
+// The Turkish identity card issued since 2017 ("T.C. KİMLİK KARTI"): its
+// front carries no zone and is known by its printed labels, each in Turkish
+// and English ("Soyadı / Surname"), with the value printed below the label;
+// its back carries a zone of three lines of 30 ("I<TUR") with the identity
+// number in the optional data. Either side starts a new reading, unless the
+// reading holds the other side of the same card alone: then the two make
+// one reading, as the old card's sides do.
+
+#include "FieldReading.h"
+#include "SideOutcome.h"
+#include "ocr/Words.h"
+
+#include <QString>
+#include <QStringView>
+
+namespace vesikon {
+
+// How many of the front's labels `text` holds (by the Turkish or the
+// English words of each, as an OCR engine reads them: a letter or two may
+// be wrong in a longer word).
+int turkishIdFrontLabels(QStringView text);
+
+// The fields of the front, from the phrases below its labels:
+// EDIT_TCNO (digits), EDIT_SOYADI, EDIT_ADI, EDIT_DOGUMTARIHI and
+// EDIT_PASS_EXPIRE (dd<sep>mm<sep>yyyy), EDIT_PASS_CINSIYET ("K / F" gives
+// "F", "E / M" "M"), EDIT_PASS_NO (the serial number "A00A00000", digits and
+// letters that OCR confuses put right by position), EDIT_PASS_UYRUK "TUR",
+// EDIT_BELGETIPI "T.C. KİMLİK KARTI". A label not found leaves its field
+// out; a value that does not fit its shape is marked.
+FieldReading TurkishIdFrontFields(const SWords& phrases, const QString& separator);
+
+// The fields of the back: those of its zone (ZoneDocumentFields), the
+// identity number of the optional data in EDIT_TCNO, and EDIT_BELGETIPI
+// "T.C. KİMLİK KARTI".
+FieldReading TurkishIdBackFields(const QStringList& lines, const QString& separator,
+                                 const ZoneReading* zone = nullptr);
+
+// One reading of both sides. The zone is checked by its digits: the
+// identity number, document number, dates and sex are the back's when it
+// vouches for them (a valid identity number, a fitting check digit), else
+// the front's. The names are the front's, with their Turkish letters, and
+// stand unmarked when they spell the zone's names; otherwise the front's
+// marked, or the zone's when the front has none. A birth date whose day,
+// month and year's last two digits agree takes the front's century (the
+// zone's century is a guess). The rest is the back's.
+FieldReading MergeTurkishIdSides(const FieldReading& front, const FieldReading& back);
+
+SideOutcome ReadTurkishIdFront(const SideInput& side);
+SideOutcome ReadTurkishIdBack(const SideInput& side);
+
+} // namespace vesikon

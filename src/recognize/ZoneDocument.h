@@ -1,0 +1,70 @@
+#pragma once
+
+// Documents read from their machine-readable zone alone, whatever state
+// issued them: identity and residence cards (three lines of 30 or two of
+// 36), the Turkish identity card's back ("I<TUR"), the German identity card
+// of three lines, and visas (two lines of 44 or of 36). The zone lines come
+// from the glyph reader or from the phrases; the fields are cut by the
+// layout of the format, the document number's continuation in the optional
+// data included, and every field a check digit or a doubtful cell puts in
+// question is marked.
+
+#include "FieldReading.h"
+#include "SideOutcome.h"
+#include "ocr/Words.h"
+#include "ocr/zone/ZoneReader.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace vesikon {
+
+// Whether `lines` are a zone the readers can take: the line count and
+// lengths of a format, zone characters and capital letters only (a letter
+// beyond the zone's alphabet, a printed "Ñ", is taken as it stands and marks
+// its field), an ASCII letter for the document
+// code, and at least one field (document number, birth or expiry date)
+// whose check digit fits, so that text that merely has the shape is not
+// taken for a zone.
+bool isRecognisedZone(const QStringList& lines);
+
+// The first two or three phrases in a row that, without their spaces, make
+// a recognised zone; empty when there are none.
+QStringList zoneLinesAmong(const SWords& phrases);
+
+// The fields of a zone document (the lines must have a format's count and
+// lengths; others give nothing):
+// EDIT_PASS_LINE1..3 the lines; EDIT_SOYADI and EDIT_ADI the name part
+// split at its first "<<"; EDIT_PASS_NO the document number without
+// fillers, with its continuation when it is longer than nine characters;
+// EDIT_PASS_UYRUK the nationality without fillers; EDIT_DOGUMTARIHI and
+// EDIT_PASS_EXPIRE as the passport reader writes them; EDIT_PASS_CINSIYET
+// "M" or "F", empty for "<" and "X"; EDIT_PASS_IDNO the optional data
+// without fillers.
+//
+// Marked: the number and dates when their check digit fails (all fields a
+// failing composite digit covers, the optional data among them, when no
+// field digit fails); a field with a character that is no zone character,
+// or with a cell the glyph reader doubts (`zone`, when its lines are these);
+// a sex that is none of M, F, X, "<"; a nationality that names no state.
+FieldReading ZoneDocumentFields(const QStringList& lines, const QString& separator,
+                                const ZoneReading* zone = nullptr);
+
+// The zone lines of a side: those the kind was decided by, else the glyph
+// reader's when they make a zone, else those among the phrases.
+QStringList zoneLinesOf(const SideInput& side);
+
+// Which zone document a side is, for its kind text.
+enum class ZoneDocumentType {
+    IdCard,       // "KİMLİK KARTI": an identity or residence card of any state
+    GermanIdCard, // "Alman Kimliği": the German card of three lines
+    Visa,         // "VİZE"
+};
+
+// Reads a zone document side: the front-side preparation, the zone's fields
+// (ZoneDocumentFields) with the kind text in EDIT_BELGETIPI, and the front
+// placement. A German card's nationality "D" is written "DEU", as the old
+// German card's has always been.
+SideOutcome ReadZoneDocument(const SideInput& side, ZoneDocumentType type);
+
+} // namespace vesikon

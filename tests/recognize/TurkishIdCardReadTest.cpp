@@ -1,0 +1,77 @@
+// The new Turkish identity card read as a clerk reads it: the front, then
+// the back, each through the whole read pipeline with the real engine, into
+// one reading.
+#include "Printers.h"
+#include "Synthetic.h"
+#include "app/ProgramState.h"
+#include "app/Reading.h"
+#include "ocr/EngineHost.h"
+#include "recognize/FieldChecks.h"
+#include "recognize/ReadPipeline.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TempProgramFolder.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+using namespace vesikon;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class CountingSaver final : public ReadingSaver {
+public:
+    int saves = 0;
+    void save() override { ++saves; }
+};
+
+TEST(TurkishIdCardReadTest, FrontAndBackMakeOneReading)
+{
+    test::TempProgramFolder home;
+    test::ScriptedDialogs dialogs;
+    ocrEngineHost().start();
+    ASSERT_NE(ocrEngineHost().engine(), nullptr) << dialogs.messages.join(u'\n').toStdString();
+    ProgramState& state = programState();
+    state.dateSeparator = u"."_s;
+    state.showOriginal = false;
+    state.scanResolution = 300;
+    state.archiveFolder = home.file(u"Archive/"_s);
+    QDir().mkpath(state.archiveFolder);
+
+    // A holder whose names carry Turkish letters and two given names
+    // (ÖZDEMİR, ALİ RIZA).
+    std::mt19937 rng(1);
+    const auto [front, back] = bench::makeTurkishIdCard(300, 1.0, rng);
+    ASSERT_FALSE(front.image.isNull()) << "the card's fonts are missing";
+    ASSERT_FALSE(back.image.isNull());
+
+    Reading reading;
+    FieldChecks checks(reading);
+    HeadlessReadViews views;
+    CountingSaver saver;
+    views.working = front.image;
+    const ReadReport frontRead = ReadPipeline(reading, views, saver).ImageOCRFillForm();
+    EXPECT_EQ(frontRead.decision.kind, DocumentKind::TurkishIdFront)
+        << frontRead.listing.toStdString();
+    views.working = back.image;
+    const ReadReport backRead = ReadPipeline(reading, views, saver).ImageOCRFillForm();
+    EXPECT_EQ(backRead.decision.kind, DocumentKind::TurkishIdCard)
+        << "the issuer's \"NÜFUS\" does not make it an old card's side";
+    ocrEngineHost().release();
+
+    // The front's fields with their Turkish letters, the number and dates
+    // the zone's digits vouch for, the identity number of the optional data.
+    for (const auto& [name, value] : front.fields) {
+        const Field field = *fieldByName(name);
+        EXPECT_EQ(reading.text(field), value) << name.toStdString();
+        EXPECT_FALSE(reading.isMarked(field)) << name.toStdString();
+    }
+    EXPECT_EQ(reading.text(Field::EDIT_PASS_IDNO), reading.text(Field::EDIT_TCNO));
+    EXPECT_EQ(reading.text(Field::EDIT_ONYUZ), frontRead.archiveName);
+    EXPECT_EQ(reading.text(Field::EDIT_ARKAYUZ), backRead.archiveName);
+    EXPECT_FALSE(views.front.isNull());
+    EXPECT_FALSE(views.back.isNull());
+    EXPECT_EQ(saver.saves, 2);
+}
+
+} // namespace

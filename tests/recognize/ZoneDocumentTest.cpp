@@ -1,0 +1,375 @@
+// Zone documents of any state: zone lines to reading fields per format,
+// the kind a zone decides, and the two sides of the new Turkish card.
+#include "recognize/ZoneDocument.h"
+
+#include "Printers.h"
+#include "app/ProgramState.h"
+#include "app/Reading.h"
+#include "recognize/FieldChecks.h"
+#include "recognize/KindDetection.h"
+#include "recognize/TurkishIdCard.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TempProgramFolder.h"
+
+#include <QStringList>
+#include <gtest/gtest.h>
+#include <map>
+
+using namespace vesikon;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Expected = std::map<Field, QString>;
+
+struct ZoneCase {
+    const char* name;
+    QStringList lines;
+    Expected fields;
+    std::vector<Field> marked;
+};
+
+// The fields the zone reader fills, to compare in full.
+constexpr Field kZoneFields[] = {Field::EDIT_SOYADI,      Field::EDIT_ADI,
+                                 Field::EDIT_PASS_NO,     Field::EDIT_PASS_UYRUK,
+                                 Field::EDIT_DOGUMTARIHI, Field::EDIT_PASS_CINSIYET,
+                                 Field::EDIT_PASS_IDNO,   Field::EDIT_PASS_EXPIRE};
+
+const QStringList kUtopiaTd1 = {u"I<UTOD231458907<<<<<<<<<<<<<<<"_s,
+                                u"7408122F1204159UTO<<<<<<<<<<<6"_s,
+                                u"ERIKSSON<<ANNA<MARIA<<<<<<<<<<"_s};
+const QStringList kTurkishBack = {u"I<TURA01B23456612345678950<<<<"_s,
+                                  u"9001011F3001019TUR<<<<<<<<<<<6"_s,
+                                  u"OZTURK<<AYSE<GUL<<<<<<<<<<<<<<"_s};
+
+TEST(ZoneDocumentTest, LinesGiveTheirFieldsPerFormat)
+{
+    const ZoneCase cases[] = {
+        {"card of three lines",
+         kUtopiaTd1,
+         {{Field::EDIT_SOYADI, u"ERIKSSON"_s},
+          {Field::EDIT_ADI, u"ANNA MARIA"_s},
+          {Field::EDIT_PASS_NO, u"D23145890"_s},
+          {Field::EDIT_PASS_UYRUK, u"UTO"_s},
+          {Field::EDIT_DOGUMTARIHI, u"12.08.1974"_s},
+          {Field::EDIT_PASS_CINSIYET, u"F"_s},
+          {Field::EDIT_PASS_IDNO, u""_s},
+          {Field::EDIT_PASS_EXPIRE, u"15.04.2012"_s}},
+         {}},
+        {"long document number continues in the optional data",
+         {u"I<UTOD23145890<7349<<<<<<<<<<<"_s, u"3407127M9507122UTO<<<<<<<<<<<2"_s,
+          u"STEVENSON<<PETER<JOHN<<<<<<<<<"_s},
+         {{Field::EDIT_SOYADI, u"STEVENSON"_s},
+          {Field::EDIT_ADI, u"PETER JOHN"_s},
+          {Field::EDIT_PASS_NO, u"D23145890734"_s},
+          {Field::EDIT_PASS_UYRUK, u"UTO"_s},
+          {Field::EDIT_DOGUMTARIHI, u"12.07.1934"_s},
+          {Field::EDIT_PASS_CINSIYET, u"M"_s},
+          {Field::EDIT_PASS_IDNO, u""_s},
+          {Field::EDIT_PASS_EXPIRE, u"12.07.2095"_s}},
+         {}},
+        {"Turkish card: identity number in the optional data",
+         kTurkishBack,
+         {{Field::EDIT_SOYADI, u"OZTURK"_s},
+          {Field::EDIT_ADI, u"AYSE GUL"_s},
+          {Field::EDIT_PASS_NO, u"A01B23456"_s},
+          {Field::EDIT_PASS_UYRUK, u"TUR"_s},
+          {Field::EDIT_DOGUMTARIHI, u"01.01.1990"_s},
+          {Field::EDIT_PASS_CINSIYET, u"F"_s},
+          {Field::EDIT_PASS_IDNO, u"12345678950"_s},
+          {Field::EDIT_PASS_EXPIRE, u"01.01.2030"_s}},
+         {}},
+        {"sex '<' stays empty; Germany's state code",
+         {u"IDD<<T220001293<<<<<<<<<<<<<<<"_s, u"6408125<2010315D<<<<<<<<<<<<<4"_s,
+          u"MUSTERMANN<<ERIKA<<<<<<<<<<<<<"_s},
+         {{Field::EDIT_SOYADI, u"MUSTERMANN"_s},
+          {Field::EDIT_ADI, u"ERIKA"_s},
+          {Field::EDIT_PASS_NO, u"T22000129"_s},
+          {Field::EDIT_PASS_UYRUK, u"D"_s},
+          {Field::EDIT_PASS_CINSIYET, u""_s},
+          {Field::EDIT_PASS_EXPIRE, u"31.10.2020"_s}},
+         {}},
+        {"card of two lines",
+         {u"I<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<"_s, u"D231458907UTO7408122F1204159<<<<<<<6"_s},
+         {{Field::EDIT_SOYADI, u"ERIKSSON"_s},
+          {Field::EDIT_ADI, u"ANNA MARIA"_s},
+          {Field::EDIT_PASS_NO, u"D23145890"_s},
+          {Field::EDIT_PASS_UYRUK, u"UTO"_s},
+          {Field::EDIT_DOGUMTARIHI, u"12.08.1974"_s},
+          {Field::EDIT_PASS_CINSIYET, u"F"_s},
+          {Field::EDIT_PASS_IDNO, u""_s},
+          {Field::EDIT_PASS_EXPIRE, u"15.04.2012"_s}},
+         {}},
+        {"visa of two lines of 44: optional data to the end",
+         {u"VIUSATRAVELER<<HAPPYPERSON<<<<<<<<<<<<<<<<<<"_s,
+          u"555123ABC6GBR6502056F0412236IFLND00AMS803085"_s},
+         {{Field::EDIT_SOYADI, u"TRAVELER"_s},
+          {Field::EDIT_ADI, u"HAPPYPERSON"_s},
+          {Field::EDIT_PASS_NO, u"555123ABC"_s},
+          {Field::EDIT_PASS_UYRUK, u"GBR"_s},
+          {Field::EDIT_DOGUMTARIHI, u"05.02.1965"_s},
+          {Field::EDIT_PASS_CINSIYET, u"F"_s},
+          {Field::EDIT_PASS_IDNO, u"IFLND00AMS803085"_s},
+          {Field::EDIT_PASS_EXPIRE, u"23.12.2004"_s}},
+         {}},
+        {"visa of two lines of 36",
+         {u"VCPOLKOWALSKA<KWIATKOWSKA<<BEATA<<<<"_s, u"PL00000008POL6002084F0505011<<<<<<<0"_s},
+         {{Field::EDIT_SOYADI, u"KOWALSKA KWIATKOWSKA"_s},
+          {Field::EDIT_ADI, u"BEATA"_s},
+          {Field::EDIT_PASS_NO, u"PL0000000"_s},
+          {Field::EDIT_PASS_IDNO, u"0"_s}},
+         {}},
+        {"a failing check digit marks its field, the text stays",
+         {kUtopiaTd1[0], u"7408125F1204159UTO<<<<<<<<<<<6"_s, kUtopiaTd1[2]},
+         {{Field::EDIT_DOGUMTARIHI, u"12.08.1974"_s}},
+         {Field::EDIT_DOGUMTARIHI}},
+        {"only the composite fails: every field it covers",
+         {u"I<UTOD231458907<<<<<<<<<<<<<<<"_s, u"7408122F1204159UTO<<<<<<<<<<<7"_s, kUtopiaTd1[2]},
+         {{Field::EDIT_PASS_NO, u"D23145890"_s}},
+         {Field::EDIT_PASS_NO, Field::EDIT_DOGUMTARIHI, Field::EDIT_PASS_EXPIRE,
+          Field::EDIT_PASS_IDNO}},
+        {"a letter beyond the zone's alphabet is kept and marked",
+         {u"I<ESPAAA1000018<<<<<<<<<<<<<<<"_s, u"7212011X3101230ESP<<<<<<<<<<<4"_s,
+          u"ESPAÑOLA<ESPAÑOLA<<CARMEN<<<<<"_s},
+         {{Field::EDIT_SOYADI, u"ESPAÑOLA ESPAÑOLA"_s},
+          {Field::EDIT_ADI, u"CARMEN"_s},
+          {Field::EDIT_PASS_CINSIYET, u""_s}},
+         {Field::EDIT_SOYADI}},
+        {"a nationality that names no state is marked",
+         {u"IDROUSAVA<<SUPERMAN<<<<<<<<<<<<<<<<<"_s, u"HD198025<51328505095M130509012049941"_s},
+         {{Field::EDIT_PASS_UYRUK, u"132"_s}, {Field::EDIT_PASS_IDNO, u"1204994"_s}},
+         {Field::EDIT_PASS_UYRUK}},
+    };
+    for (const ZoneCase& c : cases) {
+        const FieldReading r = ZoneDocumentFields(c.lines, u"."_s);
+        for (const auto& [field, text] : c.fields)
+            EXPECT_EQ(r.text(field), text)
+                << c.name << " " << fieldInfo(field).name.toString().toStdString();
+        for (Field f : kZoneFields) {
+            const bool expected = std::find(c.marked.begin(), c.marked.end(), f) != c.marked.end();
+            EXPECT_EQ(r.isMarked(f), expected)
+                << c.name << " mark of " << fieldInfo(f).name.toString().toStdString();
+        }
+        EXPECT_EQ(r.text(Field::EDIT_PASS_LINE1), c.lines[0]) << c.name;
+    }
+}
+
+TEST(ZoneDocumentTest, CellsTheGlyphReaderDoubtsMarkTheirFields)
+{
+    ZoneReading zone;
+    zone.format = ZoneFormat::TD1;
+    for (const QString& text : kUtopiaTd1)
+        zone.lines.push_back({text, {}, {}, std::vector<bool>(30, false)});
+    zone.lines[2].doubtful[12] = true; // in "ANNA"
+    zone.lines[1].doubtful[16] = true; // in the nationality
+    const FieldReading r = ZoneDocumentFields(kUtopiaTd1, u"."_s, &zone);
+    EXPECT_TRUE(r.isMarked(Field::EDIT_ADI));
+    EXPECT_TRUE(r.isMarked(Field::EDIT_PASS_UYRUK));
+    EXPECT_FALSE(r.isMarked(Field::EDIT_SOYADI));
+    EXPECT_FALSE(r.isMarked(Field::EDIT_PASS_NO));
+}
+
+TEST(ZoneDocumentTest, ZoneDecidesTheKind)
+{
+    struct Case {
+        const char* name;
+        QStringList lines;
+        DocumentKind kind;
+    };
+    const Case cases[] = {
+        {"passport",
+         {u"P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<"_s,
+          u"L898902C36UTO7408122F1204159ZE184226B<<<<<10"_s},
+         DocumentKind::Passport},
+        {"visa of 44",
+         {u"VIUSATRAVELER<<HAPPYPERSON<<<<<<<<<<<<<<<<<<"_s,
+          u"555123ABC6GBR6502056F0412236IFLND00AMS803085"_s},
+         DocumentKind::Visa},
+        {"visa of 36",
+         {u"VCPOLKOWALSKA<KWIATKOWSKA<<BEATA<<<<"_s, u"PL00000008POL6002084F0505011<<<<<<<0"_s},
+         DocumentKind::Visa},
+        {"old German card",
+         {u"IDD<<HARTMANN<<PETRA<<<<<<<<<<<<<<<<"_s, u"1630201274D<<3912088<2809140<<<<<<<6"_s},
+         DocumentKind::GermanCard},
+        {"card of two lines of another state",
+         {u"I<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<"_s, u"D231458907UTO7408122F1204159<<<<<<<6"_s},
+         DocumentKind::IdCard},
+        {"Belgian card",
+         {u"IDBEL5900197139<<<<<<<<<<<<<<<"_s, u"8512316F2608019BEL<<<<<<<<<<<6"_s,
+          u"VAN<DEN<BOSSCHE<<ANNEL<<<<<<<<"_s},
+         DocumentKind::BelgianCard},
+        {"German card of three lines",
+         {u"IDD<<T220001293<<<<<<<<<<<<<<<"_s, u"6408125<2010315D<<<<<<<<<<<<<4"_s,
+          u"MUSTERMANN<<ERIKA<<<<<<<<<<<<<"_s},
+         DocumentKind::GermanIdCard},
+        {"Turkish card", kTurkishBack, DocumentKind::TurkishIdCard},
+        {"card of three lines of another state", kUtopiaTd1, DocumentKind::IdCard},
+    };
+    for (const Case& c : cases) {
+        SWords words{{u"NÜFUS VE VATANDAŞLIK"_s, 100, 300, 500, 320}};
+        for (qsizetype i = 0; i < c.lines.size(); ++i)
+            words.push_back({c.lines[i], 100, 490 + 22 * int(i), 100 + 13 * int(c.lines[i].size()),
+                             510 + 22 * int(i)});
+        // The listing's "NÜFUS " would take the side for an old Turkish
+        // card: a zone that reads as one outweighs it.
+        const KindDecision d = DecideKind(words, u"1. NÜFUS VE VATANDAŞLIK\n"_s);
+        EXPECT_EQ(d.kind, c.kind) << c.name;
+        EXPECT_EQ(d.zoneLines, c.lines) << c.name;
+    }
+}
+
+TEST(ZoneDocumentTest, GermanAndBelgianTemplatesTakeOnlyTheirOwnCards)
+{
+    // A Latvian card read with one filler lost: the lines are no zone, but
+    // they fit the Belgian template and name another state.
+    const SWords latvian{{u"IDLVAPA99999992<<<<<<<<<<<<<<<"_s, 100, 490, 500, 510},
+                         {u"8201019F2301015LVA<<<<<<<<<<<4"_s, 100, 512, 500, 532},
+                         {u"PARAUDZINS<<ANNA<<<<<<<<<<<<<"_s, 100, 534, 500, 554}};
+    const KindDecision d = DecideKind(latvian, u"1. IDLVAPA99999992<<<<<<<<<<<<<<<\n"_s);
+    EXPECT_EQ(d.kind, DocumentKind::IdCard);
+    ASSERT_EQ(d.zoneLines.size(), 3);
+    EXPECT_EQ(d.zoneLines[2], u"PARAUDZINS<<ANNA<<<<<<<<<<<<<_"_s);
+}
+
+class ZoneDocumentReaderTest : public ::testing::Test {
+protected:
+    ~ZoneDocumentReaderTest() override { programState().nationalityIntoBirthplace = true; }
+
+    test::TempProgramFolder home;
+    test::ScriptedDialogs dialogs;
+    Reading reading;
+    FieldChecks checks{reading};
+};
+
+TEST_F(ZoneDocumentReaderTest, KindTextsAndNationalityFromTheZone)
+{
+    programState().nationalityIntoBirthplace = false;
+    struct Case {
+        QStringList lines;
+        QString type;
+        QString nationality;
+    };
+    const Case cases[] = {
+        {kUtopiaTd1, u"KİMLİK KARTI"_s, u"UTO"_s},
+        {{u"IDD<<T220001293<<<<<<<<<<<<<<<"_s, u"6408125<2010315D<<<<<<<<<<<<<4"_s,
+          u"MUSTERMANN<<ERIKA<<<<<<<<<<<<<"_s},
+         u"Alman Kimliği"_s,
+         u"DEU"_s},
+        {{u"VCPOLKOWALSKA<KWIATKOWSKA<<BEATA<<<<"_s, u"PL00000008POL6002084F0505011<<<<<<<0"_s},
+         u"VİZE"_s,
+         u"POL"_s},
+        {{u"IDBEL5900197139<<<<<<<<<<<<<<<"_s, u"8512316F2608019NLD<<<<<<<<<<<6"_s,
+          u"VAN<DEN<BOSSCHE<<ANNEL<<<<<<<<"_s},
+         u"Belçika Kimliği"_s,
+         u"NLD"_s},
+    };
+    for (const Case& c : cases) {
+        SWords words;
+        for (qsizetype i = 0; i < c.lines.size(); ++i)
+            words.push_back({c.lines[i], 100, 490 + 22 * int(i), 100 + 13 * int(c.lines[i].size()),
+                             510 + 22 * int(i)});
+        const KindDecision d = DecideKind(words, QString());
+        const SideOutcome outcome =
+            ReadByKind(d.kind, {words, u"k.jpg"_s, reading, nullptr, d.zoneLines}, true);
+        EXPECT_EQ(reading.text(Field::EDIT_BELGETIPI), c.type);
+        EXPECT_EQ(reading.text(Field::EDIT_PASS_UYRUK), c.nationality) << c.type.toStdString();
+        EXPECT_EQ(outcome.place, SidePlace::Front);
+        EXPECT_EQ(reading.text(Field::EDIT_ONYUZ), u"k.jpg");
+    }
+}
+
+TEST_F(ZoneDocumentReaderTest, TurkishBackGivesTheIdentityNumberCheckedByItsRule)
+{
+    const FieldReading good = TurkishIdBackFields(kTurkishBack, u"."_s);
+    EXPECT_EQ(good.text(Field::EDIT_TCNO), u"12345678950");
+    EXPECT_EQ(good.text(Field::EDIT_BELGETIPI), u"T.C. KİMLİK KARTI");
+    applyFieldReading(reading, good);
+    EXPECT_FALSE(reading.isMarked(Field::EDIT_TCNO));
+
+    // A number whose own digits do not fit: the zone's digits still fit
+    // (the composite is made to), the identity number rule marks it.
+    QStringList bad = kTurkishBack;
+    bad[0].replace(15, 11, u"12345678951"_s);
+    bad[1].replace(29, 1, u"7"_s);
+    applyFieldReading(reading, TurkishIdBackFields(bad, u"."_s));
+    EXPECT_EQ(reading.text(Field::EDIT_TCNO), u"12345678951");
+    EXPECT_TRUE(reading.isMarked(Field::EDIT_TCNO));
+}
+
+TEST_F(ZoneDocumentReaderTest, TurkishSidesMergeIntoOneReading)
+{
+    FieldReading front;
+    front.set(Field::EDIT_TCNO, u"12345678950"_s);
+    front.set(Field::EDIT_SOYADI, u"ÖZTÜRK"_s);
+    front.set(Field::EDIT_ADI, u"AYŞE GÜL"_s);
+    front.set(Field::EDIT_DOGUMTARIHI, u"01.01.1990"_s);
+    front.set(Field::EDIT_PASS_CINSIYET, u"F"_s);
+    front.set(Field::EDIT_PASS_NO, u"A01B23458"_s); // misread; the zone's digit vouches
+    front.set(Field::EDIT_PASS_EXPIRE, u"01.01.2030"_s);
+    front.set(Field::EDIT_BELGETIPI, u"T.C. KİMLİK KARTI"_s);
+    const FieldReading back = TurkishIdBackFields(kTurkishBack, u"."_s);
+
+    FieldReading merged = MergeTurkishIdSides(front, back);
+    EXPECT_EQ(merged.text(Field::EDIT_SOYADI), u"ÖZTÜRK") << "Turkish letters from the front";
+    EXPECT_FALSE(merged.isMarked(Field::EDIT_SOYADI));
+    EXPECT_EQ(merged.text(Field::EDIT_ADI), u"AYŞE GÜL");
+    EXPECT_EQ(merged.text(Field::EDIT_PASS_NO), u"A01B23456");
+    EXPECT_EQ(merged.text(Field::EDIT_TCNO), u"12345678950");
+    EXPECT_EQ(merged.text(Field::EDIT_PASS_IDNO), u"12345678950");
+
+    // A name that does not spell the zone's is kept but marked; a birth date
+    // a century off on the zone takes the front's century.
+    front.set(Field::EDIT_ADI, u"AYŞE GÖL"_s);
+    front.set(Field::EDIT_DOGUMTARIHI, u"01.01.1915"_s);
+    FieldReading oldBack = back;
+    oldBack.set(Field::EDIT_DOGUMTARIHI, u"01.01.2015"_s); // "150101" in the zone
+    merged = MergeTurkishIdSides(front, oldBack);
+    EXPECT_EQ(merged.text(Field::EDIT_ADI), u"AYŞE GÖL");
+    EXPECT_TRUE(merged.isMarked(Field::EDIT_ADI));
+    EXPECT_EQ(merged.text(Field::EDIT_DOGUMTARIHI), u"01.01.1915");
+}
+
+TEST(TurkishIdFrontTest, ValuesAreReadBelowTheirLabels)
+{
+    // Labels and values in 150-dpi units, as the OCR gives them; two labels
+    // of a row read as one phrase.
+    const SWords phrases = {
+        {u"TÜRKİYE CUMHURİYETİ KİMLİK KARTI"_s, 60, 20, 440, 40},
+        {u"T.C. Kimlik No / TR Identity No"_s, 200, 60, 380, 72},
+        {u"1234567895O"_s, 200, 76, 330, 94},
+        {u"Soyadı / Surname"_s, 200, 100, 300, 112},
+        {u"ÖZTÜRK"_s, 200, 116, 290, 134},
+        {u"Adı / Given Name(s)"_s, 200, 140, 320, 152},
+        {u"AYŞE GÜL"_s, 200, 156, 300, 174},
+        {u"Doğum Tarihi / Date of Birth Cinsiyeti / Gender"_s, 200, 180, 480, 192},
+        {u"01.01.1990"_s, 200, 196, 300, 214},
+        {u"K / F"_s, 380, 196, 420, 214},
+        {u"Seri No / Document No"_s, 200, 220, 330, 232},
+        {u"Son Geçerlilik / Valid Until"_s, 380, 220, 520, 232},
+        {u"AO1B23456"_s, 200, 236, 310, 254},
+        {u"01.01.2030"_s, 380, 236, 480, 254},
+    };
+    EXPECT_EQ(turkishIdFrontLabels(u"Soyadı / Surname Date of Birth Valid Unti1"), 3);
+    EXPECT_EQ(turkishIdFrontLabels(u"SOYADI ADI BABA ADI DOĞUM YERİ NÜFUS CÜZDANI"), 0);
+
+    const FieldReading r = TurkishIdFrontFields(phrases, u"."_s);
+    const Expected expected = {
+        {Field::EDIT_TCNO, u"12345678950"_s},
+        {Field::EDIT_SOYADI, u"ÖZTÜRK"_s},
+        {Field::EDIT_ADI, u"AYŞE GÜL"_s},
+        {Field::EDIT_DOGUMTARIHI, u"01.01.1990"_s},
+        {Field::EDIT_PASS_CINSIYET, u"F"_s},
+        {Field::EDIT_PASS_NO, u"A01B23456"_s},
+        {Field::EDIT_PASS_EXPIRE, u"01.01.2030"_s},
+        {Field::EDIT_PASS_UYRUK, u"TUR"_s},
+        {Field::EDIT_BELGETIPI, u"T.C. KİMLİK KARTI"_s},
+    };
+    for (const auto& [field, text] : expected) {
+        EXPECT_EQ(r.text(field), text) << fieldInfo(field).name.toString().toStdString();
+        EXPECT_FALSE(r.isMarked(field)) << fieldInfo(field).name.toString().toStdString();
+    }
+    EXPECT_EQ(DecideKind(phrases, u"Soyadı / Surname\nDate of Birth\nSeri No"_s).kind,
+              DocumentKind::TurkishIdFront);
+}
+
+} // namespace
