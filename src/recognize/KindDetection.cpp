@@ -30,10 +30,6 @@ bool hasBackWord(QStringView listing)
     return false;
 }
 
-// A listing with this many labels of the new Turkish card's front is that
-// front: one or two could be stray words of another document.
-constexpr int kFrontLabelsNeeded = 3;
-
 // The zone lines a template placed on the phrases, without their spaces.
 QStringList placedLines(const SScanInfos& templ, const SWords& words, int count)
 {
@@ -154,7 +150,7 @@ KindDecision DecideKind(const SWords& words, QStringView listing, const Template
         return d;
     }
     d.frontLabels = turkishIdFrontLabels(listing);
-    if (d.frontLabels >= kFrontLabelsNeeded) {
+    if (!d.frontWord && isTurkishIdFront(words, listing)) {
         d.kind = DocumentKind::TurkishIdFront;
         return d;
     }

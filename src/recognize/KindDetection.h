@@ -58,8 +58,9 @@ struct KindDecision {
 //
 // A recognised zone (the glyph reader's, else two or three phrases that make
 // one) decides the kind by itself, whatever else the side holds. Without
-// one, a listing with at least three labels of the new Turkish card's front
-// is that front. Otherwise the template scores and words decide; a German
+// one, the new Turkish card's front is known by its labels or its title and
+// identity number (isTurkishIdFront), unless the listing holds the old
+// card's "NÜFUS ". Otherwise the template scores and words decide; a German
 // or Belgian zone whose lines, as the template places them, name another
 // issuing state goes to the reader of other states' cards.
 KindDecision DecideKind(const SWords& words, QStringView listing, const Templates& t = templates(),

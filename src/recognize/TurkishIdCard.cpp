@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -203,10 +204,64 @@ bool holdsLabel(const QString& text)
     return false;
 }
 
+// A value found on the card: its text and where it stands.
+struct FoundValue {
+    QString text;
+    SWord box;
+};
+
+bool isLabelPiece(const std::vector<LabelAt>& labels, size_t phrase)
+{
+    for (const LabelAt& l : labels)
+        if (std::find(l.pieces.begin(), l.pieces.end(), phrase) != l.pieces.end())
+            return true;
+    return false;
+}
+
+// `first` and the phrases that go on its line to the right of it, up to
+// `columnEnd`, joined with spaces: a value of several words may have come
+// as several phrases.
+FoundValue lineFrom(const SWords& phrases, size_t first, const std::vector<LabelAt>& labels,
+                    double columnEnd)
+{
+    std::vector<const SWord*> line = {&phrases[first]};
+    const SWord& start = phrases[first];
+    const double height = std::max(1, start.y2 - start.y1);
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (size_t i = 0; i < phrases.size(); ++i) {
+            const SWord& w = phrases[i];
+            const SWord& last = *line.back();
+            if (std::find(line.begin(), line.end(), &w) != line.end() || isLabelPiece(labels, i) ||
+                std::abs(middleY(w) - middleY(start)) > 0.5 * height || w.x1 < last.x2 - 2 ||
+                w.x1 - last.x2 > 1.5 * height || w.x1 >= columnEnd || holdsLabel(w.text))
+                continue;
+            line.push_back(&w);
+            grew = true;
+        }
+    }
+    FoundValue value;
+    value.box = start;
+    for (const SWord* w : line) {
+        if (!value.text.isEmpty())
+            value.text += u' ';
+        for (qsizetype i = 0; i < w->text.size(); ++i)
+            if (charX(*w, double(i) + 0.5) < columnEnd)
+                value.text += w->text[i];
+        value.box.x2 = std::max(value.box.x2, w->x2);
+        value.box.y1 = std::min(value.box.y1, w->y1);
+        value.box.y2 = std::max(value.box.y2, w->y2);
+    }
+    value.text = value.text.simplified();
+    value.box.text = value.text;
+    return value;
+}
+
 // The value printed below a label: the phrase below it, within three label
 // heights, nearest to it down and across, that is no label nor part of one;
 // cut where the next label of the row begins.
-QString valueBelow(const SWords& phrases, const LabelAt& at, const std::vector<LabelAt>& allLabels)
+std::optional<FoundValue> valueBelow(const SWords& phrases, const LabelAt& at,
+                                     const std::vector<LabelAt>& allLabels)
 {
     const double height = std::max(1, at.y2 - at.y1);
     const double middle = (at.y1 + at.y2) / 2.0;
@@ -215,52 +270,24 @@ QString valueBelow(const SWords& phrases, const LabelAt& at, const std::vector<L
         if (std::abs((other.y1 + other.y2) / 2.0 - middle) < height && other.x1 > at.x1 + height)
             columnEnd = std::min(columnEnd, other.x1 - 0.5 * height);
 
-    const auto isPiece = [&](size_t i) {
-        for (const LabelAt& l : allLabels)
-            if (std::find(l.pieces.begin(), l.pieces.end(), i) != l.pieces.end())
-                return true;
-        return false;
-    };
     const SWord* best = nullptr;
+    size_t bestIndex = 0;
     double bestDistance = 0;
     for (size_t i = 0; i < phrases.size(); ++i) {
         const SWord& w = phrases[i];
         if (w.y1 < middle || w.y1 > at.y2 + 3 * height || w.x1 >= columnEnd ||
-            w.x2 <= at.x1 - 2 * height || isPiece(i) || holdsLabel(w.text))
+            w.x2 <= at.x1 - 2 * height || isLabelPiece(allLabels, i) || holdsLabel(w.text))
             continue;
         const double distance = (w.y1 - at.y2) + 0.5 * std::abs(w.x1 - at.x1);
         if (!best || distance < bestDistance) {
             best = &w;
+            bestIndex = i;
             bestDistance = distance;
         }
     }
     if (!best)
-        return {};
-    // A value of several words may have come as several phrases of its line.
-    std::vector<const SWord*> line = {best};
-    const double valueHeight = std::max(1, best->y2 - best->y1);
-    for (bool grew = true; grew;) {
-        grew = false;
-        for (size_t i = 0; i < phrases.size(); ++i) {
-            const SWord& w = phrases[i];
-            const SWord& last = *line.back();
-            if (std::find(line.begin(), line.end(), &w) != line.end() || isPiece(i) ||
-                std::abs(middleY(w) - middleY(*best)) > 0.5 * valueHeight || w.x1 < last.x2 - 2 ||
-                w.x1 - last.x2 > 1.5 * valueHeight || w.x1 >= columnEnd || holdsLabel(w.text))
-                continue;
-            line.push_back(&w);
-            grew = true;
-        }
-    }
-    QString value;
-    for (const SWord* w : line) {
-        if (!value.isEmpty())
-            value += u' ';
-        for (qsizetype i = 0; i < w->text.size(); ++i)
-            if (charX(*w, double(i) + 0.5) < columnEnd)
-                value += w->text[i];
-    }
-    return value.simplified();
+        return std::nullopt;
+    return lineFrom(phrases, bestIndex, allLabels, columnEnd);
 }
 
 // Letters and the spaces between words, in capitals as the card prints
@@ -374,7 +401,150 @@ bool holdsOtherSideOf(const Reading& reading, Field otherSidePath, Field thisSid
     return !bothValid || held == tcNumber;
 }
 
+bool sameBox(const SWord& a, const SWord& b)
+{
+    return a.x1 == b.x1 && a.y1 == b.y1;
+}
+
+bool isDateValue(const QString& text)
+{
+    return text.size() <= 12 && digitCount(DigitFilter(text)) == 8;
+}
+
+int yearOf(const QString& text)
+{
+    return DigitsOnly(text).right(4).toInt();
+}
+
+// Letters and spaces only (an engine reads a capital as a small letter
+// now and then).
+bool looksLikeName(const QString& text)
+{
+    bool letters = false;
+    for (QChar c : text) {
+        if (!c.isLetter() && c != u' ')
+            return false;
+        letters = letters || c.isLetter();
+    }
+    return letters;
+}
+
+// Values whose label the engine did not read, found by their own shape
+// among the phrases that are no label: the identity number by its check
+// digits, the dates (the earlier year the birth, the later the expiry), the
+// serial number, the sex ("K / F"), and the two names, surname above given
+// names, between the identity number and the birth date.
+void findByShape(const SWords& phrases, const std::vector<LabelAt>& labels,
+                 std::map<Field, FoundValue>& found)
+{
+    std::vector<size_t> free;
+    for (size_t i = 0; i < phrases.size(); ++i)
+        if (!isLabelPiece(labels, i) && !holdsLabel(phrases[i].text))
+            free.push_back(i);
+    const auto taken = [&](const SWord& w) {
+        for (const auto& [field, value] : found)
+            if (sameBox(value.box, w))
+                return true;
+        return false;
+    };
+    const auto take = [&](Field field, size_t i) {
+        found[field] = lineFrom(phrases, i, labels, INT_MAX);
+    };
+
+    if (!found.count(Field::EDIT_TCNO))
+        for (size_t i : free) {
+            const QString digits = DigitsOnly(phrases[i].text);
+            if (digits.size() == 11 && IsTcNumber(digits) && !taken(phrases[i])) {
+                take(Field::EDIT_TCNO, i);
+                break;
+            }
+        }
+    std::vector<size_t> dates;
+    for (size_t i : free)
+        if (isDateValue(phrases[i].text) && !taken(phrases[i]))
+            dates.push_back(i);
+    std::sort(dates.begin(), dates.end(), [&](size_t a, size_t b) {
+        return yearOf(phrases[a].text) < yearOf(phrases[b].text);
+    });
+    if (!found.count(Field::EDIT_DOGUMTARIHI) && !dates.empty()) {
+        take(Field::EDIT_DOGUMTARIHI, dates.front());
+        dates.erase(dates.begin());
+    }
+    if (!found.count(Field::EDIT_PASS_EXPIRE) && !dates.empty())
+        take(Field::EDIT_PASS_EXPIRE, dates.back());
+    if (!found.count(Field::EDIT_PASS_NO))
+        for (size_t i : free) {
+            bool fits = false;
+            serialNumber(phrases[i].text, fits);
+            if (fits && !taken(phrases[i])) {
+                take(Field::EDIT_PASS_NO, i);
+                break;
+            }
+        }
+    if (!found.count(Field::EDIT_PASS_CINSIYET))
+        for (size_t i : free) {
+            const QString t = QString(phrases[i].text).remove(u' ');
+            if (t.size() == 3 && t[1] == u'/' && !sexOf(t).isEmpty() && !taken(phrases[i])) {
+                take(Field::EDIT_PASS_CINSIYET, i);
+                break;
+            }
+        }
+
+    const bool needSurname = !found.count(Field::EDIT_SOYADI);
+    const bool needGiven = !found.count(Field::EDIT_ADI);
+    const auto tc = found.find(Field::EDIT_TCNO);
+    const auto birth = found.find(Field::EDIT_DOGUMTARIHI);
+    if ((!needSurname && !needGiven) || tc == found.end() || birth == found.end())
+        return;
+    const SWord& top = tc->second.box;
+    const double height = std::max(1, top.y2 - top.y1);
+    std::vector<FoundValue> names;
+    for (size_t i : free) {
+        const SWord& w = phrases[i];
+        // Values are printed larger than the labels around them.
+        if (w.y1 < top.y2 - 2 || w.y2 > birth->second.box.y1 + 2 ||
+            std::abs(w.x1 - top.x1) > 3 * height || w.y2 - w.y1 < 0.75 * height ||
+            !looksLikeName(w.text))
+            continue;
+        names.push_back(lineFrom(phrases, i, labels, INT_MAX));
+    }
+    // A line found from each of its words counts once, from its first.
+    std::sort(names.begin(), names.end(),
+              [](const FoundValue& a, const FoundValue& b) { return a.box.x1 < b.box.x1; });
+    std::vector<FoundValue> lines;
+    for (const FoundValue& n : names) {
+        const bool sameLine = std::any_of(lines.begin(), lines.end(), [&](const FoundValue& l) {
+            return std::abs(middleY(l.box) - middleY(n.box)) < 0.5 * height;
+        });
+        if (!sameLine)
+            lines.push_back(n);
+    }
+    names = lines;
+    std::sort(names.begin(), names.end(),
+              [](const FoundValue& a, const FoundValue& b) { return a.box.y1 < b.box.y1; });
+    if (names.size() != 2)
+        return; // which is which cannot be told
+    if (needSurname)
+        found[Field::EDIT_SOYADI] = names[0];
+    if (needGiven)
+        found[Field::EDIT_ADI] = names[1];
+}
+
 } // namespace
+
+bool isTurkishIdFront(const SWords& phrases, QStringView listing)
+{
+    if (turkishIdFrontLabels(listing) >= 3)
+        return true;
+    // Labels printed small may not be read at all; the card's title and an
+    // identity number whose check digits fit tell the side as well.
+    if (!listing.contains(u"KİMLİK KARTI") && !listing.contains(u"IDENTITY CARD"))
+        return false;
+    return std::any_of(phrases.begin(), phrases.end(), [](const SWord& w) {
+        const QString digits = DigitsOnly(w.text);
+        return digits.size() == 11 && IsTcNumber(digits);
+    });
+}
 
 int turkishIdFrontLabels(QStringView text)
 {
@@ -395,24 +565,31 @@ FieldReading TurkishIdFrontFields(const SWords& phrases, const QString& separato
             labels.push_back(*at);
             labelFields.push_back(label.field);
         }
+    std::map<Field, FoundValue> found;
+    for (size_t i = 0; i < labels.size(); ++i)
+        if (labelFields[i] != Field::EDIT_NULL)
+            if (const std::optional<FoundValue> v = valueBelow(phrases, labels[i], labels))
+                found[labelFields[i]] = *v;
+    findByShape(phrases, labels, found);
 
     FieldReading r;
-    for (size_t i = 0; i < labels.size(); ++i) {
-        if (labelFields[i] == Field::EDIT_NULL)
+    for (const FrontLabel& label : kFrontLabels) {
+        const auto it = found.find(label.field);
+        if (it == found.end())
             continue;
-        const QString value = valueBelow(phrases, labels[i], labels);
-        switch (labelFields[i]) {
+        const QString& value = it->second.text;
+        switch (label.field) {
         case Field::EDIT_TCNO:
             r.set(Field::EDIT_TCNO, DigitsOnly(value));
             break;
         case Field::EDIT_SOYADI:
         case Field::EDIT_ADI:
-            r.set(labelFields[i], nameText(value));
+            r.set(label.field, nameText(value));
             break;
         case Field::EDIT_DOGUMTARIHI:
         case Field::EDIT_PASS_EXPIRE: {
             const QString date = FormatDateDigits(DigitFilter(value), separator);
-            r.set(labelFields[i], date, digitCount(date) != 8);
+            r.set(label.field, date, digitCount(date) != 8);
             break;
         }
         case Field::EDIT_PASS_CINSIYET: {

@@ -22,7 +22,15 @@ namespace vesikon {
 // be wrong in a longer word).
 int turkishIdFrontLabels(QStringView text);
 
-// The fields of the front, from the phrases below its labels:
+// Whether a side is the front: three of its labels in the listing, or its
+// title ("KİMLİK KARTI" / "IDENTITY CARD") and an identity number whose
+// check digits fit among the phrases.
+bool isTurkishIdFront(const SWords& phrases, QStringView listing);
+
+// The fields of the front, from the phrases below its labels (where a
+// label was not read, the value is known by its shape: the identity number
+// by its check digits, the earlier and the later date, the serial number,
+// "K / F", the two lines of names between the number and the birth date):
 // EDIT_TCNO (digits), EDIT_SOYADI, EDIT_ADI, EDIT_DOGUMTARIHI and
 // EDIT_PASS_EXPIRE (dd<sep>mm<sep>yyyy), EDIT_PASS_CINSIYET ("K / F" gives
 // "F", "E / M" "M"), EDIT_PASS_NO (the serial number "A00A00000", digits and

@@ -48,7 +48,7 @@ constexpr Floor kFloors[] = {
     {"mrz", Subset::ReadingFields, 11, 5, 0},
     {"mrz", Subset::ZoneFields, 13, 1, 0},
     {"synth-zone", Subset::ReadingFields, 30, 0, 0},
-    {"tr-card", Subset::ReadingFields, 10, 16, 16},
+    {"tr-card", Subset::ReadingFields, 10, 16, 12},
 };
 
 std::string caseName(const Floor& floor)
