@@ -1,5 +1,6 @@
 #include "FieldChecks.h"
 
+#include "Expiry.h"
 #include "SideOutcome.h"
 #include "app/Reading.h"
 
@@ -109,7 +110,8 @@ bool FieldFits(const Reading& reading, Field field)
     }
 }
 
-FieldChecks::FieldChecks(Reading& reading, QObject* parent) : QObject(parent), reading_(reading)
+FieldChecks::FieldChecks(Reading& reading, QObject* parent, std::function<QDate()> today)
+    : QObject(parent), reading_(reading), today_(std::move(today))
 {
     connect(&reading_, &Reading::textChanged, this,
             [this](Field field, const QString&) { onTextChanged(field); });
@@ -119,7 +121,10 @@ FieldChecks::FieldChecks(Reading& reading, QObject* parent) : QObject(parent), r
 
 void FieldChecks::check(Field field)
 {
-    reading_.setMarked(field, !FieldFits(reading_, field));
+    bool marked = !FieldFits(reading_, field);
+    if (field == Field::EDIT_PASS_EXPIRE)
+        marked = marked || IsExpired(reading_.text(field), today_());
+    reading_.setMarked(field, marked);
 }
 
 void FieldChecks::onTextChanged(Field field)

@@ -2,8 +2,10 @@
 
 #include "app/Fields.h"
 
+#include <QDate>
 #include <QObject>
 #include <QStringView>
+#include <functional>
 
 namespace vesikon {
 
@@ -36,13 +38,16 @@ bool FieldFits(const Reading& reading, Field field);
 // empty. The checks never change a text and never stop saving. A change of
 // a field cut from a zone (the document number, expiry date, names,
 // nationality, sex, personal number) lifts the doubt the zone put on it (see
-// MarkDoubtfulZoneFields).
+// MarkDoubtfulZoneFields). An expiry date in the past is marked as well
+// (IsExpired), so that an expired document stands out whether it was read,
+// typed or shown from the register.
 class FieldChecks : public QObject {
     Q_OBJECT
 public:
     // Attaches to `reading` for the lifetime of this object and marks its
-    // present texts at once.
-    explicit FieldChecks(Reading& reading, QObject* parent = nullptr);
+    // present texts at once. `today` is the clock of the expiry check.
+    explicit FieldChecks(Reading& reading, QObject* parent = nullptr,
+                         std::function<QDate()> today = &QDate::currentDate);
 
     // change_seri, change_serino, change_ciltno, change_ailesirano,
     // change_sirano, change_dt and the identity number: re-marks `field`.
@@ -52,6 +57,7 @@ private:
     void onTextChanged(Field field);
 
     Reading& reading_;
+    std::function<QDate()> today_;
 };
 
 } // namespace vesikon

@@ -1,5 +1,6 @@
 #include "ReadPipeline.h"
 
+#include "Expiry.h"
 #include "acquire/Archive.h"
 #include "acquire/ImageOps.h"
 #include "app/Errors.h"
@@ -12,6 +13,7 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTime>
 #include <algorithm>
 #include <optional>
@@ -76,7 +78,7 @@ ReadPipeline::ReadPipeline(Reading& reading, ReadViews& views, ReadingSaver& sav
     : reading_(reading), views_(views), saver_(saver), ocr_(ocr)
 {}
 
-ReadReport ReadPipeline::ImageOCRFillForm()
+ReadReport ReadPipeline::ImageOCRFillForm(SideSource source)
 {
     ReadReport report;
     QElapsedTimer total;
@@ -92,6 +94,45 @@ ReadReport ReadPipeline::ImageOCRFillForm()
     views_.runLong([&] { grey = image::toGrey(original); });
     views_.setWorkingImages(grey, original);
 
+    const QString elapsed = readWords(grey, report);
+    if (!HasReadableText(report.phrases)) {
+        // A blank or black page, or an empty glass: the views keep the image
+        // so that the clerk sees why, and no empty entry is stored.
+        report.nothingRead = true;
+        report.totalSeconds = double(total.elapsed()) / 1000.0;
+        views_.setBusy(false);
+        StatuYaz(kNothingReadStatus.toString());
+        return report;
+    }
+
+    views_.runLong([&] {
+        grey = image::turnByRotationCode(grey, report.rotation);
+        original = image::turnByRotationCode(original, report.rotation);
+    });
+    views_.setWorkingImages(grey, original);
+
+    views_.runLong([&] { report.archiveName = archiveImage(original); });
+    try {
+        views_.setBusy(true);
+        fillReading(report, source, programState().showOriginal ? original : grey);
+        saveReading();
+    } catch (...) {
+        DiscardUnsavedSide(reading_, report.archiveName);
+        throw;
+    }
+    markExpiry(report);
+
+    report.totalSeconds = double(total.elapsed()) / 1000.0;
+    views_.setBusy(false);
+    QString status = QStringLiteral("Okuma Tamamlandı ve kaydedildi ...") + elapsed;
+    if (report.expired)
+        status += QStringLiteral(" - ") + kExpiredStatus.toString();
+    StatuYaz(status);
+    return report;
+}
+
+QString ReadPipeline::readWords(const QImage& grey, ReadReport& report)
+{
     // The working file is this read's own: another read running at the same
     // time, here or in another program on the same folder, cannot put its
     // image under our OCR. It goes as soon as the OCR has read it.
@@ -103,48 +144,101 @@ ReadReport ReadPipeline::ImageOCRFillForm()
     StatuYaz(QStringLiteral("Karekterler Okunuyor (OCR) ...") + dateTimeText(start));
     QElapsedTimer ocrTimer;
     ocrTimer.start();
-    SWords phrases;
-    QString listing;
     views_.runLong([&] {
-        report.rotation = ocr_.read(workingFile->path(), phrases, listing);
+        report.rotation = ocr_.read(workingFile->path(), report.phrases, report.listing);
         workingFile.reset();
     });
     const qint64 ocrMilliseconds = ocrTimer.elapsed();
     report.ocrSeconds = double(ocrMilliseconds) / 1000.0;
-    views_.setListing(listing);
+    views_.setListing(report.listing);
     const QString elapsed = elapsedText(ocrMilliseconds);
     StatuYaz(QStringLiteral("Okuma Tamamlandı ...") + elapsed);
+    return elapsed;
+}
 
-    views_.runLong([&] {
-        grey = image::turnByRotationCode(grey, report.rotation);
-        original = image::turnByRotationCode(original, report.rotation);
-    });
-    views_.setWorkingImages(grey, original);
+SideJoin ReadPipeline::joinSide(DocumentKind kind, SideSource source)
+{
+    // A side read again belongs to the reading it was taken from.
+    if (source == SideSource::ShownImage)
+        return SideJoin::AsRead;
+    const SideJoin join = JoinOfReadSide(kind, ShownEntry::of(reading_),
+                                         isOn(AyarOku(keys::OnyuzIseOnceTemizle)));
+    if (join != SideJoin::Ask)
+        return join;
+    return Resolved(join, SoruSor(kAddToShownQuestion.toString()));
+}
 
-    views_.runLong([&] { report.archiveName = archiveImage(original); });
+void ReadPipeline::fillReading(ReadReport& report, SideSource source, const QImage& shown)
+{
+    report.decision = DecideKind(report.phrases, report.listing, templates(), ocr_.zone());
+    const DocumentKind kind = report.decision.kind;
+    const ShownEntry before = ShownEntry::of(reading_);
+    report.join = joinSide(kind, source);
 
-    views_.setBusy(true);
-    report.decision = DecideKind(phrases, listing, templates(), ocr_.zone());
-    const QImage& shown = programState().showOriginal ? original : grey;
-    const SideOutcome outcome =
-        ReadByKind(report.decision.kind,
-                   {phrases, report.archiveName, reading_, ocr_.zone(), report.decision.zoneLines},
-                   views_.frontTabActive());
+    SideOutcome cleared;
+    if (report.join == SideJoin::NewReading) {
+        ClearReading(reading_, cleared);
+        applySideOutcome(views_, cleared, shown);
+    }
+    const bool frontTab = kind == DocumentKind::Unknown
+                              ? UnknownSideToFront(report.join, before, views_.frontTabActive())
+                              : views_.frontTabActive();
+    SideOutcome outcome =
+        ReadByKind(kind,
+                   {report.phrases, report.archiveName, reading_, ocr_.zone(),
+                    report.decision.zoneLines},
+                   frontTab);
+    // A side of unknown layout added to an entry does not take its document
+    // type away; one that starts a new reading is shown where it went.
+    if (kind == DocumentKind::Unknown && report.join == SideJoin::AddToShown &&
+        !before.type.isEmpty())
+        reading_.setText(Field::EDIT_BELGETIPI, before.type);
+    if (report.join == SideJoin::NewReading)
+        outcome.showTab = true;
     applySideOutcome(views_, outcome, shown);
     views_.fitSideViews();
 
     const QDate today = QDate::currentDate();
     reading_.setText(Field::EDIT_CITARIHI, today.toString(kShortDateFormat));
     reading_.setText(Field::EDIT_COUTTARIHI, today.addDays(1).toString(kShortDateFormat));
+}
 
-    saver_.save();
+void ReadPipeline::saveReading()
+{
+    try {
+        saver_.save();
+    } catch (...) {
+        StatuYaz(kNotSavedStatus.toString());
+        throw;
+    }
+}
 
-    report.phrases = std::move(phrases);
-    report.listing = std::move(listing);
-    report.totalSeconds = double(total.elapsed()) / 1000.0;
-    views_.setBusy(false);
-    StatuYaz(QStringLiteral("Okuma Tamamlandı ve kaydedildi ...") + elapsed);
-    return report;
+void ReadPipeline::markExpiry(ReadReport& report)
+{
+    // After the readers: a zone reader sets the field's mark by its doubt.
+    if (const auto finding = CheckExpiry(reading_, QDate::currentDate())) {
+        reading_.setMarked(finding->field, true);
+        report.expired = true;
+    }
+}
+
+bool HasReadableText(const SWords& phrases)
+{
+    for (const SWord& w : phrases)
+        for (QChar c : w.text)
+            if (c.isLetterOrNumber())
+                return true;
+    return false;
+}
+
+void DiscardUnsavedSide(Reading& reading, const QString& archiveName)
+{
+    if (archiveName.isEmpty())
+        return;
+    QFile::remove(archiveName);
+    for (Field side : {Field::EDIT_ONYUZ, Field::EDIT_ARKAYUZ})
+        if (reading.text(side) == archiveName)
+            reading.setText(side, QString());
 }
 
 void HeadlessReadViews::setWorkingImages(const QImage& grey, const QImage& colour)

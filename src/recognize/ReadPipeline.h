@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KindDetection.h"
+#include "SideJoin.h"
 #include "SideOutcome.h"
 #include "ocr/Words.h"
 
@@ -82,29 +83,69 @@ struct ReadReport {
     int rotation = 0;
     SWords phrases; // as the OCR gave them
     QString listing;
-    QString archiveName; // the archive copy of the side
+    QString archiveName; // the archive copy of the side; empty when nothing was read
+    bool nothingRead = false; // the OCR found no word: nothing archived, filled or stored
+    SideJoin join = SideJoin::AsRead; // how the side joined the reading on the screen
+    bool expired = false;             // the document's expiry date has passed
     double ocrSeconds = 0.0;
     double totalSeconds = 0.0;
 };
 
+// Where the image of a read comes from.
+enum class SideSource {
+    NewImage,   // scanned or loaded: joined to a stored entry only as SideJoin allows
+    ShownImage, // a side of the reading on the screen read again ("Tekrar Oku")
+};
+
+// The status text of a side on which the OCR found no word.
+inline constexpr QStringView kNothingReadStatus =
+    u"Resimde okunacak yazı bulunamadı; kayıt yapılmadı.";
+// The status text when the register refused the reading.
+inline constexpr QStringView kNotSavedStatus = u"Okuma kaydedilemedi ...";
+
+// Whether any phrase holds a letter or a digit: a blank or black page, or
+// an empty scanner glass, gives none (or only specks read as marks).
+bool HasReadableText(const SWords& phrases);
+
+// A side archived for a reading that was not stored: its picture is removed
+// again, so that no file is left that no entry names, and a side path of the
+// reading that names it is emptied (an empty field keeps the stored value of
+// an entry when it is saved later).
+void DiscardUnsavedSide(Reading& reading, const QString& archiveName);
+
 // ImageOCRFillForm: reads the side in the working view into the reading.
 // In order: grey working image and colour copy; the working file of this
-// read (WorkingImageFile, removed once the OCR has read it); OCR; both images turned upright by the rotation code; the
-// colour copy archived under the archive name; the kind decided and its
+// read (WorkingImageFile, removed once the OCR has read it); OCR; both images
+// turned upright by the rotation code; the colour copy archived under the
+// archive name; the kind decided, the side joined to the reading on the
+// screen (SideJoin; the clerk is asked "Gösterilen kayda eklensin mi?" when
+// the program cannot tell) and its
 // reader run; the views updated; today and tomorrow as the stay dates; the
-// reading saved. Status texts go through StatuYaz.
+// reading saved; an expired document marked. Status texts go through
+// StatuYaz.
 //
-// An error of the OCR, the image files or a reader ends the read where it
-// stands: the views and fields keep what was done, nothing is saved, and the
-// EException travels to the caller.
+// A side on which the OCR finds no word ends the read after the OCR: the
+// views keep the image, nothing is archived, filled or stored, and the
+// status line says so.
+//
+// An error of the OCR, the image files, a reader or the register ends the
+// read where it stands: the views and fields keep what was done, nothing is
+// saved, the side's archived picture is removed again, and the EException
+// travels to the caller.
 class ReadPipeline {
 public:
     ReadPipeline(Reading& reading, ReadViews& views, ReadingSaver& saver,
                  SideOcr& ocr = programOcr());
 
-    ReadReport ImageOCRFillForm();
+    ReadReport ImageOCRFillForm(SideSource source = SideSource::NewImage);
 
 private:
+    QString readWords(const QImage& grey, ReadReport& report);
+    SideJoin joinSide(DocumentKind kind, SideSource source);
+    void fillReading(ReadReport& report, SideSource source, const QImage& shown);
+    void saveReading();
+    void markExpiry(ReadReport& report);
+
     Reading& reading_;
     ReadViews& views_;
     ReadingSaver& saver_;

@@ -133,6 +133,8 @@ public:
     void SBKaydetClick(Reading& reading);
     void TableInsertOrEdit(Reading& reading);
     void EditleriKaydet(Reading& reading);
+    // Whether any field that EditleriKaydet would write holds a text.
+    static bool hasValuesToSave(const Reading& reading);
 
     // The clock for new entries (KAYITZAMANI, TARIH, SAAT) and "today".
     void setClock(std::function<QDateTime()> clock);

@@ -202,6 +202,17 @@ void Register::EditleriKaydet(Reading& reading)
     reading.setText(Field::EDIT_KIMLIKID, QString::number(id));
 }
 
+bool Register::hasValuesToSave(const Reading& reading)
+{
+    for (const FieldInfo& info : readingFields()) {
+        if (info.field == Field::EDIT_KIMLIKID || reading.text(info.field).isEmpty())
+            continue;
+        if (boundColumn(info.field, hasColumn))
+            return true;
+    }
+    return false;
+}
+
 QVariant Register::bindValue(int column, const QVariant& value)
 {
     const KimlikColumn& c = kimlikColumns()[size_t(column)];

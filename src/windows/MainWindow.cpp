@@ -170,8 +170,7 @@ void MainWindow::buildToolBar()
     auto* temizle = addButton("SBTemizle", QStringLiteral("&Temizle"),
                               QStringLiteral("Yeni bir tarama için eski bilgilieri temizler"));
     connect(tara, &QToolButton::clicked, this, [this] { TaraAlgila(QString()); });
-    connect(kaydet, &QToolButton::clicked, this,
-            [this] { guarded([] { notYet(QStringLiteral("Kaydetme")); }); });
+    connect(kaydet, &QToolButton::clicked, this, [this] { guarded([this] { SBKaydetClick(); }); });
     connect(aktar, &QToolButton::clicked, this, [this] { guarded([this] { send(); }); });
     connect(temizle, &QToolButton::clicked, this, &MainWindow::SBTemizleClick);
 
@@ -450,9 +449,14 @@ private:
 
 void MainWindow::read()
 {
+    readSide(SideSource::NewImage);
+}
+
+void MainWindow::readSide(SideSource source)
+{
     WindowViews views(*panel_);
     RegisterSaver saver(*register_, reading_);
-    ReadPipeline(reading_, views, saver).ImageOCRFillForm();
+    ReadPipeline(reading_, views, saver).ImageOCRFillForm(source);
 }
 
 void MainWindow::onlyStore()
@@ -460,8 +464,15 @@ void MainWindow::onlyStore()
     // ResmiSadeceKaydet
     const bool frontActive = panel_->activeTab() == ReadingPanel::FrontTab;
     const bool backActive = panel_->activeTab() == ReadingPanel::BackTab;
+    // An image that would take the place of a stored entry's picture goes
+    // there only when the clerk agrees; otherwise it starts a new reading.
+    SideJoin join = JoinOfStoredImage(ShownEntry::of(reading_), backActive, frontActive);
+    if (join == SideJoin::Ask)
+        join = Resolved(join, SoruSor(kAddToShownQuestion.toString()));
     if (frontActive)
         SBTemizleClick();
+    else if (join == SideJoin::NewReading)
+        BilgileriTemizle1Click();
     reading_.setText(Field::EDIT_BELGETIPI, kTypeOnlyStored.toString());
     const QImage image = panel_->working()->image();
     QString name;
@@ -470,7 +481,12 @@ void MainWindow::onlyStore()
     reading_.setText(backActive ? Field::EDIT_ARKAYUZ : Field::EDIT_ONYUZ, name);
     target->setImage(image);
     target->fit();
-    SBKaydetClick();
+    try {
+        register_->SBKaydetClick(reading_);
+    } catch (...) {
+        DiscardUnsavedSide(reading_, name);
+        throw;
+    }
 }
 
 void MainWindow::SBSadeceOCRClick()
@@ -478,12 +494,12 @@ void MainWindow::SBSadeceOCRClick()
     if (!panel_->front()->hasImage())
         HataVer(QStringLiteral("Yeniden OCR Yapmak İçin Resim Seçili Olmalıdır"));
     panel_->working()->setImage(panel_->front()->image());
-    read();
+    readSide(SideSource::ShownImage);
     if (!panel_->back()->hasImage())
         return;
     panel_->working()->setImage(panel_->back()->image());
     panel_->showTab(ReadingPanel::BackTab);
-    read();
+    readSide(SideSource::ShownImage);
 }
 
 void MainWindow::showEntryImages()
@@ -505,6 +521,9 @@ void MainWindow::showEntryImages()
 
 void MainWindow::SBKaydetClick()
 {
+    // A reading without a single value would only add an empty entry.
+    if (!Register::hasValuesToSave(reading_))
+        HataVer(QStringLiteral("Kaydedilecek bilgi yok."));
     register_->SBKaydetClick(reading_);
 }
 

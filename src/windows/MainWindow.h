@@ -20,6 +20,7 @@ class Register;
 class RegisterListPanel;
 class FieldChecks;
 class ReadingPanel;
+enum class SideSource;
 
 // The main window TFKimlikTara2: tool bar, status line, the reading panel,
 // the register list and the menu from which every other window opens.
@@ -93,6 +94,8 @@ private:
     void writeStatus(const QString& text);
     // Decodes `path` off the GUI thread into IMAGE_TEMP.
     void setWorkingImageFromFile(const QString& path);
+    // ImageOCRFillForm on the working image.
+    void readSide(SideSource source);
     // Runs `work` as a command of the window: errors are shown, never thrown.
     template <typename Work> bool guarded(Work&& work);
 

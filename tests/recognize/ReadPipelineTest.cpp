@@ -100,10 +100,13 @@ protected:
         return pipeline.ImageOCRFillForm();
     }
 
-    void scriptPassport()
+    // A passport valid until 11.04.2032, or one that expired on 11.04.2001.
+    void scriptPassport(bool expired = false)
     {
         ocr.phrases = {{u"P<TURORNEK<<BIRINCI<IKINCI<<<<<<<<<<<<<<<<<<"_s, 100, 490, 900, 510},
-                       {u"U554233916TUR6602211F3204119<<64363226316<24"_s, 100, 512, 900, 532}};
+                       {expired ? u"U554233916TUR6602211F0104115<<64363226316<24"_s
+                                : u"U554233916TUR6602211F3204119<<64363226316<24"_s,
+                        100, 512, 900, 532}};
         ocr.listing = u"1. P<TURORNEK...\n"_s;
     }
 
@@ -166,6 +169,8 @@ TEST_F(ReadPipelineTest, PassportRunsThroughEveryStepAndIsSaved)
     EXPECT_TRUE(statuses[2].startsWith(u"Okuma Tamamlandı ...00:00:"));
     EXPECT_TRUE(statuses.contains(u"Pasaport Formatında Yerleştiriliyor..."_s));
     EXPECT_EQ(statuses.last(), u"Okuma Tamamlandı ve kaydedildi ..."_s + statuses[2].mid(20));
+    EXPECT_FALSE(report.expired);
+    EXPECT_FALSE(reading.isMarked(Field::EDIT_PASS_EXPIRE));
 }
 
 TEST_F(ReadPipelineTest, WorkingFileIsJpegWhenAskedAndOriginalShownWhenAsked)
@@ -338,6 +343,145 @@ TEST(ReadPipelineDesks, TwoDesksOnOneFolderStoreNoMixedRows)
     EXPECT_EQ(stored.unreadable, 0);
     EXPECT_EQ(stored.distinctNames, 2 * kReads);
     EXPECT_TRUE(QDir(home.file(u"temp"_s)).isEmpty());
+}
+
+TEST_F(ReadPipelineTest, ExpiredDocumentIsMarkedAndSaidBesideTheOutcome)
+{
+    scriptPassport(true);
+    const ReadReport report = read();
+    EXPECT_TRUE(report.expired);
+    EXPECT_EQ(reading.text(Field::EDIT_PASS_EXPIRE), u"11.04.2001");
+    EXPECT_TRUE(reading.isMarked(Field::EDIT_PASS_EXPIRE));
+    EXPECT_TRUE(statuses.last().startsWith(u"Okuma Tamamlandı ve kaydedildi ...00:00:"))
+        << statuses.last().toStdString();
+    EXPECT_TRUE(statuses.last().endsWith(u" - Belgenin geçerlilik süresi dolmuş"))
+        << statuses.last().toStdString();
+    EXPECT_EQ(saver.saves, 1) << "stored all the same: the clerk decides";
+}
+
+TEST_F(ReadPipelineTest, SideWithoutAWordIsNotStored)
+{
+    // A blank page, and a black one on which the engine finds only specks.
+    const SWords pages[] = {{}, {{u"."_s, 10, 10, 12, 12}, {u"~ |"_s, 30, 40, 50, 44}}};
+    for (const SWords& page : pages) {
+        ocr.phrases = page;
+        reading.setText(Field::EDIT_SOYADI, u"ÖNCEKİ"_s);
+        statuses.clear();
+        const ReadReport report = read();
+        EXPECT_TRUE(report.nothingRead);
+        EXPECT_EQ(saver.saves, 0);
+        EXPECT_TRUE(QDir(programState().archiveFolder).isEmpty()) << "nothing archived";
+        EXPECT_EQ(reading.text(Field::EDIT_SOYADI), u"ÖNCEKİ");
+        EXPECT_TRUE(reading.text(Field::EDIT_ONYUZ).isEmpty());
+        EXPECT_FALSE(views.working.isNull()) << "the clerk sees the image";
+        EXPECT_FALSE(views.busy);
+        EXPECT_EQ(statuses.last(), u"Resimde okunacak yazı bulunamadı; kayıt yapılmadı.");
+        EXPECT_FALSE(statuses.join(u'|').contains(u"kaydedildi"));
+    }
+}
+
+TEST_F(ReadPipelineTest, FailedSaveLeavesNoPictureAndNoSuccess)
+{
+    // A register that cannot be written (a read-only file).
+    saver.onSave = [] { HataVer(u"attempt to write a readonly database"_s); };
+    scriptPassport();
+    EXPECT_THROW(read(), EException);
+    EXPECT_TRUE(QDir(programState().archiveFolder).isEmpty()) << "no picture without an entry";
+    EXPECT_TRUE(reading.text(Field::EDIT_ONYUZ).isEmpty()) << "no link to a removed picture";
+    EXPECT_EQ(reading.text(Field::EDIT_SOYADI), u"ORNEK") << "what was read stays on the screen";
+    EXPECT_EQ(statuses.last(), u"Okuma kaydedilemedi ...");
+
+    // A reader that fails after the archive copy was made: the same.
+    saver.onSave = nullptr;
+    setStatusSink([this](const QString& s) {
+        statuses << s;
+        if (s == u"Pasaport Formatında Yerleştiriliyor...")
+            HataVer(u"yerleştirilemedi"_s);
+    });
+    EXPECT_THROW(read(), EException);
+    EXPECT_TRUE(QDir(programState().archiveFolder).isEmpty());
+}
+
+// A reading stored earlier and shown on the screen.
+class ReadOntoShownEntry : public ReadPipelineTest {
+protected:
+    void showStored(const QString& type, const QString& front, const QString& back)
+    {
+        reading.setText(Field::EDIT_KIMLIKID, u"41"_s);
+        reading.setText(Field::EDIT_BELGETIPI, type);
+        reading.setText(Field::EDIT_TCNO, u"78633538610"_s);
+        reading.setText(Field::EDIT_ONYUZ, front);
+        reading.setText(Field::EDIT_ARKAYUZ, back);
+        views.front = QImage(8, 8, QImage::Format_RGB32);
+        views.back = back.isEmpty() ? QImage() : QImage(8, 8, QImage::Format_RGB32);
+    }
+    void scriptUnknown() { ocr.phrases = {at(u"hello"_s, 100, 100)}; }
+    void scriptCardBack()
+    {
+        ocr.phrases = {at(u"EVLİ"_s, 658, 554), at(u"İSLAM"_s, 789, 552),
+                       at(u"DİYARBAKIR"_s, 703, 604), at(u"SUR"_s, 886, 606),
+                       at(u"9095"_s, 671, 701), at(u"196"_s, 795, 705), at(u"7031"_s, 920, 700)};
+        ocr.listing = u"1. MEDENİ HALİ DİNİ KAN GRUBU\n"_s;
+    }
+    const QString question = u"Gösterilen kayda eklensin mi?"_s;
+};
+
+TEST_F(ReadOntoShownEntry, UnknownSideAsksAndNoStartsANewReading)
+{
+    showStored(u"PASAPORT"_s, u"/arsiv/kimlik1.jpg"_s, QString());
+    views.frontTab = false;
+    scriptUnknown();
+    dialogs.queueAnswer(UserDialogs::Answer::No);
+    const ReadReport report = read();
+    EXPECT_EQ(dialogs.questions, QStringList{question});
+    EXPECT_EQ(report.join, SideJoin::NewReading);
+    EXPECT_TRUE(reading.text(Field::EDIT_KIMLIKID).isEmpty()) << "saved as a new entry";
+    EXPECT_TRUE(reading.text(Field::EDIT_TCNO).isEmpty());
+    EXPECT_EQ(reading.text(Field::EDIT_ONYUZ), report.archiveName) << "a new reading's front";
+    EXPECT_EQ(reading.text(Field::EDIT_BELGETIPI), u"KIMLIK");
+    EXPECT_TRUE(views.frontTab);
+    EXPECT_EQ(saver.saves, 1);
+}
+
+TEST_F(ReadOntoShownEntry, UnknownSideAddedWithConsentTakesTheFreeSide)
+{
+    showStored(u"PASAPORT"_s, u"/arsiv/kimlik1.jpg"_s, QString());
+    views.frontTab = true;
+    scriptUnknown();
+    dialogs.queueAnswer(UserDialogs::Answer::Yes);
+    const ReadReport report = read();
+    EXPECT_EQ(report.join, SideJoin::AddToShown);
+    EXPECT_EQ(reading.text(Field::EDIT_KIMLIKID), u"41");
+    EXPECT_EQ(reading.text(Field::EDIT_ONYUZ), u"/arsiv/kimlik1.jpg") << "the front stays";
+    EXPECT_EQ(reading.text(Field::EDIT_ARKAYUZ), report.archiveName);
+    EXPECT_EQ(reading.text(Field::EDIT_TCNO), u"78633538610");
+    EXPECT_EQ(reading.text(Field::EDIT_BELGETIPI), u"PASAPORT") << "the type is not taken away";
+}
+
+TEST_F(ReadOntoShownEntry, CardBackCompletesItsFrontWithoutAQuestion)
+{
+    showStored(u"NÜFUS CUZDANI"_s, u"/arsiv/kimlik1.jpg"_s, QString());
+    scriptCardBack();
+    const ReadReport report = read();
+    EXPECT_TRUE(dialogs.questions.isEmpty());
+    EXPECT_EQ(report.join, SideJoin::AddToShown);
+    EXPECT_EQ(reading.text(Field::EDIT_KIMLIKID), u"41");
+    EXPECT_EQ(reading.text(Field::EDIT_ONYUZ), u"/arsiv/kimlik1.jpg");
+    EXPECT_EQ(reading.text(Field::EDIT_ARKAYUZ), report.archiveName);
+    EXPECT_EQ(reading.text(Field::EDIT_NKO_IL), u"DİYARBAKIR");
+}
+
+TEST_F(ReadOntoShownEntry, RereadingTheShownSidesAsksNothing)
+{
+    showStored(u"KIMLIK"_s, u"/arsiv/kimlik1.jpg"_s, u"/arsiv/kimlik2.jpg"_s);
+    views.frontTab = false;
+    scriptUnknown();
+    ReadPipeline pipeline(reading, views, saver, ocr);
+    const ReadReport report = pipeline.ImageOCRFillForm(SideSource::ShownImage);
+    EXPECT_TRUE(dialogs.questions.isEmpty());
+    EXPECT_EQ(report.join, SideJoin::AsRead);
+    EXPECT_EQ(reading.text(Field::EDIT_ARKAYUZ), report.archiveName);
+    EXPECT_EQ(reading.text(Field::EDIT_KIMLIKID), u"41");
 }
 
 } // namespace

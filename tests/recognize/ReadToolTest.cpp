@@ -75,7 +75,8 @@ TEST(ReadToolTest, ReadsTheUtopiaPassportIntoOneJsonObject)
         EXPECT_EQ(f[name].toString(), value) << name.toStdString();
     EXPECT_TRUE(f[u"EDIT_ONYUZ"_s].toString().contains(u"/Archive/kimlik"_s));
     EXPECT_FALSE(f[u"EDIT_CITARIHI"_s].toString().isEmpty());
-    EXPECT_TRUE(r[u"marked"_s].toArray().isEmpty()) << "every check digit fits";
+    // Every check digit fits; the specimen expired in 2012.
+    EXPECT_EQ(r[u"marked"_s].toArray(), QJsonArray{u"EDIT_PASS_EXPIRE"_s});
     for (auto it = f.begin(); it != f.end(); ++it)
         EXPECT_FALSE(it.value().toString().isEmpty()) << "only non-empty fields are listed";
     const QJsonArray phrases = r[u"phrases"_s].toArray();
