@@ -525,6 +525,8 @@ void MainWindow::SBKaydetClick()
     if (!Register::hasValuesToSave(reading_))
         HataVer(QStringLiteral("Kaydedilecek bilgi yok."));
     register_->SBKaydetClick(reading_);
+    // What the status line said of the last read no longer holds.
+    StatuYaz(QStringLiteral("Kaydedildi ..."));
 }
 
 void MainWindow::SBTemizleClick()

@@ -6,6 +6,7 @@
 #include "support/TempProgramFolder.h"
 #include "windows/MainWindow.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QSqlQuery>
 #include <QTest>
@@ -80,6 +81,7 @@ TEST_F(MainWindowSave, CorrectionsReachTheEntryAndAnEmptiedFieldKeepsItsValue)
     ASSERT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(u'|').toStdString();
     const qint64 id = shownId();
     ASSERT_GT(id, 0) << "the new entry's number is shown";
+    EXPECT_EQ(window->findChild<QLabel*>(u"LStatu"_s)->text(), u"Kaydedildi ...");
     EXPECT_EQ(stored(id, "SOYADI"), u"ÖZTÜRK");
     EXPECT_EQ(stored(id, "ODANO"), u"214");
 
