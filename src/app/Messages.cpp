@@ -15,7 +15,7 @@ public:
         qCWarning(lcMessages).noquote() << question << "-> İptal";
         return Answer::Cancel;
     }
-    QString openImageFile() override { return {}; }
+    QString openImageFile(const QString&) override { return {}; }
     QString openFile(const QString&, const QString&) override { return {}; }
     QString saveFile(const QString&, const QString&) override { return {}; }
 };

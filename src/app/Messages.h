@@ -20,8 +20,9 @@ public:
     virtual void showMessage(const QString& text) = 0;
     // Yes/No/Cancel question with the application title and a question icon.
     virtual Answer ask(const QString& question) = 0;
-    // The picture-open dialog; empty when cancelled.
-    virtual QString openImageFile() = 0;
+    // The picture-open dialog, opening in `folder` (the dialog's own choice
+    // when empty); empty when cancelled.
+    virtual QString openImageFile(const QString& folder) = 0;
     // A general file dialog; empty when cancelled.
     virtual QString openFile(const QString& caption, const QString& filter) = 0;
     virtual QString saveFile(const QString& caption, const QString& filter) = 0;

@@ -91,6 +91,8 @@ inline constexpr SettingKey Height                  {u"Gorunum", u"Height", u""}
 inline constexpr SettingKey DebugAktif              {u"Gorunum", u"Debug Aktif", u"0"};
 inline constexpr SettingKey OrjinalResimAktif       {u"Gorunum", u"Orjinal Resim Aktif", u"0"};
 inline constexpr SettingKey TararkenJpeg            {u"Tarama", u"Tararken JPEG olarak kaydet", u"0"};
+inline constexpr SettingKey DosyadanSec             {u"Tarama", u"Dosyadan Sec", u"0"};
+inline constexpr SettingKey ResimKlasoru            {u"Tarama", u"Son Resim Klasoru", u""}; // empty: the dialog's own choice
 inline constexpr SettingKey OtomatikFormaGonder     {u"Tarama Sonrası", u"Otomatik Forma Gonder", u"0"};
 inline constexpr SettingKey OnyuzIseOnceTemizle     {u"Otomatik", u"Onyuz ise Once Temizle", u"1"};
 inline constexpr SettingKey UyrukDogumYerine        {u"Aktarim", u"Pasaportta Uyrugu Dogum Yerine de Yaz", u"1"};

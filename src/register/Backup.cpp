@@ -128,13 +128,14 @@ bool DosyaKopyala(const QString& source, const QString& target)
     }
 }
 
-void OtomatikYedekle(Register* reg, const QDate& today, const std::function<void(bool)>& waitCursor)
+BackupResult OtomatikYedekle(Register* reg, const QDate& today,
+                             const std::function<void(bool)>& waitCursor)
 {
     const QString s = AyarOku(keys::ConnectionString, DefaultKimlikConnectionString());
     setKimlikOnSqlServer(isSqlServerConnectionString(s));
     if (KimlikOnSqlServer()) {
         StatuYaz(QStringLiteral("SQL Serverda Otomatk Yedekleme Yapılamaz"));
-        return;
+        return BackupResult::Nothing;
     }
     const QString targetFolder = AyarOku(keys::OtomatikYedeklemeDizini, defaultBackupFolder()) +
                                  weekdayFolderName(today) + u'/';
@@ -148,10 +149,11 @@ void OtomatikYedekle(Register* reg, const QDate& today, const std::function<void
     if (dbFile.isEmpty() || !QFileInfo(dbFile).isFile()) {
         StatuYaz(QStringLiteral("Yedeklenecek Dosya Bulunamadı : ") +
                  (dbFile.isEmpty() ? dbPath : dbFile));
-        return;
+        return BackupResult::Nothing;
     }
     const QString target = targetFolder + fileName;
     bool busy = false;
+    BackupResult result = BackupResult::Nothing;
     try {
         bool due = true;
         if (QFileInfo::exists(target)) {
@@ -163,7 +165,8 @@ void OtomatikYedekle(Register* reg, const QDate& today, const std::function<void
         }
         if (!due ||
             !SoruSor(QStringLiteral("Bu Gün Yedek Alınması Gerekiyor; Onaylıyor musunuz ?")))
-            return;
+            return BackupResult::Nothing;
+        result = BackupResult::Failed;
         StatuYaz(QStringLiteral("Yedekleniyor : ") + dbFile + QStringLiteral(" --> ") + target);
         if (!makePrivatePath(targetFolder))
             throw EException(QStringLiteral("Yedek klasörü oluşturulamadı: %1").arg(targetFolder));
@@ -174,26 +177,30 @@ void OtomatikYedekle(Register* reg, const QDate& today, const std::function<void
         if (reg)
             reg->disconnect();
         // The old copy is replaced only by a complete new one.
-        if (DosyaKopyala(dbFile, target))
+        if (DosyaKopyala(dbFile, target)) {
             StatuYaz(QStringLiteral("Yedeklendi : ") + dbFile + QStringLiteral(" --> ") + target);
+            result = BackupResult::Copied;
+        }
     } catch (const std::exception& e) {
         const auto* ee = dynamic_cast<const EException*>(&e);
         ShowMessage(ee ? ee->message() : QString::fromLocal8Bit(e.what()));
     }
     if (busy)
         waitCursor(false);
+    return result;
 }
 
-void backupOnShow(Register* reg, const std::function<void(bool)>& waitCursor)
+BackupResult backupOnShow(Register* reg, const std::function<void(bool)>& waitCursor)
 {
     try {
         if (isOn(AyarOku(keys::OtomatikYedekleme)))
-            OtomatikYedekle(reg, QDate::currentDate(), waitCursor);
+            return OtomatikYedekle(reg, QDate::currentDate(), waitCursor);
     } catch (const std::exception& e) {
         qCWarning(lcBackup) << "backup on show failed:" << e.what();
     } catch (...) {
         qCWarning(lcBackup) << "backup on show failed";
     }
+    return BackupResult::Nothing;
 }
 
 } // namespace vesikon

@@ -28,16 +28,23 @@ QString defaultBackupFolder();
 // A failure is shown in a message box; the result says whether it worked.
 bool DosyaKopyala(const QString& source, const QString& target);
 
+// What the daily backup did.
+enum class BackupResult {
+    Nothing, // switched off, a server register, no file, made today already, declined
+    Copied,  // today's copy is made
+    Failed,  // the clerk agreed and the copy failed; its message was shown
+};
+
 // OtomatikYedekle: once a day, asks and copies the register file into
 // today's weekday folder below the backup folder; the status line tells
 // what happens. The register's connection is closed before copying
 // (`reg` may be null). `waitCursor(true/false)` brackets the copy.
-void OtomatikYedekle(Register* reg, const QDate& today = QDate::currentDate(),
-                     const std::function<void(bool)>& waitCursor = {});
+BackupResult OtomatikYedekle(Register* reg, const QDate& today = QDate::currentDate(),
+                             const std::function<void(bool)>& waitCursor = {});
 
 // What the main window runs when it is shown: the backup when
 // "Acılısta Otomatik Yedekleme Atif" is "1"; any error that escapes it is
 // swallowed (and logged).
-void backupOnShow(Register* reg, const std::function<void(bool)>& waitCursor = {});
+BackupResult backupOnShow(Register* reg, const std::function<void(bool)>& waitCursor = {});
 
 } // namespace vesikon

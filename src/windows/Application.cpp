@@ -3,7 +3,10 @@
 #include "app/Errors.h"
 #include "app/Messages.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QLoggingCategory>
+#include <QTranslator>
 
 namespace vesikon {
 namespace {
@@ -15,6 +18,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     setApplicationName(QStringLiteral("Vesikon"));
     setApplicationDisplayName(kApplicationTitle.toString());
     setApplicationVersion(QStringLiteral("1.5"));
+    installTurkishTranslations(*this);
 }
 
 bool Application::notify(QObject* receiver, QEvent* event)
@@ -41,6 +45,25 @@ void showCurrentException()
     }
     qCWarning(lcApp).noquote() << "error:" << text;
     ShowMessage(text);
+}
+
+bool installTurkishTranslations(QCoreApplication& app)
+{
+    static constexpr auto name = "qtbase_tr";
+    QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
+    if (app.findChild<QTranslator*>(QLatin1String(name), Qt::FindDirectChildrenOnly))
+        return true;
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    auto* translator = new QTranslator(&app);
+    translator->setObjectName(QLatin1String(name));
+    if (!translator->load(QLatin1String(name), folder)) {
+        qCWarning(lcApp).noquote() << "Qt's Turkish translation" << name << "is not in" << folder
+                                   << "- standard dialogs stay in English";
+        delete translator;
+        return false;
+    }
+    app.installTranslator(translator);
+    return true;
 }
 
 } // namespace vesikon

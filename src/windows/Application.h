@@ -16,4 +16,12 @@ public:
 // Shows the message of the exception being handled. Call from a catch block.
 void showCurrentException();
 
+// Qt's own texts in Turkish: the standard dialogs, their buttons and the
+// context menus of text fields (Qt's "qtbase_tr" translation from Qt's
+// translations folder), and Turkish month and day names in the calendar
+// pop-ups. False, with a warning in the log, when the translation is not
+// installed: the program then goes on with Qt's English texts. Installing
+// twice adds nothing.
+bool installTurkishTranslations(QCoreApplication& app);
+
 } // namespace vesikon

@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "Application.h"
+#include "DeskButtons.h"
 #include "GuestWindow.h"
 #include "HotelConnectionDialog.h"
 #include "ImageView.h"
@@ -40,10 +41,13 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
+#include <algorithm>
 
 namespace vesikon {
 namespace {
@@ -53,6 +57,9 @@ QString resolutionText(double dpi)
     // 300.0 is written "300": no needless decimals.
     return QString::number(dpi, 'g', 12);
 }
+
+constexpr QStringView kHidePanelHint = u"Okuma alanını gizler; liste büyür";
+constexpr QStringView kShowPanelHint = u"Okuma alanını yeniden gösterir";
 
 [[noreturn]] void notYet(const QString& what)
 {
@@ -103,7 +110,11 @@ MainWindow::MainWindow(std::optional<QString> startArgument, QWidget* parent)
     auto* pAnaLayout = new QVBoxLayout(pAna);
     pAnaLayout->setContentsMargins(0, 0, 0, 0);
     pAnaLayout->addWidget(panel_);
-    layout->addWidget(pAna, 3);
+    // The reading panel keeps the height its fields need (331 pixels by
+    // design); the register list takes the rest, so that a 768-pixel screen
+    // still lists ten entries and a taller one lists more.
+    pAna->setMaximumHeight(std::max(331, pAna->minimumSizeHint().height()));
+    layout->addWidget(pAna);
     connect(panel_, &ReadingPanel::fitRequested, this, [this] {
         panel_->front()->fit();
         panel_->back()->fit();
@@ -112,7 +123,7 @@ MainWindow::MainWindow(std::optional<QString> startArgument, QWidget* parent)
     layout->addWidget(buildListHeader());
     listPanel_ = new RegisterListPanel(*register_, reading_, central);
     listPanel_->setObjectName(QStringLiteral("PGrid"));
-    layout->addWidget(listPanel_, 2);
+    layout->addWidget(listPanel_, 1);
     connect(colourRows_, &QCheckBox::toggled, listPanel_, &RegisterListPanel::setColourToTransfer);
     // Showing an entry loads its images; a file that cannot be loaded leaves
     // its view blank without a word.
@@ -152,27 +163,38 @@ void MainWindow::buildToolBar()
     toolBar->setObjectName(QStringLiteral("ToolBar"));
     toolBar->setMovable(false);
     toolBar->setFloatable(false);
-    auto addButton = [&](const char* name, const QString& caption, const QString& hint) {
-        auto* button = new QToolButton(toolBar);
+    // The buttons sit in a row of their own: a tool bar draws the buttons it
+    // holds directly without their frame.
+    auto* buttons = new QWidget(toolBar);
+    auto* buttonRow = new QHBoxLayout(buttons);
+    buttonRow->setContentsMargins(2, 2, 2, 2);
+    buttonRow->setSpacing(4);
+    auto addButton = [&](const char* name, const QString& caption, const QString& hint,
+                         QStringView icon) {
+        auto* button = new QToolButton(buttons);
         button->setObjectName(QLatin1String(name));
         button->setText(caption);
         button->setToolTip(hint);
-        button->setAutoRaise(true);
+        makeDeskButton(button, icon);
         button->setMinimumSize(70, 27);
-        toolBar->addWidget(button);
+        buttonRow->addWidget(button);
         return button;
     };
-    auto* tara = addButton("SBTara", QStringLiteral("&Tara"), QStringLiteral("Kimlik tarar"));
+    auto* tara =
+        addButton("SBTara", QStringLiteral("&Tara"), QStringLiteral("Kimlik tarar"), u"scanner");
     auto* kaydet = addButton("SBKaydet", QStringLiteral("&Kaydet"),
-                             QStringLiteral("Kaydedilen bilgileri kendi veritabanına kaydeder"));
+                             QStringLiteral("Kaydedilen bilgileri kendi veritabanına kaydeder"),
+                             u"document-save");
     auto* aktar = addButton("SBAktar", QStringLiteral("&Aktar"),
-                            QStringLiteral("İstenilen Programa Aktarır"));
+                            QStringLiteral("İstenilen Programa Aktarır"), u"document-send");
     auto* temizle = addButton("SBTemizle", QStringLiteral("&Temizle"),
-                              QStringLiteral("Yeni bir tarama için eski bilgilieri temizler"));
+                              QStringLiteral("Yeni bir tarama için eski bilgilieri temizler"),
+                              u"edit-clear-all");
     connect(tara, &QToolButton::clicked, this, [this] { TaraAlgila(QString()); });
     connect(kaydet, &QToolButton::clicked, this, [this] { guarded([this] { SBKaydetClick(); }); });
     connect(aktar, &QToolButton::clicked, this, [this] { guarded([this] { send(); }); });
     connect(temizle, &QToolButton::clicked, this, &MainWindow::SBTemizleClick);
+    toolBar->addWidget(buttons);
 
     auto* spacer = new QWidget(toolBar);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -185,6 +207,12 @@ void MainWindow::buildToolBar()
     fromFile_->setObjectName(QStringLiteral("DEBUG"));
     fromFile_->setToolTip(
         QStringLiteral("Tarama yerine önceden yüklenmiş resmi dosyadan seçmenizi sağlar."));
+    // A desk without a scanner picks files all day: the switch stays as the
+    // clerk left it, across starts.
+    fromFile_->setChecked(isOn(AyarOku(keys::DosyadanSec)));
+    connect(fromFile_, &QCheckBox::toggled, this, [](bool on) {
+        AyarYaz(keys::DosyadanSec, on ? QStringLiteral("1") : QStringLiteral("0"));
+    });
     onlyStore_ = new QCheckBox(QStringLiteral("Sadece Kaydet"), switches);
     onlyStore_->setObjectName(QStringLiteral("cbSadeceKaydet"));
     connect(onlyStore_, &QCheckBox::toggled, this, [](bool on) {
@@ -256,6 +284,8 @@ QWidget* MainWindow::buildListHeader()
     toggle_ = new QToolButton(header);
     toggle_->setObjectName(QStringLiteral("SBAcKapa"));
     toggle_->setText(QStringLiteral("^ "));
+    toggle_->setToolTip(kHidePanelHint.toString());
+    toggle_->setMinimumWidth(28);
     connect(toggle_, &QToolButton::clicked, this, &MainWindow::SBAcKapaClick);
     row->addWidget(toggle_);
     auto* caption = new QLabel(QStringLiteral("Kimlik Listesi"), header);
@@ -324,12 +354,6 @@ void MainWindow::showEvent(QShowEvent* event)
 
 void MainWindow::onShown()
 {
-    backupOnShow(register_.get(), [](bool on) {
-        if (on)
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-        else
-            QApplication::restoreOverrideCursor();
-    });
     guarded([this] {
         register_->SBAraTemizleClick();
         register_->openListOrRepair();
@@ -339,6 +363,38 @@ void MainWindow::onShown()
     // that the clerk sees it.
     announceSettingsProblem();
     panel_->showTab(ReadingPanel::FrontTab);
+    // The daily backup question comes over the window the clerk already
+    // sees, not before it: a show event comes before the window is on the
+    // screen.
+    QTimer::singleShot(0, this, [this] { backupWhenVisible(0); });
+}
+
+void MainWindow::backupWhenVisible(int waited)
+{
+    // A window manager may take a moment to put the window up; waiting for
+    // that is bounded, and the backup is not given up.
+    constexpr int kPoll = 50;
+    constexpr int kPolls = 40;
+    const QWindow* window = windowHandle();
+    if ((!window || !window->isExposed()) && waited < kPolls && isVisible()) {
+        QTimer::singleShot(kPoll, this, [this, waited] { backupWhenVisible(waited + 1); });
+        return;
+    }
+    const QString before = status_->text();
+    const BackupResult result = backupOnShow(register_.get(), [](bool on) {
+        if (on)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    });
+    if (result == BackupResult::Nothing) {
+        // Nothing was copied: the status line stays as the window had it.
+        writeStatus(before);
+        return;
+    }
+    // The copy closed the register's connection; the list opens again, and
+    // the status line keeps saying where the copy went.
+    guarded([this] { register_->openListOrRepair(); });
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
@@ -541,6 +597,7 @@ void MainWindow::SBAcKapaClick()
     QWidget* pAna = panel_->parentWidget();
     pAna->setVisible(!pAna->isVisible());
     toggle_->setText(pAna->isVisible() ? QStringLiteral("^") : QStringLiteral("v"));
+    toggle_->setToolTip((pAna->isVisible() ? kHidePanelHint : kShowPanelHint).toString());
 }
 
 QString MainWindow::scannerLine() const
@@ -601,9 +658,13 @@ QString MainWindow::loadedImageNote() const
 bool MainWindow::pickFile()
 {
     // ResmiDosyadanYukle
-    const QString path = dialogs().openImageFile();
+    // The dialog opens where the clerk last picked a picture.
+    const QString path = dialogs().openImageFile(AyarOku(keys::ResimKlasoru));
     if (path.isEmpty())
         return false;
+    const QString folder = QFileInfo(path).absolutePath();
+    if (QFileInfo(folder).isDir())
+        AyarYaz(keys::ResimKlasoru, folder);
     if (!QFileInfo(path).isFile()) {
         StatuYaz(QStringLiteral("Resim Bulunamadı..."));
         return false;

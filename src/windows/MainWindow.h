@@ -91,6 +91,8 @@ private:
     QWidget* buildListHeader();
     void runCreationSteps();
     void onShown();
+    // The daily backup, once the window is on the screen; `waited`: polls so far.
+    void backupWhenVisible(int waited);
     void writeStatus(const QString& text);
     // Decodes `path` off the GUI thread into IMAGE_TEMP.
     void setWorkingImageFromFile(const QString& path);

@@ -5,6 +5,14 @@
 #include <QPushButton>
 
 namespace vesikon {
+namespace {
+
+// Qt's own file dialog speaks the program's Turkish through Qt's
+// translations; a desktop's native one follows the desktop's language,
+// which at a hotel desk is often not Turkish.
+constexpr QFileDialog::Options kFileDialogOptions = QFileDialog::DontUseNativeDialog;
+
+} // namespace
 
 void QtDialogs::showMessage(const QString& text)
 {
@@ -30,22 +38,25 @@ UserDialogs::Answer QtDialogs::ask(const QString& question)
     }
 }
 
-QString QtDialogs::openImageFile()
+QString QtDialogs::openImageFile(const QString& folder)
 {
     return QFileDialog::getOpenFileName(
-        parent_, QStringLiteral("Resim Aç"), QString(),
+        parent_, QStringLiteral("Resim Aç"), folder,
         QStringLiteral("Resimler (*.jpg *.jpeg *.jpe *.png *.bmp *.tif *.tiff *.gif);;"
-                       "Tüm dosyalar (*)"));
+                       "Tüm dosyalar (*)"),
+        nullptr, kFileDialogOptions);
 }
 
 QString QtDialogs::openFile(const QString& caption, const QString& filter)
 {
-    return QFileDialog::getOpenFileName(parent_, caption, QString(), filter);
+    return QFileDialog::getOpenFileName(parent_, caption, QString(), filter, nullptr,
+                                        kFileDialogOptions);
 }
 
 QString QtDialogs::saveFile(const QString& caption, const QString& filter)
 {
-    return QFileDialog::getSaveFileName(parent_, caption, QString(), filter);
+    return QFileDialog::getSaveFileName(parent_, caption, QString(), filter, nullptr,
+                                        kFileDialogOptions);
 }
 
 } // namespace vesikon

@@ -13,7 +13,7 @@ public:
 
     void showMessage(const QString& text) override;
     Answer ask(const QString& question) override;
-    QString openImageFile() override;
+    QString openImageFile(const QString& folder) override;
     QString openFile(const QString& caption, const QString& filter) override;
     QString saveFile(const QString& caption, const QString& filter) override;
 

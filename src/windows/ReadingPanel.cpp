@@ -1,5 +1,6 @@
 #include "ReadingPanel.h"
 
+#include "DeskButtons.h"
 #include "ImageView.h"
 
 #include <QGridLayout>
@@ -44,6 +45,15 @@ const Row backRows[] = {
 };
 // clang-format on
 
+// Fields the catalogue keeps hidden that the panel shows all the same: the
+// series of the Turkish card is checked and marked like the serial number
+// beside it, and a mark on a field the clerk cannot see could never be put
+// right.
+bool shownOnPanel(const FieldInfo& info)
+{
+    return info.shown || info.field == Field::EDIT_SERI;
+}
+
 } // namespace
 
 ReadingPanel::ReadingPanel(Reading& reading, QWidget* parent)
@@ -82,7 +92,7 @@ QLineEdit* ReadingPanel::makeEdit(Field field, QWidget* parent)
     edit->setObjectName(info.name.toString());
     edit->setReadOnly(info.readOnly);
     edit->setText(reading_.text(field));
-    edit->setVisible(info.shown);
+    edit->setVisible(shownOnPanel(info));
     if (field == Field::EDIT_BELGETIPI)
         edit->setAlignment(Qt::AlignCenter);
     if (field == Field::EDIT_KIMLIKID) {
@@ -119,7 +129,7 @@ QWidget* ReadingPanel::buildSide(Tab tab)
             grid->addWidget(first, r, 1);
             const FieldInfo& second = fieldInfo(*fields.second);
             auto* secondLabel = new QLabel(second.label.toString(), group);
-            secondLabel->setVisible(second.shown && second.label != u".");
+            secondLabel->setVisible(shownOnPanel(second) && second.label != u".");
             grid->addWidget(secondLabel, r, 2);
             grid->addWidget(makeEdit(*fields.second, group), r, 3);
         } else {
@@ -142,7 +152,7 @@ QWidget* ReadingPanel::buildSide(Tab tab)
         reRead_->setObjectName(QStringLiteral("SBSadeceOCR"));
         reRead_->setText(QStringLiteral("Tekrar Oku"));
         reRead_->setToolTip(QStringLiteral("Tekrar Okur "));
-        reRead_->setAutoRaise(true);
+        makeDeskButton(reRead_, u"view-refresh");
         bar->addWidget(reRead_);
     }
     bar->addWidget(makeEdit(isFront ? Field::EDIT_ONYUZ : Field::EDIT_ARKAYUZ, page), 1);
@@ -151,6 +161,7 @@ QWidget* ReadingPanel::buildSide(Tab tab)
         fit->setObjectName(QStringLiteral("SBFit"));
         fit->setText(QStringLiteral("Fit"));
         fit->setToolTip(QStringLiteral("Zoom to Fit"));
+        makeDeskButton(fit, u"zoom-fit-best");
         connect(fit, &QToolButton::clicked, this, &ReadingPanel::fitRequested);
         bar->addWidget(fit);
     }
@@ -158,6 +169,7 @@ QWidget* ReadingPanel::buildSide(Tab tab)
     rotate->setObjectName(isFront ? QStringLiteral("SBRotateOn") : QStringLiteral("SBRotateArka"));
     rotate->setText(QStringLiteral("⟲"));
     rotate->setToolTip(QStringLiteral("90° Döndür"));
+    makeDeskButton(rotate, u"object-rotate-left", Qt::ToolButtonIconOnly);
     connect(rotate, &QToolButton::clicked, view, &ImageView::rotateCounterClockwise);
     bar->addWidget(rotate);
     right->addLayout(bar);

@@ -121,17 +121,33 @@ QVariant RegisterListModel::rowBackground(const QVariant& removed, const QVarian
     return {}; // the window colour
 }
 
+QVariant RegisterListModel::removedRowLook(const QVariant& removed, int role)
+{
+    // A removed entry reads as one at a glance, whatever its background:
+    // grey and struck through.
+    if (removed.toInt() == 0)
+        return {};
+    if (role == Qt::ForegroundRole)
+        return QBrush(QColor(128, 128, 128));
+    QFont font;
+    font.setStrikeOut(true);
+    return font;
+}
+
 QVariant RegisterListModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= rows_ || index.row() >= reg_.rowCount())
         return {};
-    if (role != Qt::DisplayRole && role != Qt::BackgroundRole && role != Qt::ToolTipRole)
+    if (role != Qt::DisplayRole && role != Qt::BackgroundRole && role != Qt::ToolTipRole &&
+        role != Qt::ForegroundRole && role != Qt::FontRole)
         return {};
     try {
         const RegisterRow& row = reg_.rowAt(index.row());
         if (role == Qt::BackgroundRole)
             return rowBackground(row[col::SILINDI], row[col::AKTARILDI], index.row(),
                                  colourToTransfer_);
+        if (role == Qt::ForegroundRole || role == Qt::FontRole)
+            return removedRowLook(row[col::SILINDI], role);
         const int column = columns_[index.column()];
         return displayText(column, row[size_t(column)]);
     } catch (const std::exception& e) {

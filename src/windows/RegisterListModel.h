@@ -34,6 +34,9 @@ public:
     // its record number (numbered from 1).
     static QVariant rowBackground(const QVariant& removed, const QVariant& transfers, int row,
                                   bool colourToTransfer);
+    // The text colour (Qt::ForegroundRole) or font (Qt::FontRole) of a row:
+    // grey and struck through when removed, the view's own otherwise.
+    static QVariant removedRowLook(const QVariant& removed, int role);
 
 private:
     void reset();

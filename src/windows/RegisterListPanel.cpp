@@ -1,7 +1,9 @@
 #include "RegisterListPanel.h"
 
 #include "Application.h"
+#include "DeskButtons.h"
 #include "RegisterListModel.h"
+#include "app/Messages.h"
 #include "register/Register.h"
 
 #include <QCheckBox>
@@ -39,6 +41,7 @@ RegisterListPanel::RegisterListPanel(Register& reg, Reading& reading, QWidget* p
     criteria->setObjectName(QStringLiteral("PAra"));
     auto* grid = new QGridLayout(criteria);
     grid->setContentsMargins(2, 2, 2, 2);
+    grid->setVerticalSpacing(2);
     int column = 0;
     auto labelled = [&](QWidget* field, const QString& caption, int row) {
         auto* label = new QLabel(caption, criteria);
@@ -52,19 +55,23 @@ RegisterListPanel::RegisterListPanel(Register& reg, Reading& reading, QWidget* p
         edit->setCalendarPopup(true);
         edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
         connect(edit, &QDateEdit::dateChanged, this, [this] { takeCriteria(); });
+        edit->installEventFilter(this); // Enter searches
         return edit;
     };
     auto lineEdit = [&](const char* name) {
         auto* edit = new QLineEdit(criteria);
         edit->setObjectName(QString::fromLatin1(name));
         connect(edit, &QLineEdit::textChanged, this, [this] { takeCriteria(); });
+        // A clerk types a name and presses Enter.
+        connect(edit, &QLineEdit::returnPressed, this, &RegisterListPanel::SBAraClick);
         return edit;
     };
-    auto button = [&](const char* name, const QString& caption) {
+    auto button = [&](const char* name, const QString& caption, QStringView icon) {
         auto* b = new QToolButton(criteria);
         b->setObjectName(QString::fromLatin1(name));
         b->setText(caption);
-        b->setAutoRaise(true);
+        makeDeskButton(b, icon);
+        b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         return b;
     };
 
@@ -98,10 +105,10 @@ RegisterListPanel::RegisterListPanel(Register& reg, Reading& reading, QWidget* p
     connect(showRemoved_, &QCheckBox::clicked, this,
             [this](bool on) { guarded([&] { reg_.setShowRemoved(on); }); });
 
-    QToolButton* ara = button("SBAra", QStringLiteral("Ara"));
-    QToolButton* temizle = button("SBAraTemizle", QStringLiteral("Kriter Sil"));
-    QToolButton* sec = button("SBEdit", QStringLiteral("Kaydı Seç"));
-    QToolButton* sil = button("SBKayitSil", QStringLiteral("Kimlik Sil"));
+    QToolButton* ara = button("SBAra", QStringLiteral("Ara"), u"edit-find");
+    QToolButton* temizle = button("SBAraTemizle", QStringLiteral("Kriter Sil"), u"edit-clear");
+    QToolButton* sec = button("SBEdit", QStringLiteral("Kaydı Seç"), u"document-open");
+    QToolButton* sil = button("SBKayitSil", QStringLiteral("Kimlik Sil"), u"edit-delete");
     grid->addWidget(ara, 0, 9);
     grid->addWidget(temizle, 1, 9);
     grid->addWidget(sec, 0, 10);
@@ -126,7 +133,8 @@ RegisterListPanel::RegisterListPanel(Register& reg, Reading& reading, QWidget* p
     grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     grid_->horizontalHeader()->setHighlightSections(false);
     grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 4);
+    // Rows as tight as their text allows: a 768-pixel screen lists ten.
+    grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 3);
     grid_->verticalHeader()->setMinimumWidth(14);
     for (int c = 0; c < model_->columnCount(); ++c) {
         if (model_->columnWidth(c) > 0)
@@ -198,6 +206,11 @@ void RegisterListPanel::SBAraClick()
     guarded([this] {
         takeCriteria();
         reg_.reload();
+        // The outcome of a search, in the status line: an empty list must
+        // not look like a list still loading or a search not run.
+        const int found = reg_.rowCount();
+        StatuYaz(found == 0 ? QStringLiteral("Aranan kriterlere uygun kayıt bulunamadı.")
+                            : QStringLiteral("%1 kayıt bulundu.").arg(found));
     });
 }
 
@@ -225,6 +238,13 @@ bool RegisterListPanel::eventFilter(QObject* watched, QEvent* event)
 {
     // The grid's own deletion key (Ctrl+Del) removes the entry the way
     // "Kimlik Sil" does: with the question, as a mark that can be taken back.
+    if ((watched == first_ || watched == last_) && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            SBAraClick();
+            return true;
+        }
+    }
     if (watched == grid_ && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::ControlModifier) {

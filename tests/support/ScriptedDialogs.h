@@ -28,12 +28,17 @@ public:
         answers.pop_front();
         return a;
     }
-    QString openImageFile() override { return nextFile(); }
+    QString openImageFile(const QString& folder) override
+    {
+        imageFolders << folder;
+        return nextFile();
+    }
     QString openFile(const QString&, const QString&) override { return nextFile(); }
     QString saveFile(const QString&, const QString&) override { return nextFile(); }
 
     QStringList messages;
     QStringList questions;
+    QStringList imageFolders; // where each picture dialog opened
     std::deque<Answer> answers;
     std::deque<QString> files;
 

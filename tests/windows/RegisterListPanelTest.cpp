@@ -103,6 +103,13 @@ TEST_F(RegisterListPanelTest, GridColumnsTitlesWidthsAndRowColours)
     EXPECT_EQ(background(1).color(), QColor(230, 230, 230));
     EXPECT_EQ(background(2).color(), QColor(208, 248, 199));
     EXPECT_EQ(background(3).color(), QColor(255, 213, 213));
+    // A removed entry is grey and struck through as well; the others keep
+    // the view's own text.
+    EXPECT_EQ(m.data(m.index(3, 3), Qt::ForegroundRole).value<QBrush>().color(),
+              QColor(128, 128, 128));
+    EXPECT_TRUE(m.data(m.index(3, 3), Qt::FontRole).value<QFont>().strikeOut());
+    EXPECT_FALSE(m.data(m.index(2, 3), Qt::ForegroundRole).isValid());
+    EXPECT_FALSE(m.data(m.index(2, 3), Qt::FontRole).isValid());
     panel.setColourToTransfer(false);
     EXPECT_EQ(background(2).style(), Qt::NoBrush) << "striped like the others";
     EXPECT_EQ(background(3).color(), QColor(255, 213, 213)) << "removed stays removed";

@@ -22,7 +22,7 @@ class YesToAll final : public UserDialogs {
 public:
     void showMessage(const QString&) override {}
     Answer ask(const QString&) override { return Answer::Yes; }
-    QString openImageFile() override { return {}; }
+    QString openImageFile(const QString&) override { return {}; }
     QString openFile(const QString&, const QString&) override { return {}; }
     QString saveFile(const QString&, const QString&) override { return {}; }
 };
