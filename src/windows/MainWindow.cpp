@@ -376,7 +376,10 @@ void MainWindow::backupWhenVisible(int waited)
     constexpr int kPoll = 50;
     constexpr int kPolls = 40;
     const QWindow* window = windowHandle();
-    if ((!window || !window->isExposed()) && waited < kPolls && isVisible()) {
+    const bool onScreen = window && window->isExposed();
+    // A read that paints while it works (a hand-off come in meanwhile) ends
+    // before the question comes and the register's connection closes.
+    if (readsRunning_ > 0 || (!onScreen && waited < kPolls && isVisible())) {
         QTimer::singleShot(kPoll, this, [this, waited] { backupWhenVisible(waited + 1); });
         return;
     }
@@ -418,7 +421,9 @@ void MainWindow::TaraAlgila(const QString& param)
 {
     if (instanceServer_)
         instanceServer_->beginRead();
+    ++readsRunning_;
     guarded([&] { vesikon::TaraAlgila(*this, param); });
+    --readsRunning_;
     if (instanceServer_)
         instanceServer_->endRead();
 }
@@ -429,7 +434,9 @@ void MainWindow::receiveHandOff(const QString& argument)
         showNormal();
     if (instanceServer_)
         instanceServer_->beginRead();
+    ++readsRunning_;
     const bool ok = guarded([&] { vesikon::TaraAlgila(*this, argument); });
+    --readsRunning_;
     if (instanceServer_)
         instanceServer_->endRead();
     if (!ok)

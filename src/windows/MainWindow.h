@@ -114,6 +114,7 @@ private:
     std::unique_ptr<FieldChecks> fieldChecks_;
     std::optional<QString> startArgument_;
     bool shownOnce_ = false;
+    int readsRunning_ = 0;
     QString loadedImageNote_;
 };
 
