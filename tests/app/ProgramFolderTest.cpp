@@ -52,11 +52,31 @@ Stored readAndSave(const QString& image, const QString& home, mode_t mask = 022)
     return s;
 }
 
-// A plain page: no document, read as an unknown layout and stored all the same.
+// A plain page with a word in block letters: no document, read as an
+// unknown layout and stored all the same (a page with nothing readable is not
+// stored). Drawn from rectangles: this test program has no fonts.
 QString plainPage(const QTemporaryDir& dir)
 {
-    QImage page(640, 400, QImage::Format_RGB32);
+    QImage page(1000, 500, QImage::Format_RGB32);
     page.fill(Qt::white);
+    const int top = 200;
+    const int h = 80;
+    const int w = 50;
+    const int t = 12;
+    auto bar = [&](int x, int y, int width, int height) {
+        for (int yy = y; yy < y + height; ++yy)
+            for (int xx = x; xx < x + width; ++xx)
+                page.setPixel(xx, yy, qRgb(0, 0, 0));
+    };
+    int x = 200;
+    bar(x, top, w, t), bar(x + (w - t) / 2, top, t, h); // T
+    x += w + 30;
+    bar(x, top, t, h), bar(x, top, w, t), bar(x, top + (h - t) / 2, w - 8, t),
+        bar(x, top + h - t, w, t); // E
+    x += w + 30;
+    bar(x, top, t, h), bar(x, top + h - t, w, t); // L
+    x += w + 30;
+    bar(x, top, t, h), bar(x, top + h - t, w, t); // L
     const QString path = dir.filePath(u"page.png"_s);
     page.save(path);
     return path;

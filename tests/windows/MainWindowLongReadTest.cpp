@@ -29,6 +29,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// A page with one word on it: a side with nothing readable is not stored.
+FakeOcrEngine::Page oneWordPage()
+{
+    FakeOcrEngine::Page page;
+    page.layout = fakeLayout({{{u"ÖRNEK"_s, QRect(20, 20, 120, 30)}}});
+    return page;
+}
+
 // An engine whose reading waits until the GUI thread has run a timer: were
 // the OCR on the GUI thread, the timer could not fire and the wait would
 // run out.
@@ -45,11 +53,15 @@ public:
         while (!windowAnswered && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         waitRanOut = !windowAnswered;
-        return blank_.createDocument(imagePath);
+        return oneWord_.createDocument(imagePath);
     }
 
 private:
-    FakeOcrEngine blank_;
+    FakeOcrEngine oneWord_ = [] {
+        FakeOcrEngine e;
+        e.setDefaultPage(oneWordPage());
+        return e;
+    }();
 };
 
 class MainWindowLongRead : public ::testing::Test {
@@ -118,9 +130,10 @@ TEST_F(MainWindowLongRead, WindowAnswersWhileTheOcrWorks)
 
 TEST_F(MainWindowLongRead, DamagedAndMultiPageFilesAreToldToTheClerk)
 {
-    FakeOcrEngine blank;
+    FakeOcrEngine oneWord;
+    oneWord.setDefaultPage(oneWordPage());
     MainWindow w;
-    ocrEngineHost().setEngineOverride(&blank);
+    ocrEngineHost().setEngineOverride(&oneWord);
     w.show();
     const QString images = QStringLiteral(VESIKON_TEST_DATA_DIR "/images/");
 

@@ -226,9 +226,9 @@ TEST(SendRulesTest, TablesGrowInTheSettingsFile)
     QFile ini(home.file(u"Vesikon.Ini"_s));
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(ini.readAll());
-    EXPECT_TRUE(text.contains(u"[EDIT_PASS_UYRUK Aktariminda Degistir]\nDEU = DEU"_s))
+    EXPECT_TRUE(text.contains(u"[EDIT_PASS_UYRUK Aktariminda Degistir]\nDEU=DEU"_s))
         << text.toStdString();
-    EXPECT_TRUE(text.contains(u"[EDIT_PASS_UYRUK]\nDEU SiraNosu = -1"_s)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"[EDIT_PASS_UYRUK]\nDEU SiraNosu=-1"_s)) << text.toStdString();
 
     AyarYaz(kSettingsStem.toString(), u"EDIT_PASS_CINSIYET"_s, u"K SiraNosu"_s, u"2"_s);
     EXPECT_EQ(lookups.itemPosition(Field::EDIT_PASS_CINSIYET, u"K"_s), u"2"_s);
