@@ -573,8 +573,15 @@ void Register::SilinenleriDzelt1Click()
 
 void Register::countTransfer()
 {
-    if (!hasCurrent())
+    if (!hasCurrent()) {
+        // A list that shows no entry (a filter with no rows) has nothing to
+        // count on: like the list's dataset edited while empty, it starts a
+        // new entry that holds the count alone.
+        beginInsert();
+        putValue(col::AKTARILDI, 1);
+        post();
         return;
+    }
     const qint64 id = *currentId();
     database().execute(
         QStringLiteral("UPDATE KIMLIK SET AKTARILDI = ISNULL(AKTARILDI,0) + 1 WHERE KIMLIKID = ?"),

@@ -126,7 +126,8 @@ public:
     // SilinenleriDzelt1Click: gives every empty removal mark the value false.
     void SilinenleriDzelt1Click();
     // The current entry has been transferred once more (AKTARILDI + 1), in one
-    // statement so that two desks never lose a count.
+    // statement so that two desks never lose a count. With no current entry a
+    // new entry holding the count alone is added and becomes current.
     void countTransfer();
 
     // --- saving (SBKaydetClick = TableInsertOrEdit + EditleriKaydet) -------

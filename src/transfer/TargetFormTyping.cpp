@@ -156,7 +156,10 @@ bool focusControl(OtherWindows& desktop, OtherControl& control, const TypingBoun
     if (!waitFor(bounds.focus, bounds.poll, [&] { return control.isExpanded(); }))
         return control.isFocused();
     desktop.press(Key::Escape);
-    return waitFor(bounds.focus, bounds.poll, [&] { return !control.isExpanded(); });
+    // Keys sent before the list has gone and handed the focus back would go
+    // to the list, or to the control that had the focus before.
+    return waitFor(bounds.focus, bounds.poll,
+                   [&] { return !control.isExpanded() && control.isFocused(); });
 }
 
 TypingReport typeIntoWindow(OtherWindows& desktop, const OtherWindow& window,
@@ -193,6 +196,26 @@ TypingReport typeIntoWindow(OtherWindows& desktop, const OtherWindow& window,
             report.unconfirmedRows.push_back(step.row);
     }
     return report;
+}
+
+bool replaceControlText(OtherWindows& desktop, const ControlHit& hit, const QString& text,
+                        const TypingBounds& bounds)
+{
+    std::unique_ptr<OtherControl> root = desktop.rootOf(hit.window);
+    std::unique_ptr<OtherControl> control =
+        root ? YoldanPencereBul(*root, controlPathText(hit.path)) : nullptr;
+    if (!control)
+        return false;
+    if (control->setText(text) &&
+        waitFor(bounds.arrive, bounds.poll, [&] { return control->text() == text; }))
+        return true;
+    if (!desktop.activate(hit.window))
+        return false;
+    PreparedKeyboard keyboard(desktop, text);
+    if (!focusControl(desktop, *control, bounds))
+        return false;
+    clearAndType(desktop, *control, text, bounds);
+    return waitFor(bounds.arrive, bounds.poll, [&] { return textArrived(control->text(), text); });
 }
 
 } // namespace vesikon

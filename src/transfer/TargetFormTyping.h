@@ -38,6 +38,13 @@ bool textArrived(const QString& shown, const QString& typed);
 TypingReport typeIntoWindow(OtherWindows& desktop, const OtherWindow& window,
                             const std::vector<SendStep>& steps, const TypingBounds& bounds = {});
 
+// Replaces the whole text of the control a drop found (a region read again
+// and dropped on another program's edit): through its editable-text
+// interface where it offers one, else by focus, select all, Delete and
+// typing. False when the control is gone or did not take the text.
+bool replaceControlText(OtherWindows& desktop, const ControlHit& hit, const QString& text,
+                        const TypingBounds& bounds = {});
+
 // Gives a control the focus: by request, or for a combo box that refuses
 // it, by a click whose opened list is closed again. False when it does not
 // report the focus within the bound.

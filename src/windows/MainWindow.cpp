@@ -2,10 +2,12 @@
 
 #include "Application.h"
 #include "DeskButtons.h"
+#include "FormDefinitionWindow.h"
 #include "GuestWindow.h"
 #include "HotelConnectionDialog.h"
 #include "ImageView.h"
 #include "ReadingPanel.h"
+#include "RegionDrag.h"
 #include "RegisterListPanel.h"
 #include "SettingsWindow.h"
 #include "SupportWindow.h"
@@ -29,6 +31,8 @@
 #include "register/Backup.h"
 #include "register/Register.h"
 #include "register/RegisterSetup.h"
+#include "transfer/DesktopThread.h"
+#include "transfer/TargetFormSend.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -45,6 +49,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
@@ -128,6 +133,7 @@ MainWindow::MainWindow(std::optional<QString> startArgument, QWidget* parent)
     // Showing an entry loads its images; a file that cannot be loaded leaves
     // its view blank without a word.
     connect(register_.get(), &Register::entryShown, this, [this] { showEntryImages(); });
+    new RegionDrag(*panel_, reading_, this);
     connect(panel_->reRead(), &QToolButton::clicked, this,
             [this] { guarded([this] { SBSadeceOCRClick(); }); });
     setCentralWidget(central);
@@ -237,7 +243,7 @@ void MainWindow::buildMenu()
     };
     auto later = [](const QString& what) { return [what] { notYet(what); }; };
     item(QStringLiteral("Gönderilecek Formu Tanımla"), "FormTanimla1",
-         later(QStringLiteral("Form tanımlama")));
+         [this] { FormTanimla1Click(); });
     menu->addSeparator();
     item(QStringLiteral("Scanner Seçimi ve Ayarlar"), "ScannerSecimi1", [this] { openSettings(); });
     item(QStringLiteral("Otel Veritabanı Bağlantı Ayarı"), "OtelVeritabanBalantAyar1",
@@ -327,6 +333,7 @@ void MainWindow::runCreationSteps()
         state.configFolder = programPath(QStringLiteral("Config/"));
         makePrivatePath(state.configFolder);
         state.targetFormFile = state.configFolder + QStringLiteral("PostInfo2.cfg");
+        loadTargetList();
 
         panel_->front()->clear();
         panel_->back()->clear();
@@ -739,6 +746,66 @@ void MainWindow::restoreCursor()
 {
     while (QApplication::overrideCursor())
         QApplication::restoreOverrideCursor();
+}
+
+namespace {
+
+// What sending needs from the main window.
+class WindowSendHost final : public SendHost {
+public:
+    explicit WindowSendHost(MainWindow& window) : window_(window) {}
+    Reading& reading() override { return window_.reading(); }
+    TargetFormRows definition() override { return window_.targetList(); }
+    void openHotelWindow() override
+    {
+        // The clerk works in the guest window: no busy pointer over it.
+        QApplication::restoreOverrideCursor();
+        const auto busyAgain = qScopeGuard([] { QApplication::setOverrideCursor(Qt::BusyCursor); });
+        window_.openHotelWindow();
+    }
+    void countTransfer() override { window_.identityRegister().countTransfer(); }
+
+private:
+    MainWindow& window_;
+};
+
+} // namespace
+
+void MainWindow::send()
+{
+    // BilgilieriFormaGnder1Click
+    // The window keeps painting while the other program types; a hand-off
+    // that arrives meanwhile waits for the send, as it waits for a read.
+    WindowSendHost host(*this);
+    if (instanceServer_)
+        instanceServer_->beginRead();
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    const auto restore = qScopeGuard([this] {
+        QApplication::restoreOverrideCursor();
+        if (instanceServer_)
+            instanceServer_->endRead();
+    });
+    sendToTargetForm(host, desktopThread());
+}
+
+void MainWindow::openHotelWindow()
+{
+    openGuestWindow(this, *register_);
+}
+
+void MainWindow::FormTanimla1Click()
+{
+    openFormDefinition(this, desktopThread());
+    loadTargetList();
+}
+
+void MainWindow::loadTargetList()
+{
+    // The copy that sending uses, shown on "TabOrj"; the file replaces it
+    // whenever there is one.
+    if (auto file = readTargetFormFile(programState().targetFormFile))
+        targetRows_ = std::move(file->rows);
+    showDefinitionRows(panel_->targetList(), targetRows_);
 }
 
 } // namespace vesikon

@@ -2,6 +2,7 @@
 
 #include "app/ReadCommand.h"
 #include "app/Reading.h"
+#include "transfer/TargetFormFile.h"
 
 #include <QMainWindow>
 #include <memory>
@@ -64,6 +65,15 @@ public:
     // What the window reads again after the settings window has closed.
     void reReadAfterSettings();
 
+    // "Gönderilecek Formu Tanımla": the definition window, then the list
+    // copy read again.
+    void FormTanimla1Click();
+    // The definition list that sending uses (VLE), from the file.
+    void loadTargetList();
+    const TargetFormRows& targetList() const { return targetRows_; }
+    // No target window is open but a hotel connection string is set.
+    void openHotelWindow();
+
     // Starts listening for hand-offs of later starts.
     bool listenForHandOffs();
 
@@ -80,6 +90,9 @@ public:
     bool frontViewEmpty() const override;
     void showWorkingImageInFront() override;
     void restoreCursor() override;
+    // BilgilieriFormaGnder1Click: "&Aktar", and after every read when
+    // "Otomatik Forma Gonder" is "1".
+    void send() override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -113,6 +126,7 @@ private:
     RegisterListPanel* listPanel_ = nullptr;
     std::unique_ptr<FieldChecks> fieldChecks_;
     std::optional<QString> startArgument_;
+    TargetFormRows targetRows_;
     bool shownOnce_ = false;
     int readsRunning_ = 0;
     QString loadedImageNote_;

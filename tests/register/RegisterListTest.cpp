@@ -317,6 +317,18 @@ TEST_P(RegisterList, TransferCountRisesOnTheCurrentEntry)
     EXPECT_EQ(changed, reg->currentRow());
 }
 
+TEST_P(RegisterList, TransferCountWithoutACurrentEntryStartsAnEntryOfItsOwn)
+{
+    reg->open();
+    ASSERT_FALSE(reg->hasCurrent());
+    reg->countTransfer();
+    ASSERT_TRUE(reg->hasCurrent());
+    const qint64 id = *reg->currentId();
+    EXPECT_EQ(stored(id, u"AKTARILDI"_s).toInt(), 1);
+    EXPECT_TRUE(stored(id, u"SOYADI"_s).isNull());
+    EXPECT_EQ(stored(id, u"SILINDI"_s).toInt(), 0);
+}
+
 TEST_P(RegisterList, ManyRowsAreFetchedAsTheyAreNeeded)
 {
     Database& db = reg->database();

@@ -12,6 +12,7 @@
 #include "transfer/FormDefinition.h"
 #include "transfer/TargetFormFile.h"
 #include "transfer/TargetFormSend.h"
+#include "transfer/TargetFormTyping.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -254,6 +255,54 @@ TEST_F(DesktopSendTest, ItemPositionSelectsTheItem)
     AyarYaz(kSettingsStem.toString(), u"EDIT_PASS_CINSIYET"_s, u"E SiraNosu"_s, u"1"_s);
     sendToTargetForm(*this, desktop);
     expectArrived(window, {{Field::EDIT_PASS_CINSIYET, u"combo box"_s, u"Erkek"_s}});
+}
+
+TEST_F(DesktopSendTest, ALetterTypedIntoAComboBoxPicksItsItem)
+{
+    // Item positions off: the sex goes as its letter, and the list takes the
+    // item that begins with it.
+    AyarYaz(keys::ComboSiraNoGonder, u"0"_s);
+    TargetProgram program(TargetProgram::Kind::Qt, uniqueTitle("Qt"));
+    const OtherWindow window = start(program);
+    ASSERT_FALSE(window.title.isEmpty());
+    const std::vector<Expected> fields{{Field::EDIT_SOYADI, u"Soyadı"_s, u"ÖZTüRK"_s},
+                                       {Field::EDIT_PASS_CINSIYET, u"combo box"_s, u"Kadın"_s},
+                                       {Field::EDIT_DOGUMYERI, u"Doğum Yeri"_s, u"ŞİŞLİ"_s}};
+    defineByDrops(window, fields);
+    sendToTargetForm(*this, desktop);
+    EXPECT_TRUE(status.endsWith(u"formuna  gönderildi."_s)) << status.toStdString();
+    expectArrived(window, fields);
+}
+
+TEST_F(DesktopSendTest, ARegionDroppedOnAnEditReplacesItsWholeText)
+{
+    TargetProgram program(TargetProgram::Kind::Qt, uniqueTitle("Qt"));
+    const OtherWindow window = start(program);
+    ASSERT_FALSE(window.title.isEmpty());
+    auto centreOf = [&](const QString& name) {
+        return desktop.run([&](OtherWindows& w) {
+            auto root = w.rootOf(window);
+            auto control = root ? findControl(*root, name) : nullptr;
+            return control ? control->frame().center() : QPoint(-1, -1);
+        });
+    };
+    const auto edit = desktop.run([&](OtherWindows& w) { return w.controlAt(centreOf(u"İl"_s)); });
+    ASSERT_TRUE(edit);
+    EXPECT_TRUE(edit->singleLineEdit);
+    for (const QString& text : {u"eski metin"_s, u"İĞDIR Ğ ş"_s}) {
+        EXPECT_TRUE(desktop.run([&](OtherWindows& w) { return replaceControlText(w, *edit, text); }));
+        const QString shown = desktop.run([&](OtherWindows& w) {
+            auto root = w.rootOf(window);
+            auto control = root ? YoldanPencereBul(*root, controlPathText(edit->path)) : nullptr;
+            return control ? control->text() : QString();
+        });
+        EXPECT_EQ(shown, text);
+    }
+    for (const QString& other : {u"combo box"_s, u"Doğum Tarihi"_s}) {
+        const auto hit = desktop.run([&](OtherWindows& w) { return w.controlAt(centreOf(other)); });
+        ASSERT_TRUE(hit);
+        EXPECT_FALSE(hit->singleLineEdit) << other.toStdString() << " takes no region";
+    }
 }
 
 TEST_F(DesktopSendTest, GtkFormReceivesTheReading)

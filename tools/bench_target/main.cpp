@@ -1,0 +1,180 @@
+// vesikon-bench-target: times sending a reading into another program's form.
+//
+//   vesikon-bench-target [--sends N] [--program PATH]
+//
+// Needs a desktop with the accessibility bus (scripts/start-desktop). Starts
+// the guest form (by default the Qt one built with the tests), defines its
+// twelve text fields by drops at their middles, sends a Turkish reading N
+// times and prints the median, fastest and slowest send. Each send is the
+// whole command: finding the window, the controls, typing and checking every
+// field.
+#include "app/Messages.h"
+#include "app/ProgramFolder.h"
+#include "app/ProgramState.h"
+#include "app/Reading.h"
+#include "app/Settings.h"
+#include "transfer/DesktopThread.h"
+#include "transfer/FormDefinition.h"
+#include "transfer/TargetFormSend.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace vesikon;
+
+namespace {
+
+struct Place {
+    Field field;
+    const char16_t* value;
+    const char16_t* control; // the control's accessible name
+};
+
+const Place places[] = {
+    {Field::EDIT_SOYADI, u"Öztürk", u"Soyadı"},
+    {Field::EDIT_ADI, u"Çağrı", u"Adı"},
+    {Field::EDIT_PASS_NO, u"U1234567", u"Belge No"},
+    {Field::EDIT_TCNO, u"12345678901", u"Kimlik No"},
+    {Field::EDIT_BABAADI, u"Ali", u"Baba Adı"},
+    {Field::EDIT_ANAADI, u"Ayşe", u"Ana Adı"},
+    {Field::EDIT_DOGUMYERI, u"ŞİŞLİ", u"Doğum Yeri"},
+    {Field::EDIT_NKO_IL, u"İĞDIR", u"İl"},
+    {Field::Edit_ODANO, u"101", u"Oda No"},
+    {Field::EDIT_TELEFON, u"0212 555 12 34", u"Telefon"},
+    {Field::EDIT_ADRES, u"Bağdat Cad. No:5/3", u"Adres"},
+    {Field::EDIT_EMAIL, u"cagri@example.com", u"E-posta"},
+};
+
+std::unique_ptr<OtherControl> findByName(OtherControl& node, const QString& name, int depth = 0)
+{
+    for (int i = 0; i < node.childCount(); ++i) {
+        auto child = node.child(i);
+        if (!child)
+            continue;
+        if (child->roleName() != u"label" && child->name() == name)
+            return child;
+        if (depth < 6) {
+            if (auto found = findByName(*child, name, depth + 1))
+                return found;
+        }
+    }
+    return nullptr;
+}
+
+class BenchHost final : public SendHost {
+public:
+    Reading values;
+    TargetFormRows rows;
+    Reading& reading() override { return values; }
+    TargetFormRows definition() override { return rows; }
+    void openHotelWindow() override {}
+    void countTransfer() override {}
+};
+
+int fail(const char* message)
+{
+    std::fprintf(stderr, "vesikon-bench-target: %s\n", message);
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    int sends = 20;
+    QString program;
+#ifdef VESIKON_QT_TARGET_FORM
+    program = QStringLiteral(VESIKON_QT_TARGET_FORM);
+#endif
+    const QStringList args = app.arguments();
+    for (int i = 1; i + 1 < args.size(); ++i) {
+        if (args[i] == u"--sends")
+            sends = std::max(1, args[++i].toInt());
+        else if (args[i] == u"--program")
+            program = args[++i];
+    }
+    if (program.isEmpty())
+        return fail("no guest form program: --program PATH");
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        return fail("no DISPLAY: start a desktop with scripts/start-desktop");
+
+    QTemporaryDir home;
+    setProgramFolderOverride(home.path());
+    QDir().mkpath(home.filePath(QStringLiteral("Config")));
+    programState().targetFormFile = home.filePath(QStringLiteral("Config/PostInfo2.cfg"));
+    std::vector<QString> statuses;
+    setStatusSink([&](const QString& text) { statuses.push_back(text); });
+
+    const QString title = QStringLiteral("Misafir Kaydı Ölçüm %1").arg(app.applicationPid());
+    QProcess target;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+    target.setProcessEnvironment(env);
+    target.start(program, {title});
+    if (!target.waitForStarted(5000))
+        return fail("the guest form did not start");
+
+    DesktopThread& desktop = desktopThread();
+    std::optional<OtherWindow> window;
+    for (int i = 0; i < 200 && !window; ++i) {
+        window = desktop.run([&](OtherWindows& w) -> std::optional<OtherWindow> {
+            auto found = w.findWindow(title, QString());
+            auto root = found ? w.rootOf(*found) : nullptr;
+            return root && root->childCount() > 0 ? found : std::nullopt;
+        });
+        if (!window)
+            QThread::msleep(100);
+    }
+    if (!window)
+        return fail("the guest form's window did not come up in the accessibility tree");
+
+    BenchHost host;
+    FormDefinition definition;
+    for (const Place& p : places) {
+        host.values.setText(p.field, QString::fromUtf16(p.value));
+        const QString key = fieldKey(p.field);
+        for (size_t row = 0; row < definition.rows().size(); ++row) {
+            if (definition.rows()[row].key == key)
+                definition.selectRow(int(row));
+        }
+        const auto hit = desktop.run([&](OtherWindows& w) -> std::optional<ControlHit> {
+            auto root = w.rootOf(*window);
+            auto control = root ? findByName(*root, QString::fromUtf16(p.control)) : nullptr;
+            return control ? w.controlAt(control->frame().center()) : std::nullopt;
+        });
+        if (definition.drop(hit) != FormDefinition::Drop::Stored)
+            return fail("a field of the guest form could not be defined");
+    }
+    definition.save();
+    host.rows = definition.rows();
+
+    std::vector<qint64> times;
+    for (int i = 0; i < sends; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        sendToTargetForm(host, desktop);
+        times.push_back(timer.elapsed());
+        if (!statuses.back().endsWith(QStringLiteral("formuna  gönderildi.")))
+            std::fprintf(stderr, "send %d: %s\n", i + 1, qPrintable(statuses.back()));
+    }
+    target.kill();
+    target.waitForFinished(5000);
+
+    std::vector<qint64> sorted = times;
+    std::sort(sorted.begin(), sorted.end());
+    std::printf("sends of %zu fields: %d\n", std::size(places), sends);
+    std::printf("median %lld ms, fastest %lld ms, slowest %lld ms\n",
+                static_cast<long long>(sorted[sorted.size() / 2]),
+                static_cast<long long>(sorted.front()), static_cast<long long>(sorted.back()));
+    setStatusSink({});
+    return 0;
+}
