@@ -1,5 +1,6 @@
 #include "windows/RegionDrag.h"
 
+#include "acquire/ImageFiles.h"
 #include "app/Reading.h"
 #include "ocr/EngineHost.h"
 #include "ocr/FakeOcrEngine.h"
@@ -13,7 +14,6 @@
 #include "windows/ReadingPanel.h"
 
 #include <QFile>
-#include <QImageReader>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
@@ -73,8 +73,7 @@ TEST_F(RegionDragTest, ASelectionIsWrittenToTheRegionFile)
 {
     window.panel()->back()->setSelection(QRect(0, 0, 50, 50));
     front()->setSelection(QRect(20, 30, 100, 40));
-    QImageReader region(RegionDrag::regionFile());
-    EXPECT_EQ(region.size(), QSize(100, 40));
+    EXPECT_EQ(loadImageFile(RegionDrag::regionFile()).size(), QSize(100, 40));
     EXPECT_EQ(window.panel()->working()->image().size(), QSize(100, 40));
     EXPECT_TRUE(window.panel()->back()->selection().isEmpty()) << "the other side's selection goes";
 

@@ -1,5 +1,6 @@
 #include "windows/FormDefinitionWindow.h"
 
+#include "app/ProgramState.h"
 #include "app/Settings.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempProgramFolder.h"
@@ -47,7 +48,12 @@ struct FakeDesktop {
 
 class FormDefinitionWindowTest : public ::testing::Test {
 protected:
-    FormDefinitionWindowTest() { QDir().mkpath(home.file(u"Config"_s)); }
+    FormDefinitionWindowTest()
+    {
+        QDir().mkpath(home.file(u"Config"_s));
+        // A main window of an earlier test named its own folder's file.
+        programState().targetFormFile.clear();
+    }
     QByteArray file() const
     {
         QFile f(home.file(u"Config/PostInfo2.cfg"_s));

@@ -286,7 +286,8 @@ TEST_F(DesktopSendTest, ARegionDroppedOnAnEditReplacesItsWholeText)
             return control ? control->frame().center() : QPoint(-1, -1);
         });
     };
-    const auto edit = desktop.run([&](OtherWindows& w) { return w.controlAt(centreOf(u"İl"_s)); });
+    const QPoint onIl = centreOf(u"İl"_s);
+    const auto edit = desktop.run([&](OtherWindows& w) { return w.controlAt(onIl); });
     ASSERT_TRUE(edit);
     EXPECT_TRUE(edit->singleLineEdit);
     for (const QString& text : {u"eski metin"_s, u"İĞDIR Ğ ş"_s}) {
@@ -299,7 +300,8 @@ TEST_F(DesktopSendTest, ARegionDroppedOnAnEditReplacesItsWholeText)
         EXPECT_EQ(shown, text);
     }
     for (const QString& other : {u"combo box"_s, u"Doğum Tarihi"_s}) {
-        const auto hit = desktop.run([&](OtherWindows& w) { return w.controlAt(centreOf(other)); });
+        const QPoint centre = centreOf(other);
+        const auto hit = desktop.run([&](OtherWindows& w) { return w.controlAt(centre); });
         ASSERT_TRUE(hit);
         EXPECT_FALSE(hit->singleLineEdit) << other.toStdString() << " takes no region";
     }
