@@ -73,7 +73,11 @@ void clearAndType(OtherWindows& desktop, OtherControl& control, const QString& t
     const QString before = hasText ? control.text() : QString();
     if (hasText && isTextRole(control.roleName()))
         control.selectAllText();
-    desktop.press(Key::Delete);
+    // A list without text of its own has nothing to delete, and Qt's takes
+    // a Delete as the start of a keyboard search: the letter typed after it
+    // would then find no item.
+    if (hasText || !isComboRole(control.roleName()))
+        desktop.press(Key::Delete);
     if (hasText && !before.isEmpty())
         waitFor(bounds.clear, bounds.poll, [&] { return control.text() != before; });
     desktop.type(text);
@@ -156,10 +160,13 @@ bool focusControl(OtherWindows& desktop, OtherControl& control, const TypingBoun
     if (!waitFor(bounds.focus, bounds.poll, [&] { return control.isExpanded(); }))
         return control.isFocused();
     desktop.press(Key::Escape);
-    // Keys sent before the list has gone and handed the focus back would go
-    // to the list, or to the control that had the focus before.
-    return waitFor(bounds.focus, bounds.poll,
-                   [&] { return !control.isExpanded() && control.isFocused(); });
+    if (!waitFor(bounds.focus, bounds.poll, [&] { return !control.isExpanded(); }))
+        return false;
+    // Keys sent before the list has handed the focus back would go to the
+    // control that had it before. Qt's combo box reports the focus again;
+    // GTK's keeps it on a button inside, so a short wait is all it gets.
+    waitFor(bounds.focus / 4, bounds.poll, [&] { return control.isFocused(); });
+    return true;
 }
 
 TypingReport typeIntoWindow(OtherWindows& desktop, const OtherWindow& window,
