@@ -148,28 +148,41 @@ FormDefinitionWindow::FormDefinitionWindow(DesktopThread& desktop, QWidget* pare
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->setSpacing(4);
+    layout->addWidget(buildCaptions());
+    layout->addLayout(buildMessageRow());
+    layout->addWidget(buildList(), 1);
+    layout->addLayout(buildButtons());
+    connectParts();
 
+    refresh();
+    message_->setText(definition_.message());
+}
+
+QWidget* FormDefinitionWindow::buildCaptions()
+{
     auto* top = new QWidget(this);
     top->setObjectName(QStringLiteral("Panel1"));
     auto* topGrid = new QGridLayout(top);
     topGrid->setContentsMargins(4, 2, 4, 2);
     topGrid->setVerticalSpacing(2);
-    auto caption = [&](const QString& text, int row) {
+    auto caption = [&](const QString& text, int row, const char* name) {
         auto* label = new QLabel(text, top);
         label->setStyleSheet(QStringLiteral("QLabel { font-weight: bold; }"));
         topGrid->addWidget(label, row, 0);
         auto* value = new QLabel(top);
+        value->setObjectName(QLatin1String(name));
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
         topGrid->addWidget(value, row, 1);
         return value;
     };
-    title_ = caption(QStringLiteral("Ana Pencere"), 0);
-    title_->setObjectName(QStringLiteral("LAnaPencere"));
-    class_ = caption(QStringLiteral("Class"), 1);
-    class_->setObjectName(QStringLiteral("LClass"));
+    title_ = caption(QStringLiteral("Ana Pencere"), 0, "LAnaPencere");
+    class_ = caption(QStringLiteral("Class"), 1, "LClass");
     topGrid->setColumnStretch(1, 1);
-    layout->addWidget(top);
+    return top;
+}
 
+QLayout* FormDefinitionWindow::buildMessageRow()
+{
     auto* messageRow = new QHBoxLayout;
     message_ = new QLabel(this);
     message_->setObjectName(QStringLiteral("LMesaj"));
@@ -178,8 +191,11 @@ FormDefinitionWindow::FormDefinitionWindow(DesktopThread& desktop, QWidget* pare
     symbol_ = new TargetSymbol(this);
     symbol_->setDragCursor(loadDragCursor());
     messageRow->addWidget(symbol_, 0, Qt::AlignRight | Qt::AlignVCenter);
-    layout->addLayout(messageRow);
+    return messageRow;
+}
 
+QWidget* FormDefinitionWindow::buildList()
+{
     list_ = new QTableWidget(0, 2, this);
     list_->setObjectName(QStringLiteral("VLE"));
     list_->setHorizontalHeaderLabels(
@@ -187,13 +203,18 @@ FormDefinitionWindow::FormDefinitionWindow(DesktopThread& desktop, QWidget* pare
     list_->setColumnWidth(0, 180);
     list_->setColumnWidth(1, 240);
     list_->horizontalHeader()->setStretchLastSection(true);
+    // The second column ends at the window's edge: nothing to scroll to.
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->verticalHeader()->setVisible(false);
     list_->verticalHeader()->setDefaultSectionSize(18);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->setSelectionBehavior(QAbstractItemView::SelectRows);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
-    layout->addWidget(list_, 1);
+    return list_;
+}
 
+QLayout* FormDefinitionWindow::buildButtons()
+{
     auto* buttons = new QHBoxLayout;
     clear_ = new QPushButton(QStringLiteral("Temizle"), this);
     clear_->setObjectName(QStringLiteral("BTemizle"));
@@ -207,13 +228,16 @@ FormDefinitionWindow::FormDefinitionWindow(DesktopThread& desktop, QWidget* pare
     buttons->addStretch(1);
     buttons->addWidget(cancel_);
     buttons->addWidget(save_);
-    layout->addLayout(buttons);
+    return buttons;
+}
 
+void FormDefinitionWindow::connectParts()
+{
     connect(clear_, &QPushButton::clicked, this, [this] { clearClicked(); });
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(save_, &QPushButton::clicked, this, [this] { saveClicked(); });
     // Our own windows wear no frame: a drop on them changes nothing.
-    framer_ = new ControlFramer(desktop, {}, this);
+    framer_ = new ControlFramer(desktop_, {}, this);
     connect(symbol_, &TargetSymbol::moved, this, &FormDefinitionWindow::moveOver);
     connect(symbol_, &TargetSymbol::dropped, this, &FormDefinitionWindow::dropAt);
     connect(list_, &QTableWidget::currentCellChanged, this, [this](int row) {
@@ -222,9 +246,6 @@ FormDefinitionWindow::FormDefinitionWindow(DesktopThread& desktop, QWidget* pare
             message_->setText(definition_.message());
         }
     });
-
-    refresh();
-    message_->setText(definition_.message());
 }
 
 FormDefinitionWindow::~FormDefinitionWindow()

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <optional>
 
+class QLayout;
 class QPushButton;
 class QTableWidget;
 
@@ -70,6 +71,11 @@ public:
     static QCursor loadDragCursor();
 
 private:
+    QWidget* buildCaptions();
+    QLayout* buildMessageRow();
+    QWidget* buildList();
+    QLayout* buildButtons();
+    void connectParts();
     void refresh();
 
     DesktopThread& desktop_;
