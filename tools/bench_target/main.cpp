@@ -1,10 +1,11 @@
 // vesikon-bench-target: times sending a reading into another program's form.
 //
-//   vesikon-bench-target [--sends N] [--program PATH]
+//   vesikon-bench-target [--sends N] [--program PATH | --gtk SCRIPT]
 //
 // Needs a desktop with the accessibility bus (scripts/start-desktop). Starts
-// the guest form (by default the Qt one built with the tests), defines its
-// twelve text fields by drops at their middles, sends a Turkish reading N
+// the guest form (by default the Qt one built with the tests; --gtk runs the
+// GTK one, tests/transfer/target/gtk_target_form.py), defines its text
+// fields (twelve in the Qt form) by drops at their middles, sends a Turkish reading N
 // times and prints the median, fastest and slowest send. Each send is the
 // whole command: finding the window, the controls, typing and checking every
 // field.
@@ -84,25 +85,112 @@ int fail(const char* message)
     return 1;
 }
 
+struct Options {
+    int sends = 20;
+    QString program; // the guest form, or the interpreter of a script
+    QStringList programArgs;
+};
+
+Options parseOptions(const QStringList& args)
+{
+    Options o;
+#ifdef VESIKON_QT_TARGET_FORM
+    o.program = QStringLiteral(VESIKON_QT_TARGET_FORM);
+#endif
+    for (int i = 1; i + 1 < args.size(); ++i) {
+        if (args[i] == u"--sends") {
+            o.sends = std::max(1, args[++i].toInt());
+        } else if (args[i] == u"--program") {
+            o.program = args[++i];
+        } else if (args[i] == u"--gtk") {
+            // The GTK guest form of the tests: a Python script.
+            o.program = QStringLiteral("/usr/bin/python3");
+            o.programArgs = {args[++i]};
+        }
+    }
+    return o;
+}
+
+// Starts the guest form and waits until its window's controls are in the
+// accessibility tree (at most 20 s).
+std::optional<OtherWindow> startTarget(QProcess& target, const Options& o, const QString& title,
+                                       DesktopThread& desktop)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+    target.setProcessEnvironment(env);
+    target.start(o.program, o.programArgs + QStringList{title});
+    if (!target.waitForStarted(5000))
+        return std::nullopt;
+    for (int i = 0; i < 200; ++i) {
+        auto window = desktop.run([&](OtherWindows& w) -> std::optional<OtherWindow> {
+            auto found = w.findWindow(title, QString());
+            auto root = found ? w.rootOf(*found) : nullptr;
+            return root && root->childCount() > 0 ? found : std::nullopt;
+        });
+        if (window)
+            return window;
+        QThread::msleep(100);
+    }
+    return std::nullopt;
+}
+
+// Defines every field whose control the form has by a drop at its middle,
+// fills the reading, and returns how many fields were defined.
+int defineForm(DesktopThread& desktop, const OtherWindow& window, BenchHost& host)
+{
+    FormDefinition definition;
+    int defined = 0;
+    for (const Place& p : places) {
+        const auto hit = desktop.run([&](OtherWindows& w) -> std::optional<ControlHit> {
+            auto root = w.rootOf(window);
+            auto control = root ? findByName(*root, QString::fromUtf16(p.control)) : nullptr;
+            return control ? w.controlAt(control->frame().center()) : std::nullopt;
+        });
+        if (!hit)
+            continue; // the form has no such control
+        const QString key = fieldKey(p.field);
+        for (size_t row = 0; row < definition.rows().size(); ++row) {
+            if (definition.rows()[row].key == key)
+                definition.selectRow(int(row));
+        }
+        if (definition.drop(hit) == FormDefinition::Drop::Stored) {
+            host.values.setText(p.field, QString::fromUtf16(p.value));
+            ++defined;
+        }
+    }
+    definition.save();
+    host.rows = definition.rows();
+    return defined;
+}
+
+// Milliseconds of each whole send; a send that does not report success is
+// named on stderr.
+std::vector<qint64> timeSends(BenchHost& host, DesktopThread& desktop, int sends,
+                              const std::vector<QString>& statuses)
+{
+    std::vector<qint64> times;
+    for (int i = 0; i < sends; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        sendToTargetForm(host, desktop);
+        times.push_back(timer.elapsed());
+        if (statuses.empty() || !statuses.back().endsWith(QStringLiteral("formuna  gönderildi.")))
+            std::fprintf(stderr, "send %d: %s\n", i + 1,
+                         statuses.empty() ? "no status" : qPrintable(statuses.back()));
+    }
+    return times;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    int sends = 20;
-    QString program;
-#ifdef VESIKON_QT_TARGET_FORM
-    program = QStringLiteral(VESIKON_QT_TARGET_FORM);
-#endif
-    const QStringList args = app.arguments();
-    for (int i = 1; i + 1 < args.size(); ++i) {
-        if (args[i] == u"--sends")
-            sends = std::max(1, args[++i].toInt());
-        else if (args[i] == u"--program")
-            program = args[++i];
-    }
-    if (program.isEmpty())
-        return fail("no guest form program: --program PATH");
+    const Options options = parseOptions(app.arguments());
+    if (options.program.isEmpty())
+        return fail("no guest form program: --program PATH or --gtk SCRIPT");
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         return fail("no DISPLAY: start a desktop with scripts/start-desktop");
 
@@ -115,63 +203,21 @@ int main(int argc, char** argv)
 
     const QString title = QStringLiteral("Misafir Kaydı Ölçüm %1").arg(app.applicationPid());
     QProcess target;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
-    target.setProcessEnvironment(env);
-    target.start(program, {title});
-    if (!target.waitForStarted(5000))
-        return fail("the guest form did not start");
-
     DesktopThread& desktop = desktopThread();
-    std::optional<OtherWindow> window;
-    for (int i = 0; i < 200 && !window; ++i) {
-        window = desktop.run([&](OtherWindows& w) -> std::optional<OtherWindow> {
-            auto found = w.findWindow(title, QString());
-            auto root = found ? w.rootOf(*found) : nullptr;
-            return root && root->childCount() > 0 ? found : std::nullopt;
-        });
-        if (!window)
-            QThread::msleep(100);
-    }
+    const std::optional<OtherWindow> window = startTarget(target, options, title, desktop);
     if (!window)
         return fail("the guest form's window did not come up in the accessibility tree");
 
     BenchHost host;
-    FormDefinition definition;
-    for (const Place& p : places) {
-        host.values.setText(p.field, QString::fromUtf16(p.value));
-        const QString key = fieldKey(p.field);
-        for (size_t row = 0; row < definition.rows().size(); ++row) {
-            if (definition.rows()[row].key == key)
-                definition.selectRow(int(row));
-        }
-        const auto hit = desktop.run([&](OtherWindows& w) -> std::optional<ControlHit> {
-            auto root = w.rootOf(*window);
-            auto control = root ? findByName(*root, QString::fromUtf16(p.control)) : nullptr;
-            return control ? w.controlAt(control->frame().center()) : std::nullopt;
-        });
-        if (definition.drop(hit) != FormDefinition::Drop::Stored)
-            return fail("a field of the guest form could not be defined");
-    }
-    definition.save();
-    host.rows = definition.rows();
-
-    std::vector<qint64> times;
-    for (int i = 0; i < sends; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        sendToTargetForm(host, desktop);
-        times.push_back(timer.elapsed());
-        if (!statuses.back().endsWith(QStringLiteral("formuna  gönderildi.")))
-            std::fprintf(stderr, "send %d: %s\n", i + 1, qPrintable(statuses.back()));
-    }
+    const int fields = defineForm(desktop, *window, host);
+    if (fields == 0)
+        return fail("no field of the guest form could be defined");
+    std::vector<qint64> sorted = timeSends(host, desktop, options.sends, statuses);
     target.kill();
     target.waitForFinished(5000);
 
-    std::vector<qint64> sorted = times;
     std::sort(sorted.begin(), sorted.end());
-    std::printf("sends of %zu fields: %d\n", std::size(places), sends);
+    std::printf("sends of %d fields: %d\n", fields, options.sends);
     std::printf("median %lld ms, fastest %lld ms, slowest %lld ms\n",
                 static_cast<long long>(sorted[sorted.size() / 2]),
                 static_cast<long long>(sorted.front()), static_cast<long long>(sorted.back()));
