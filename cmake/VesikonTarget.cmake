@@ -20,7 +20,6 @@ function(vesikon_add_test name)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} ${_main} GTest::gtest GTest::gmock vesikon_testsupport)
   target_compile_definitions(${name} PRIVATE
-    VESIKON_SAMPLES_DIR="${VESIKON_SAMPLES_DIR}"
     VESIKON_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
     VESIKON_BINARY_DIR="${CMAKE_BINARY_DIR}")
   gtest_discover_tests(${name}

@@ -30,6 +30,18 @@ QString executableFolder()
 
 } // namespace
 
+QString defaultProgramFolder(const QString& executableFolder)
+{
+    const QDir exe(executableFolder);
+    if (!QFileInfo::exists(exe.filePath(QStringLiteral("../share/applications/vesikon.desktop"))))
+        return withSlash(exe.absolutePath());
+    QString data = qEnvironmentVariable("XDG_DATA_HOME");
+    // The XDG rule: a relative path is to be ignored.
+    if (data.isEmpty() || QDir::isRelativePath(data))
+        data = QDir::homePath() + QStringLiteral("/.local/share");
+    return withSlash(QDir(data).absoluteFilePath(QStringLiteral("vesikon")));
+}
+
 QString programFolder()
 {
     {
@@ -40,7 +52,7 @@ QString programFolder()
     const QString home = qEnvironmentVariable("VESIKON_HOME");
     if (!home.isEmpty())
         return withSlash(QDir(home).absolutePath());
-    return withSlash(executableFolder());
+    return defaultProgramFolder(executableFolder());
 }
 
 QString programPath(const QString& relative)

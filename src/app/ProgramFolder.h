@@ -5,9 +5,18 @@
 namespace vesikon {
 
 // The folder every relative path of the program hangs below: the folder named
-// by VESIKON_HOME when set, else the folder of the executable. Always ends
-// with '/'.
+// by VESIKON_HOME when set, else defaultProgramFolder() of the executable's
+// folder. Always ends with '/'.
 QString programFolder();
+
+// Without VESIKON_HOME: the executable's own folder (a build tree, a copy
+// unpacked somewhere), unless the executable was installed as a desktop
+// program, with our desktop entry at ../share/applications/vesikon.desktop
+// beside its bin folder. Installed, the program folder is the user's data
+// folder, $XDG_DATA_HOME/vesikon (~/.local/share/vesikon): /usr/bin is no
+// place for settings, the register and the archive, and every user of the
+// machine gets registers of their own.
+QString defaultProgramFolder(const QString& executableFolder);
 
 // programFolder() + relative ("temp/lastimage", "Config/PostInfo2.cfg", ...).
 QString programPath(const QString& relative);

@@ -2,6 +2,7 @@
 
 #include "acquire/ImageOps.h"
 #include "app/Errors.h"
+#include "support/SampleSets.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -305,11 +306,14 @@ TEST(ImageFiles, SavingReplacesWholeOrNotAtAll)
 
 TEST(ImageFiles, SampleImagesDecodeAsQtDecodesThem)
 {
-    // Every JPEG sample through our libjpeg reader, against Qt's own reader.
-    const QDir samples(QStringLiteral(VESIKON_SAMPLES_DIR));
+    // Every JPEG sample through our libjpeg reader, against Qt's own reader:
+    // the repository's own and, when present, the larger sets.
+    QStringList folders = {test::testData(u"zone"_s), test::testData(u"tr-card"_s)};
+    if (const QString corpus = test::externalSamples(); !corpus.isEmpty())
+        folders << corpus + u"/mrz"_s << corpus + u"/tr-card"_s;
     int checked = 0;
-    for (const QString& set : {u"mrz"_s, u"tr-card"_s}) {
-        const QDir folder(samples.filePath(set));
+    for (const QString& set : folders) {
+        const QDir folder(set);
         for (const QString& name : folder.entryList({u"*.jpg"_s}, QDir::Files)) {
             const QString path = folder.filePath(name);
             const QImage ours = loadImageFile(path);
@@ -319,6 +323,5 @@ TEST(ImageFiles, SampleImagesDecodeAsQtDecodesThem)
             ++checked;
         }
     }
-    if (checked == 0)
-        GTEST_SKIP() << "no sample images in " << VESIKON_SAMPLES_DIR;
+    EXPECT_GE(checked, 4);
 }

@@ -88,8 +88,11 @@ TEST_F(SettingsTest, SentinelIsReplacedAndEmptyValueStaysEmpty)
 
 TEST_F(SettingsTest, MarkedFileIsReadAndGarbageLinesDoNotStopIt)
 {
-    writeBytes(ini(), "\xEF\xBB\xBF[Common]\nthis line is garbage\n===\nTarih "
-                      "Ayiraci=/\n[Gorunum]\nDebug Aktif=1\n");
+    // A byte-order mark, a line that is no key and one that is all '='.
+    const QByteArray marked =
+        fileBytes(QStringLiteral(VESIKON_TEST_DATA_DIR "/broken/garbage-lines.ini"));
+    ASSERT_TRUE(marked.startsWith("\xEF\xBB\xBF[Common]"));
+    writeBytes(ini(), marked);
     EXPECT_EQ(AyarOku(keys::TarihAyiraci), u"/");
     EXPECT_EQ(AyarOku(keys::DebugAktif), u"1");
     AyarYaz(keys::Width, u"1024"_s);

@@ -7,6 +7,7 @@
 #include "ocr/EngineHost.h"
 #include "ocr/Ocr.h"
 #include "ocr/TesseractEngine.h"
+#include "support/SampleSets.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempProgramFolder.h"
 
@@ -15,13 +16,13 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <ostream>
 
 using namespace vesikon;
+using namespace vesikon::test;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const QString kSamples = QStringLiteral(VESIKON_SAMPLES_DIR);
 
 // The program's own engine, started as the main window starts it, with the
 // library found at its usual place.
@@ -67,22 +68,33 @@ private:
     double savedDpi_ = 0;
 };
 
-QJsonObject groundTruth(const QString& set, const QString& file)
+// The stock engine reads a zone's filler runs as it pleases (K, C, a block
+// of its own); on these passports it keeps each line one phrase.
+struct ZonePage {
+    QString folder;
+    QString file;
+    const char* line1; // how the zone lines start
+    const char* line2;
+};
+
+void PrintTo(const ZonePage& page, std::ostream* os)
 {
-    QFile f(kSamples + u'/' + set + u"/ground_truth.json"_s);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QJsonDocument::fromJson(f.readAll()).object()[u"images"_s].toObject()[file].toObject();
+    *os << page.file.toStdString();
 }
 
-TEST_F(TesseractTest, UtopiaPassportZoneLinesAreSinglePhrasesInReadingOrder)
+class TesseractZoneLines : public TesseractTest, public ::testing::WithParamInterface<ZonePage> {};
+
+TEST_P(TesseractZoneLines, AreSinglePhrasesInReadingOrder)
 {
-    const QJsonObject truth = groundTruth(u"mrz"_s, u"pe_passport-td3.png"_s);
-    ASSERT_FALSE(truth.isEmpty());
-    const double dpi = truth[u"dpi"_s].toDouble();
+    const ZonePage& zonePage = GetParam();
+    if (zonePage.folder.isEmpty())
+        GTEST_SKIP() << kNoSampleFolder;
+    const Sample sample = sampleOf(zonePage.folder, zonePage.file);
+    ASSERT_FALSE(sample.path.isEmpty()) << zonePage.file.toStdString();
+    const double dpi = sample.dpi;
     programState().scanResolution = dpi;
 
-    const QString path = kSamples + u"/mrz/pe_passport-td3.png"_s;
+    const QString path = sample.path;
     const QImage image(path);
     SWords phrases;
     QString listing;
@@ -98,9 +110,10 @@ TEST_F(TesseractTest, UtopiaPassportZoneLinesAreSinglePhrasesInReadingOrder)
     const SWord& first = phrases[zone[0]];
     const SWord& second = phrases[zone[1]];
     EXPECT_EQ(zone[1], zone[0] + 1) << qPrintable(listing);
-    EXPECT_TRUE(first.text.startsWith(u"P<UTO"_s)) << qPrintable(first.text);
-    EXPECT_TRUE(second.text.startsWith(u"L898902C"_s)) << qPrintable(second.text);
-    EXPECT_LT(first.y2, second.y1 + 5);
+    EXPECT_TRUE(first.text.startsWith(QLatin1String(zonePage.line1))) << qPrintable(first.text);
+    EXPECT_TRUE(second.text.startsWith(QLatin1String(zonePage.line2))) << qPrintable(second.text);
+    // One under the other; on a slanted scan their boxes may overlap.
+    EXPECT_LT((first.y1 + first.y2) / 2, second.y1);
     for (const SWord* line : {&first, &second})
         EXPECT_GE(line->text.size(), 40)
             << "the whole line is one phrase: " << qPrintable(line->text);
@@ -114,22 +127,35 @@ TEST_F(TesseractTest, UtopiaPassportZoneLinesAreSinglePhrasesInReadingOrder)
     EXPECT_TRUE(listing.endsWith(u"\n###############"_s));
 }
 
+INSTANTIATE_TEST_SUITE_P(
+    Passports, TesseractZoneLines,
+    ::testing::Values(
+        ZonePage{testData(u"zone"_s), u"pasaport_02.jpg"_s, "P<TUR", "U12095684"},
+        // ICAO's specimen, when the larger sample sets are there.
+        ZonePage{externalSamples().isEmpty() ? QString() : externalSamples() + u"/mrz"_s,
+                 u"pe_passport-td3.png"_s, "P<UTO", "L898902C"}),
+    [](const ::testing::TestParamInfo<ZonePage>& info) {
+        return info.index == 0 ? "bundled" : "specimen";
+    });
+
 // Re-reading a field marked on a shown side: the region file holds a few
 // words and is read as it stands.
 TEST_F(TesseractTest, MarkedRegionGivesItsWords)
 {
     programState().scanResolution = 300;
-    const QImage card = QImage(kSamples + u"/tr-card/card01_front.png"_s)
-                            .convertToFormat(QImage::Format_Grayscale8);
+    const Sample sample = sampleOf(testData(u"tr-card"_s), u"card01_front.png"_s);
+    const QImage card = QImage(sample.path).convertToFormat(QImage::Format_Grayscale8);
     // The surname's value box from the ground truth, with a margin.
-    const QImage region = card.copy(QRect(QPoint(988 - 20, 481 - 15), QPoint(1138 + 20, 520 + 15)));
+    const QRect surname = sample.valueBox(u"EDIT_SOYADI"_s);
+    ASSERT_FALSE(surname.isEmpty());
+    const QImage region = card.copy(surname.adjusted(-20, -15, 20, 15));
     const QString path = dir.filePath(u"selection.tiff"_s);
     test::writeGreyTiff(region, path);
     SWords phrases;
     QString listing;
     EXPECT_EQ(OcrImageFile(engine, path, phrases, listing), kRotateNone);
     ASSERT_FALSE(phrases.empty()) << qPrintable(listing);
-    EXPECT_EQ(phrases.front().text, u"DOĞAN"_s);
+    EXPECT_EQ(phrases.front().text, sample.fields[u"EDIT_SOYADI"_s].toString());
 }
 
 TEST_F(TesseractTest, PageWithoutTextGivesNoPhrases)
@@ -179,57 +205,96 @@ TEST_F(TesseractTest, UnreadableFileIsTheCallersError)
 }
 
 struct OrientationSample {
-    const char* set;
-    const char* file;
+    QString name;
+    QImage image;
+    double dpi;
+    int stored;          // clockwise turn that makes the image upright
     const char* keyword; // a word read on the upright page
 };
 
 // Each sample is read as it is stored and turned by the other three
 // quarters, written as the working file is (grey TIFF without extension).
-TEST_F(TesseractTest, RotationCodeStandsEverySampleUpright)
+void expectUprightAtEveryTurn(OcrEngine* engine, const QString& workingFile,
+                              const std::vector<OrientationSample>& samples)
 {
-    const OrientationSample samples[] = {
-        {"synth-zone", "pasaport_01.png", "PASSPORT"},
-        {"synth-zone", "alman_06.jpg", "BUNDESREPUBLIK"},
-        {"tr-card", "card03_front.png", "CUMHURİYETİ"},
-        {"tr-card", "card08_back.jpg", "MAHALLE"},
-        {"mrz", "pe_passport-td3.png", "UTOPIA"},
-        // A thumbnail at 84 dpi: too little sure text for one pass to tell.
-        {"mrz", "pe_100_id-che.jpg", ""},
-    };
     OcrPageView seen;
     setPhrasePostProcessor([&](const OcrPageView& page, SWords&) { seen = page; });
     for (const OrientationSample& s : samples) {
-        const QString set = QString::fromLatin1(s.set);
-        const QString file = QString::fromLatin1(s.file);
-        const QJsonObject truth = groundTruth(set, file);
-        const double dpi = truth[u"dpi"_s].toDouble();
-        programState().scanResolution = dpi;
-        const int stored = truth[u"rotation_cw"_s].toInt();
-        const QImage grey =
-            QImage(kSamples + u'/' + set + u'/' + file).convertToFormat(QImage::Format_Grayscale8);
-        const QSize upright = turnedClockwise(grey, stored).size();
+        const std::string name = s.name.toStdString();
+        programState().scanResolution = s.dpi;
+        const QImage grey = s.image.convertToFormat(QImage::Format_Grayscale8);
+        ASSERT_FALSE(grey.isNull()) << name;
+        const QSize upright = turnedClockwise(grey, s.stored).size();
         for (int turn : {0, 90, 180, 270}) {
-            const QString path = dir.filePath(u"lastimage"_s);
-            test::writeGreyTiff(turnedClockwise(grey, turn), path);
+            test::writeGreyTiff(turnedClockwise(grey, turn), workingFile);
             SWords phrases;
             QString listing;
-            const int code = OcrImageFile(engine, path, phrases, listing);
-            EXPECT_EQ(code, rotationCodeForClockwiseTurn(stored - turn))
-                << s.file << " turned " << turn;
+            const int code = OcrImageFile(engine, workingFile, phrases, listing);
+            EXPECT_EQ(code, rotationCodeForClockwiseTurn(s.stored - turn))
+                << name << " turned " << turn;
             EXPECT_TRUE(listing.contains(QString::fromUtf8(s.keyword)))
-                << s.file << " turned " << turn << ":\n"
+                << name << " turned " << turn << ":\n"
                 << qPrintable(listing);
             // The phrases and the page the post-pass sees stand upright.
-            EXPECT_EQ(seen.image.size(), upright) << s.file << " turned " << turn;
+            EXPECT_EQ(seen.image.size(), upright) << name << " turned " << turn;
             EXPECT_EQ(seen.rotationCode, code);
             for (const SWord& p : phrases) {
-                EXPECT_LE(p.x2, upright.width() * 150 / dpi + 1) << qPrintable(p.text);
-                EXPECT_LE(p.y2, upright.height() * 150 / dpi + 1) << qPrintable(p.text);
+                EXPECT_LE(p.x2, upright.width() * 150 / s.dpi + 1) << qPrintable(p.text);
+                EXPECT_LE(p.y2, upright.height() * 150 / s.dpi + 1) << qPrintable(p.text);
             }
         }
     }
     setPhrasePostProcessor({});
+}
+
+OrientationSample bundled(const char* relative, const char* keyword)
+{
+    const QString path = testData(QString::fromLatin1(relative));
+    return {QString::fromLatin1(relative), QImage(path), 300, 0, keyword};
+}
+
+TEST_F(TesseractTest, RotationCodeStandsEverySampleUpright)
+{
+    const QImage passport(testData(u"zone/pasaport_01.png"_s));
+    expectUprightAtEveryTurn(
+        engine, dir.filePath(u"lastimage"_s),
+        {
+            bundled("zone/pasaport_01.png", "PASSPORT"),
+            bundled("zone/alman_02.jpg", "BUNDESREPUBLIK"),
+            bundled("tr-card/card01_front.png", "CUMHURİYETİ"),
+            bundled("tr-card/card02_back.jpg", "MAHALLE"),
+            // A thumbnail at 84 dpi: too little sure text for one pass to tell.
+            {u"passport thumbnail"_s,
+             passport.scaledToWidth(passport.width() * 84 / 300, Qt::SmoothTransformation), 84, 0,
+             ""},
+        });
+}
+
+// The larger sample sets, when present: photographed specimens and pages
+// stored turned.
+TEST_F(TesseractTest, RotationCodeStandsCorpusSamplesUpright)
+{
+    const QString corpus = externalSamples();
+    if (corpus.isEmpty())
+        GTEST_SKIP() << kNoSampleFolder;
+    struct Pick {
+        const char* set;
+        const char* file;
+        const char* keyword;
+    };
+    const Pick picks[] = {
+        {"synth-zone", "alman_06.jpg", "BUNDESREPUBLIK"},
+        {"tr-card", "card08_back.jpg", "MAHALLE"},
+        {"mrz", "pe_passport-td3.png", "UTOPIA"},
+        {"mrz", "pe_100_id-che.jpg", ""},
+    };
+    std::vector<OrientationSample> samples;
+    for (const Pick& p : picks) {
+        const Sample s = sampleOf(corpus + u'/' + QLatin1String(p.set), QLatin1String(p.file));
+        ASSERT_FALSE(s.path.isEmpty()) << p.file;
+        samples.push_back({s.name, QImage(s.path), s.dpi, s.rotation, p.keyword});
+    }
+    expectUprightAtEveryTurn(engine, dir.filePath(u"lastimage"_s), samples);
 }
 
 } // namespace

@@ -1,8 +1,12 @@
-// The sample sets read through the whole pipeline with the real Tesseract:
-// per set, how many documents come out with every expected field right and
-// how many wrong values stand in the fields (a wrong passport number in the
-// register is worse than an empty one). A drop below the figures reached
-// fails the test.
+// The sample sets read through the whole pipeline with the real Tesseract,
+// each image as stored and turned by a quarter, a half and three quarters
+// (the clerk lays the document any way round): per set and turn, how many
+// documents come out with every expected field right and how many wrong
+// values stand in the fields (a wrong passport number in the register is
+// worse than an empty one). A drop below the figures reached fails the test.
+//
+// The repository's own sets (tests/data) run everywhere; the larger sets
+// kept outside it run when they are present and are skipped otherwise.
 #include "acquire/ImageFiles.h"
 #include "app/Errors.h"
 #include "app/Fields.h"
@@ -11,6 +15,7 @@
 #include "ocr/EngineHost.h"
 #include "recognize/FieldChecks.h"
 #include "recognize/ReadPipeline.h"
+#include "support/SampleSets.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempProgramFolder.h"
 
@@ -19,6 +24,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTransform>
 #include <algorithm>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -35,32 +41,58 @@ namespace {
 // other states), whose reading fields follow from the zone's.
 enum class Subset { ReadingFields, ZoneFields };
 
+enum class Source { Bundled, External };
+
 struct Floor {
+    Source source;
     const char* set;
     Subset subset;
+    int turn;          // clockwise quarter turn applied to every image
     int minFullyRight; // documents with every expected field right
     int maxWrong;      // fields holding a value other than the expected one
     int maxUnmarked;   // ... of them, those not painted light red
 };
 
-// The figures reached; raise them when the reading gets better.
+// The figures reached, measured per turn; raise them when the reading gets
+// better.
 constexpr Floor kFloors[] = {
-    {"mrz", Subset::ReadingFields, 11, 5, 0},
-    {"mrz", Subset::ZoneFields, 13, 1, 0},
-    {"synth-zone", Subset::ReadingFields, 30, 0, 0},
-    {"tr-card", Subset::ReadingFields, 10, 16, 12},
+    {Source::Bundled, "zone", Subset::ReadingFields, 0, 6, 0, 0},
+    {Source::Bundled, "zone", Subset::ReadingFields, 90, 6, 0, 0},
+    {Source::Bundled, "zone", Subset::ReadingFields, 180, 6, 0, 0},
+    {Source::Bundled, "zone", Subset::ReadingFields, 270, 6, 0, 0},
+    {Source::Bundled, "tr-card", Subset::ReadingFields, 0, 3, 1, 1},
+    {Source::Bundled, "tr-card", Subset::ReadingFields, 90, 3, 1, 1},
+    {Source::Bundled, "tr-card", Subset::ReadingFields, 180, 3, 1, 1},
+    {Source::Bundled, "tr-card", Subset::ReadingFields, 270, 3, 1, 1},
+    {Source::External, "mrz", Subset::ReadingFields, 0, 11, 5, 0},
+    {Source::External, "mrz", Subset::ReadingFields, 90, 11, 5, 0},
+    {Source::External, "mrz", Subset::ReadingFields, 180, 11, 5, 0},
+    {Source::External, "mrz", Subset::ReadingFields, 270, 11, 5, 0},
+    {Source::External, "mrz", Subset::ZoneFields, 0, 13, 1, 0},
+    {Source::External, "mrz", Subset::ZoneFields, 90, 13, 1, 0},
+    {Source::External, "mrz", Subset::ZoneFields, 180, 13, 1, 0},
+    {Source::External, "mrz", Subset::ZoneFields, 270, 13, 1, 0},
+    {Source::External, "synth-zone", Subset::ReadingFields, 0, 30, 0, 0},
+    {Source::External, "synth-zone", Subset::ReadingFields, 90, 30, 0, 0},
+    {Source::External, "synth-zone", Subset::ReadingFields, 180, 30, 0, 0},
+    {Source::External, "synth-zone", Subset::ReadingFields, 270, 30, 0, 0},
+    {Source::External, "tr-card", Subset::ReadingFields, 0, 10, 16, 12},
+    {Source::External, "tr-card", Subset::ReadingFields, 90, 10, 16, 12},
+    {Source::External, "tr-card", Subset::ReadingFields, 180, 10, 16, 12},
+    {Source::External, "tr-card", Subset::ReadingFields, 270, 10, 16, 12},
 };
 
 std::string caseName(const Floor& floor)
 {
-    std::string name = floor.set;
+    std::string name = floor.source == Source::Bundled ? "data_" : "";
+    name += floor.set;
     std::replace(name.begin(), name.end(), '-', '_');
     if (floor.subset == Subset::ZoneFields)
         name += "_zone_documents";
-    return name;
+    return name + "_turn" + std::to_string(floor.turn);
 }
 
-// The set's name stands for the case in test names and messages.
+// The set's name and turn stand for the case in test names and messages.
 void PrintTo(const Floor& floor, std::ostream* os)
 {
     *os << caseName(floor);
@@ -147,10 +179,16 @@ TEST_P(CorpusTest, ReadsTheSampleSet)
 {
     ASSERT_NE(ocrEngineHost().engine(), nullptr) << dialogs.messages.join(u'\n').toStdString();
     const Floor floor = GetParam();
-    const QString folder = QStringLiteral(VESIKON_SAMPLES_DIR) + u'/' + QLatin1String(floor.set);
+    QString folder;
+    if (floor.source == Source::Bundled) {
+        folder = test::testData(QLatin1String(floor.set));
+    } else {
+        const QString corpus = test::externalSamples();
+        if (corpus.isEmpty())
+            GTEST_SKIP() << test::kNoSampleFolder;
+        folder = corpus + u'/' + QLatin1String(floor.set);
+    }
     QFile truthFile(folder + u"/ground_truth.json"_s);
-    if (!truthFile.exists())
-        GTEST_SKIP() << "no sample set at " << folder.toStdString();
     ASSERT_TRUE(truthFile.open(QIODevice::ReadOnly)) << folder.toStdString();
     const QJsonObject images =
         QJsonDocument::fromJson(truthFile.readAll()).object()[u"images"_s].toObject();
@@ -187,7 +225,8 @@ TEST_P(CorpusTest, ReadsTheSampleSet)
         QElapsedTimer timer;
         timer.start();
         try {
-            views.working = loadImageFile(folder + u'/' + it.key());
+            views.working = loadImageFile(folder + u'/' + it.key())
+                                .transformed(QTransform().rotate(floor.turn));
             ReadPipeline(reading, views, saver).ImageOCRFillForm();
         } catch (const EException& e) {
             failure = e.message();

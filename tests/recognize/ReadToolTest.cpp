@@ -1,9 +1,11 @@
 // The headless reader as a user runs it: the real executable, the real
-// Tesseract, sample images from the shared sample sets.
+// Tesseract, the repository's sample images and broken files.
 #include "Printers.h"
+#include "support/SampleSets.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -13,12 +15,12 @@
 #include <gtest/gtest.h>
 #include <utility>
 
+using namespace vesikon::test;
 using namespace Qt::StringLiterals;
 
 namespace {
 
 const QString kTool = QStringLiteral(VESIKON_BINARY_DIR "/tools/read/vesikon-read");
-const QString kSamples = QStringLiteral(VESIKON_SAMPLES_DIR);
 
 struct ToolRun {
     int exitCode = -1;
@@ -60,23 +62,21 @@ QJsonObject readJson(const QString& image, int dpi, const QString& home = QStrin
 
 TEST(ReadToolTest, ReadsTheUtopiaPassportIntoOneJsonObject)
 {
-    const QJsonObject r = readJson(kSamples + u"/mrz/pe_passport-td3.png"_s, 239);
+    const Sample sample = sampleOf(testData(u"zone"_s), u"pasaport_01.png"_s);
+    ASSERT_FALSE(sample.fields.isEmpty());
+    const QJsonObject r = readJson(sample.path, int(sample.dpi));
     EXPECT_EQ(r[u"kind"_s].toString(), u"PASAPORT");
     EXPECT_EQ(r[u"rotation"_s].toInt(-1), 0);
     const QJsonObject f = r[u"fields"_s].toObject();
-    const std::pair<QString, QString> expected[] = {
-        {u"EDIT_BELGETIPI"_s, u"PASAPORT"_s},     {u"EDIT_SOYADI"_s, u"ERIKSSON"_s},
-        {u"EDIT_ADI"_s, u"ANNA MARIA"_s},         {u"EDIT_PASS_NO"_s, u"L898902C3"_s},
-        {u"EDIT_PASS_UYRUK"_s, u"UTO"_s},         {u"EDIT_DOGUMTARIHI"_s, u"12.08.1974"_s},
-        {u"EDIT_PASS_EXPIRE"_s, u"15.04.2012"_s}, {u"EDIT_PASS_CINSIYET"_s, u"F"_s},
-        {u"EDIT_PASS_IDNO"_s, u"ZE184226B"_s},    {u"EDIT_DOGUMYERI"_s, u"UTO"_s},
-    };
-    for (const auto& [name, value] : expected)
-        EXPECT_EQ(f[name].toString(), value) << name.toStdString();
+    for (auto it = sample.fields.begin(); it != sample.fields.end(); ++it)
+        EXPECT_EQ(f[it.key()].toString(), it.value().toString()) << it.key().toStdString();
+    EXPECT_EQ(f[u"EDIT_SOYADI"_s].toString(), u"ERIKSSON");
+    // The nationality stands in for the place of birth.
+    EXPECT_EQ(f[u"EDIT_DOGUMYERI"_s].toString(), u"UTO");
     EXPECT_TRUE(f[u"EDIT_ONYUZ"_s].toString().contains(u"/Archive/kimlik"_s));
     EXPECT_FALSE(f[u"EDIT_CITARIHI"_s].toString().isEmpty());
-    // Every check digit fits; the specimen expired in 2012.
-    EXPECT_EQ(r[u"marked"_s].toArray(), QJsonArray{u"EDIT_PASS_EXPIRE"_s});
+    // Every check digit fits and the passport is valid until 2034.
+    EXPECT_TRUE(r[u"marked"_s].toArray().isEmpty()) << "nothing marked";
     for (auto it = f.begin(); it != f.end(); ++it)
         EXPECT_FALSE(it.value().toString().isEmpty()) << "only non-empty fields are listed";
     const QJsonArray phrases = r[u"phrases"_s].toArray();
@@ -89,7 +89,7 @@ TEST(ReadToolTest, ReadsTheUtopiaPassportIntoOneJsonObject)
 
 TEST(ReadToolTest, ReadsTurkishCardFrontAndBack)
 {
-    const QJsonObject front = readJson(kSamples + u"/tr-card/card03_front.png"_s, 300);
+    const QJsonObject front = readJson(testData(u"tr-card/card01_front.png"_s), 300);
     EXPECT_EQ(front[u"kind"_s].toString(), u"NÜFUS CUZDANI");
     const QJsonObject ff = front[u"fields"_s].toObject();
     for (const QString& name : {u"EDIT_TCNO"_s, u"EDIT_SOYADI"_s, u"EDIT_ADI"_s,
@@ -98,7 +98,7 @@ TEST(ReadToolTest, ReadsTurkishCardFrontAndBack)
     EXPECT_EQ(ff[u"EDIT_PASS_UYRUK"_s].toString(), u"TC");
     EXPECT_FALSE(ff.contains(u"EDIT_ARKAYUZ"_s));
 
-    const QJsonObject back = readJson(kSamples + u"/tr-card/card07_back.jpg"_s, 300);
+    const QJsonObject back = readJson(testData(u"tr-card/card02_back.jpg"_s), 300);
     EXPECT_EQ(back[u"kind"_s].toString(), u"NÜFUS CUZDANI");
     const QJsonObject bf = back[u"fields"_s].toObject();
     for (const QString& name : {u"EDIT_NKO_IL"_s, u"EDIT_NKO_CILTNO"_s, u"EDIT_ARKAYUZ"_s})
@@ -109,7 +109,7 @@ TEST(ReadToolTest, ReadsTurkishCardFrontAndBack)
 TEST(ReadToolTest, ReadablePrintAndOwnProgramFolder)
 {
     QTemporaryDir home;
-    const ToolRun run = runTool({kSamples + u"/tr-card/card03_front.png"_s}, home.path());
+    const ToolRun run = runTool({testData(u"tr-card/card01_front.png"_s)}, home.path());
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     const QString text = QString::fromUtf8(run.out);
     EXPECT_TRUE(text.contains(u"NÜFUS CUZDANI"_s)) << run.out.toStdString();
@@ -123,7 +123,7 @@ TEST(ReadToolTest, ReadablePrintAndOwnProgramFolder)
 
     // Asked to store: a register entry, whose number the reading shows.
     const QJsonObject saved =
-        readJson(kSamples + u"/tr-card/card03_back.png"_s, 300, home.path(), {u"--save"_s});
+        readJson(testData(u"tr-card/card01_back.png"_s), 300, home.path(), {u"--save"_s});
     EXPECT_EQ(saved[u"fields"_s].toObject()[u"EDIT_KIMLIKID"_s].toString(), u"1");
     EXPECT_TRUE(QFile::exists(home.filePath(u"db/RUVADUZIRIDE.MDB"_s)));
 }
@@ -131,14 +131,10 @@ TEST(ReadToolTest, ReadablePrintAndOwnProgramFolder)
 TEST(ReadToolTest, BadInputEndsWithAClearMessage)
 {
     QTemporaryDir dir;
-    // A JPEG cut in the middle, and a text file that calls itself an image.
-    QFile whole(kSamples + u"/tr-card/card07_front.jpg"_s);
-    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
-    const QByteArray bytes = whole.readAll();
-    QFile cut(dir.filePath(u"cut.jpg"_s));
-    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
-    cut.write(bytes.left(bytes.size() / 3));
-    cut.close();
+    // A JPEG cut a third of the way through (tests/data/broken), and a text
+    // file that calls itself an image.
+    const QString cut = testData(u"broken/cut.jpg"_s);
+    ASSERT_TRUE(QFileInfo::exists(cut));
     QFile text(dir.filePath(u"note.png"_s));
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
     text.write("not an image\n");
@@ -152,7 +148,7 @@ TEST(ReadToolTest, BadInputEndsWithAClearMessage)
     };
     const Case cases[] = {
         {"missing file", {dir.filePath(u"nothing.png"_s)}, 2, u"Resim bulunamadı"_s},
-        {"cut JPEG", {dir.filePath(u"cut.jpg"_s)}, 2, u"cut.jpg"_s},
+        {"cut JPEG", {cut}, 2, u"cut.jpg"_s},
         {"not an image", {dir.filePath(u"note.png"_s)}, 2, u"note.png"_s},
         {"no argument", {}, 1, u"Kullanım"_s},
         {"bad resolution",

@@ -68,8 +68,10 @@ TEST(RegisterConnection, AFileThatIsNoSqliteDatabaseIsNeitherOpenedNorTouched)
     QDir().mkpath(home.file(u"db"_s));
     const QString path = home.file(u"db/RUVADUZIRIDE.MDB"_s);
     // The start of a Jet 4 file, as an old installation leaves it.
-    QByteArray access("\x00\x01\x00\x00Standard Jet DB\x00", 20);
-    access += QByteArray(4000, '\x5a');
+    QFile fixture(QStringLiteral(VESIKON_TEST_DATA_DIR "/broken/not-a-register.mdb"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    const QByteArray access = fixture.readAll();
+    ASSERT_TRUE(access.startsWith(QByteArray("\x00\x01\x00\x00Standard Jet DB", 19)));
     {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));

@@ -2,6 +2,7 @@
 // the real OCR engine, recognised, filled in, archived and stored.
 #include "app/Messages.h"
 #include "register/Register.h"
+#include "support/SampleSets.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempProgramFolder.h"
 #include "windows/ImageView.h"
@@ -22,7 +23,7 @@ namespace {
 
 QString sample(const char* relative)
 {
-    return QStringLiteral(VESIKON_SAMPLES_DIR "/") + QString::fromUtf8(relative);
+    return test::testData(QString::fromUtf8(relative));
 }
 
 class MainWindowRead : public ::testing::Test {
@@ -49,7 +50,7 @@ TEST_F(MainWindowRead, PickedPassportFillsTheFieldsAndIsStored)
 {
     MainWindow w;
     w.show();
-    pick(w, "synth-zone/pasaport_01.png");
+    pick(w, "zone/pasaport_01.png");
     ASSERT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(u'|').toStdString();
     const Reading& r = w.reading();
     EXPECT_EQ(r.text(Field::EDIT_BELGETIPI), u"PASAPORT");
@@ -84,7 +85,7 @@ TEST_F(MainWindowRead, OnlyStoreArchivesWithoutReading)
     MainWindow w;
     w.show();
     w.findChild<QCheckBox*>(u"cbSadeceKaydet"_s)->setChecked(true);
-    pick(w, "tr-card/card02_front.png");
+    pick(w, "tr-card/card02_front.jpg");
     const Reading& r = w.reading();
     EXPECT_EQ(r.text(Field::EDIT_BELGETIPI), u"Sadece Kaydet !");
     EXPECT_TRUE(r.text(Field::EDIT_TCNO).isEmpty()) << "nothing read";
@@ -93,7 +94,7 @@ TEST_F(MainWindowRead, OnlyStoreArchivesWithoutReading)
 
     // The back tab active: the image goes to the back of the same entry.
     w.panel()->showTab(ReadingPanel::BackTab);
-    pick(w, "tr-card/card02_back.png");
+    pick(w, "tr-card/card02_back.jpg");
     EXPECT_TRUE(QFileInfo::exists(r.text(Field::EDIT_ARKAYUZ)));
     EXPECT_TRUE(QFileInfo::exists(r.text(Field::EDIT_ONYUZ)));
     EXPECT_EQ(w.identityRegister().rowCount(), 1);

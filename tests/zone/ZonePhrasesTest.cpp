@@ -2,7 +2,7 @@
 // their boxes sit where the zone templates of the readers look for them.
 #include "ocr/zone/ZonePhrases.h"
 
-#include "ZoneSamples.h"
+#include "support/SampleSets.h"
 
 #include <QImage>
 #include <QTransform>
@@ -16,35 +16,40 @@ namespace {
 
 QImage sampleImage(const QString& relative)
 {
-    return QImage(QStringLiteral(VESIKON_SAMPLES_DIR) + u'/' + relative);
+    return QImage(testData(relative));
 }
 
 TEST(ZonePhrasesTest, ZoneLinesReplaceWhatTheEngineReadThere)
 {
-    const QImage page = sampleImage(u"mrz/pe_passport-td3.png"_s);
+    const Sample sample = sampleOf(testData(u"zone"_s), u"pasaport_01.png"_s);
+    const QImage page(sample.path);
     ASSERT_FALSE(page.isNull());
-    const double dpi = 239;
+    ASSERT_EQ(sample.lines.size(), 2);
+    const double dpi = sample.dpi;
     SWords alone;
     ASSERT_TRUE(correctZonePhrases(page, 0, dpi, alone));
     ASSERT_EQ(alone.size(), 2u);
     const SWord line1 = alone[0], line2 = alone[1];
-    EXPECT_EQ(line1.text, u"P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<"_s);
-    EXPECT_EQ(line2.text, u"L898902C36UTO7408122F1204159ZE184226B<<<<<10"_s);
-    // The page is 1334 pixels wide at 239 dpi: 837 units; the zone runs
-    // across most of it, the second line below the first.
-    EXPECT_GT(line1.x2 - line1.x1, 600);
-    EXPECT_LT(line1.x2, 837);
+    EXPECT_EQ(line1.text, sample.lines[0]);
+    EXPECT_EQ(line2.text, sample.lines[1]);
+    // The zone runs across most of the page (in 150-dpi units), the second
+    // line below the first.
+    const int pageWidth = int(page.width() * 150 / dpi);
+    EXPECT_GT(line1.x2 - line1.x1, pageWidth * 6 / 10);
+    EXPECT_LT(line1.x2, pageWidth);
     EXPECT_GT(line2.y1, line1.y2);
 
     // What a stock engine makes of a zone: fillers read as K, a line cut in
     // two; a heading above and a word below stay.
+    QString stock1 = sample.lines[0];
+    stock1.replace(u'<', u'K');
+    const QString stock2 = sample.lines[1];
     const int mid = (line2.x1 + line2.x2) / 2;
     SWords phrases = {
         {u"UTOPIA PASSPORT"_s, 100, 20, 300, 35},
-        {u"P<UTOERIKSSONKKANNAKMARIAKKKKKKKK"_s, line1.x1 + 2, line1.y1 - 1, line1.x2 - 3,
-         line1.y2 + 2},
-        {u"L898902C36UTO7408122F"_s, line2.x1, line2.y1, mid - 8, line2.y2},
-        {u"1204159ZE184226BKKKKK10"_s, mid + 4, line2.y1 + 1, line2.x2, line2.y2},
+        {stock1.left(33), line1.x1 + 2, line1.y1 - 1, line1.x2 - 3, line1.y2 + 2},
+        {stock2.left(21), line2.x1, line2.y1, mid - 8, line2.y2},
+        {stock2.mid(21).replace(u'<', u'K'), mid + 4, line2.y1 + 1, line2.x2, line2.y2},
         {u"Signature"_s, 100, line2.y2 + 40, 180, line2.y2 + 52},
     };
     ASSERT_TRUE(correctZonePhrases(page, 0, dpi, phrases));
@@ -57,7 +62,7 @@ TEST(ZonePhrasesTest, ZoneLinesReplaceWhatTheEngineReadThere)
 
 TEST(ZonePhrasesTest, ZoneWhereTheEngineReadNothingGoesInReadingOrder)
 {
-    const QImage page = sampleImage(u"synth-zone/alman_01.png"_s);
+    const QImage page = sampleImage(u"zone/alman_01.png"_s);
     SWords alone;
     ASSERT_TRUE(correctZonePhrases(page, 0, 300, alone));
     ASSERT_EQ(alone.size(), 2u);
@@ -78,25 +83,26 @@ TEST(ZonePhrasesTest, ZoneWhereTheEngineReadNothingGoesInReadingOrder)
 // program takes it for (a photo, a picked file).
 TEST(ZonePhrasesTest, LineBoxesFitTheZoneTemplates)
 {
+    const QImage passport = sampleImage(u"zone/pasaport_01.png"_s);
     struct Case {
-        const char16_t* file;
+        const char* name;
+        QImage page;
         double dpi; // the resolution the read is given
     };
     const Case cases[] = {
-        {u"synth-zone/pasaport_05.jpg", 300},
-        {u"synth-zone/alman_06.jpg", 300},
-        {u"synth-zone/belcika_07.jpg", 300},
-        {u"mrz/pe_passport-td2.png", 289},
+        {"passport", sampleImage(u"zone/pasaport_02.jpg"_s), 300},
+        {"German card", sampleImage(u"zone/alman_02.jpg"_s), 300},
+        {"Belgian card", sampleImage(u"zone/belcika_02.jpg"_s), 300},
         // Taken for half and twice its resolution.
-        {u"synth-zone/pasaport_01.png", 150},
-        {u"synth-zone/belcika_01.png", 600},
-        // A 55-dpi photo read as a 300-dpi scan.
-        {u"mrz/pe_27_pass-gbr.jpg", 300},
+        {"passport at 150", passport, 150},
+        {"Belgian card at 600", sampleImage(u"zone/belcika_01.png"_s), 600},
+        // A 60-dpi photo read as a 300-dpi scan.
+        {"passport photo",
+         passport.scaledToWidth(passport.width() / 5, Qt::SmoothTransformation), 300},
     };
     for (const Case& c : cases) {
-        const QString file = QString::fromUtf16(c.file);
         SWords lines;
-        ASSERT_TRUE(correctZonePhrases(sampleImage(file), 0, c.dpi, lines)) << file.toStdString();
+        ASSERT_TRUE(correctZonePhrases(c.page, 0, c.dpi, lines)) << c.name;
         const int cx = (lines[0].x1 + lines[0].x2) / 2;
         const int cy = (lines[0].y1 + lines[0].y2) / 2;
         for (size_t entry = 0; entry < lines.size(); ++entry) {
@@ -105,8 +111,8 @@ TEST(ZonePhrasesTest, LineBoxesFitTheZoneTemplates)
                 const SWord& w = lines[k];
                 const bool taken =
                     w.x1 < ex + 10 && w.x2 > ex - 10 && w.y1 < ey + 10 && w.y2 > ey - 10;
-                EXPECT_EQ(taken, k == entry) << file.toStdString() << " at " << c.dpi
-                                             << " dpi: line " << k << " entry " << entry;
+                EXPECT_EQ(taken, k == entry)
+                    << c.name << " at " << c.dpi << " dpi: line " << k << " entry " << entry;
             }
         }
     }
@@ -116,7 +122,7 @@ TEST(ZonePhrasesTest, LineBoxesFitTheZoneTemplates)
 // every phrase comes out as a read at 300 dpi would have given it.
 TEST(ZonePhrasesTest, PageTakenForAnotherResolutionTakesTheZonesUnits)
 {
-    const QImage page = sampleImage(u"synth-zone/pasaport_01.png"_s);
+    const QImage page = sampleImage(u"zone/pasaport_01.png"_s);
     SWords atRight = {{u"UTOPIA"_s, 100, 20, 300, 36}};
     ASSERT_TRUE(correctZonePhrases(page, 0, 300, atRight));
     SWords atHalf = {{u"UTOPIA"_s, 200, 40, 600, 72}};
@@ -137,9 +143,10 @@ TEST(ZonePhrasesTest, PageTakenForAnotherResolutionTakesTheZonesUnits)
 
 TEST(ZonePhrasesTest, TurnedPageGivesBoxesOfTheUprightFrame)
 {
-    const QImage stored = sampleImage(u"synth-zone/pasaport_09.png"_s); // needs 90 clockwise
-    ASSERT_FALSE(stored.isNull());
-    const QImage upright = stored.transformed(QTransform().rotate(90));
+    const QImage upright = sampleImage(u"zone/pasaport_01.png"_s);
+    ASSERT_FALSE(upright.isNull());
+    // Stored a quarter turn anticlockwise: it needs 90 clockwise.
+    const QImage stored = upright.transformed(QTransform().rotate(-90));
     SWords fromStored, fromUpright;
     ASSERT_TRUE(correctZonePhrases(stored, 90, 300, fromStored));
     ASSERT_TRUE(correctZonePhrases(upright, 0, 300, fromUpright));

@@ -2,7 +2,7 @@
 // specimens of every kind of zone, and Turkish cards that have none.
 #include "ocr/zone/ZoneReader.h"
 
-#include "ZoneSamples.h"
+#include "support/SampleSets.h"
 
 #include <QImage>
 #include <QRandomGenerator>
@@ -19,7 +19,7 @@ namespace {
 // Whether every cell read wrong is one a clerk is shown as doubtful: it lies
 // in a field whose check digit fails, or the reader doubts the cell itself.
 // A wrong passport number, date or name must never pass unmarked.
-void expectWrongCellsMarked(const ZoneSample& s, const ZoneReading& zone)
+void expectWrongCellsMarked(const Sample& s, const ZoneReading& zone)
 {
     const QStringList read = zone.texts();
     std::vector<std::vector<bool>> marked;
@@ -43,11 +43,9 @@ void expectWrongCellsMarked(const ZoneSample& s, const ZoneReading& zone)
             }
 }
 
-TEST(ZoneReaderTest, SyntheticScansReadExactly)
+void expectReadExactly(const std::vector<Sample>& samples)
 {
-    const std::vector<ZoneSample> samples = zoneSamples(u"synth-zone"_s);
-    ASSERT_EQ(samples.size(), 30u);
-    for (const ZoneSample& s : samples) {
+    for (const Sample& s : samples) {
         // As the OCR engine hands it over: with the turn it found.
         const std::optional<ZoneReading> zone = readZone(QImage(s.path), s.rotation);
         ASSERT_TRUE(zone) << s.name.toStdString();
@@ -60,14 +58,34 @@ TEST(ZoneReaderTest, SyntheticScansReadExactly)
     }
 }
 
+TEST(ZoneReaderTest, SyntheticScansReadExactly)
+{
+    const std::vector<Sample> samples = sampleSet(testData(u"zone"_s));
+    ASSERT_EQ(samples.size(), 6u);
+    expectReadExactly(samples);
+}
+
+TEST(ZoneReaderTest, SyntheticCorpusReadsExactly)
+{
+    const QString corpus = externalSamples();
+    if (corpus.isEmpty())
+        GTEST_SKIP() << kNoSampleFolder;
+    const std::vector<Sample> samples = sampleSet(corpus + u"/synth-zone"_s);
+    ASSERT_EQ(samples.size(), 30u);
+    expectReadExactly(samples);
+}
+
 // Public specimen images: small, photographed, some in other fonts than
 // OCR-B. The figures are those reached; a drop fails.
 TEST(ZoneReaderTest, PublicSpecimens)
 {
-    const std::vector<ZoneSample> samples = zoneSamples(u"mrz"_s);
+    const QString corpus = externalSamples();
+    if (corpus.isEmpty())
+        GTEST_SKIP() << kNoSampleFolder;
+    const std::vector<Sample> samples = sampleSet(corpus + u"/mrz"_s);
     ASSERT_EQ(samples.size(), 26u);
     int exact = 0, exactLines = 0, lines = 0;
-    for (const ZoneSample& s : samples) {
+    for (const Sample& s : samples) {
         const std::optional<ZoneReading> zone = readZone(QImage(s.path), s.rotation);
         lines += int(s.lines.size());
         if (!zone) {
@@ -86,9 +104,15 @@ TEST(ZoneReaderTest, PublicSpecimens)
 
 TEST(ZoneReaderTest, CardsWithoutZoneGiveNone)
 {
-    const std::vector<ZoneSample> samples = zoneSamples(u"tr-card"_s);
-    ASSERT_EQ(samples.size(), 24u);
-    for (const ZoneSample& s : samples) {
+    std::vector<Sample> samples = sampleSet(testData(u"tr-card"_s));
+    ASSERT_EQ(samples.size(), 4u);
+    // The larger set too, when it is there.
+    if (const QString corpus = externalSamples(); !corpus.isEmpty()) {
+        const std::vector<Sample> more = sampleSet(corpus + u"/tr-card"_s);
+        EXPECT_EQ(more.size(), 24u);
+        samples.insert(samples.end(), more.begin(), more.end());
+    }
+    for (const Sample& s : samples) {
         // Without the engine's finding, so that both directions are searched.
         const std::optional<ZoneReading> zone = readZone(QImage(s.path));
         EXPECT_FALSE(zone) << s.name.toStdString() << ": "
@@ -98,8 +122,7 @@ TEST(ZoneReaderTest, CardsWithoutZoneGiveNone)
 
 TEST(ZoneReaderTest, QuarterTurnsReadTheSame)
 {
-    const QString path = QStringLiteral(VESIKON_SAMPLES_DIR) + u"/synth-zone/belcika_05.jpg"_s;
-    const QImage upright(path);
+    const QImage upright(testData(u"zone/belcika_02.jpg"_s));
     ASSERT_FALSE(upright.isNull());
     const std::optional<ZoneReading> reference = readZone(upright);
     ASSERT_TRUE(reference);

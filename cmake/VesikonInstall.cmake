@@ -1,0 +1,86 @@
+# Installation as a Linux desktop program: the executables in bin, the
+# desktop entry and the icons where desktops look for them (XDG), the manual
+# pages and the manual; and the Debian package CPack makes of that tree
+# (`cpack -G DEB` in the build folder, or scripts/make-deb).
+include(GNUInstallDirs)
+# Documentation under the package's name, as Debian has it.
+set(_docdir ${CMAKE_INSTALL_DATAROOTDIR}/doc/vesikon)
+
+install(TARGETS vesikon vesikon-read RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# The installed program recognises itself by this entry beside its bin
+# folder and keeps its files in the user's data folder (see ProgramFolder.h).
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/vesikon.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+set(_icons ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/icons/vesikon.svg DESTINATION ${_icons}/scalable/apps)
+foreach(size 48 256)
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/icons/vesikon-${size}.png
+          DESTINATION ${_icons}/${size}x${size}/apps RENAME vesikon.png)
+endforeach()
+
+# Manual pages, compressed as Debian wants them.
+find_program(GZIP_EXECUTABLE gzip)
+foreach(page vesikon.1 vesikon-read.1)
+  set(_source ${PROJECT_SOURCE_DIR}/docs/man/${page})
+  if(GZIP_EXECUTABLE)
+    set(_packed ${CMAKE_CURRENT_BINARY_DIR}/man/${page}.gz)
+    add_custom_command(OUTPUT ${_packed}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/man
+      COMMAND ${GZIP_EXECUTABLE} -9 -n -c ${_source} > ${_packed}
+      DEPENDS ${_source} VERBATIM)
+    list(APPEND _man_pages ${_packed})
+  else()
+    list(APPEND _man_pages ${_source})
+  endif()
+endforeach()
+add_custom_target(vesikon_man_pages ALL DEPENDS ${_man_pages})
+install(FILES ${_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# The clerk's manual ("Yardım → PDF Klavuz"), when the tree carries one.
+set(_manual ${PROJECT_SOURCE_DIR}/docs/Klavuz/Klavuz.PDF)
+if(EXISTS ${_manual})
+  install(FILES ${_manual} DESTINATION ${_docdir})
+endif()
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${_docdir})
+
+# ---------------------------------------------------------------- package
+set(VESIKON_PACKAGE_MAINTAINER "Vesikon <destek@vesikon.example>"
+    CACHE STRING "Maintainer named in the Debian package")
+set(VESIKON_PACKAGE_HOMEPAGE "https://www.vesikon.example/"
+    CACHE STRING "Home page named in the Debian package")
+
+set(CPACK_PACKAGE_NAME vesikon)
+set(CPACK_PACKAGE_VENDOR Vesikon)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "identity document reader for hotel front desks")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Vesikon reads passports, German and Belgian identity cards and Turkish identity cards from a\n"
+    "scanner (SANE) or an image file with Tesseract OCR, fills the reading fields, archives the\n"
+    "image, stores the reading in its register and transfers it into the hotel's program.")
+set(CPACK_PACKAGE_CONTACT "${VESIKON_PACKAGE_MAINTAINER}")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${VESIKON_PACKAGE_HOMEPAGE}")
+# Libraries the executables link come from dpkg-shlibdeps (Qt 6, libjpeg,
+# libtiff, SANE, FreeType, fontconfig, AT-SPI, X11). What they load or read at
+# run time is named here: the OCR engine and its language data (opened with
+# dlopen), the fonts the zone reader draws its glyphs from, and Qt's SQLite
+# driver for the register.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "libtesseract5, tesseract-ocr-tur, tesseract-ocr-eng, tesseract-ocr-osd, fonts-ocr-b, fonts-dejavu-core, libqt6sql6-sqlite")
+# A register on PostgreSQL or SQL Server, other programs' windows through the
+# accessibility bus, and Qt's Turkish texts for its standard dialogs.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "libqt6sql6-psql, libqt6sql6-odbc, tdsodbc, at-spi2-core, qt6-translations-l10n")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "sane-utils, postgresql-client")
+
+if(VESIKON_SANITIZE)
+  message(STATUS "VESIKON_SANITIZE is on: a package from this build would need the sanitizer "
+                 "runtimes; make packages from a Release build (scripts/make-deb)")
+endif()
+
+include(CPack)
