@@ -54,10 +54,11 @@ set(CPACK_PACKAGE_NAME vesikon)
 set(CPACK_PACKAGE_VENDOR Vesikon)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "identity document reader for hotel front desks")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Vesikon reads passports, German and Belgian identity cards and Turkish identity cards from a\n"
-    "scanner (SANE) or an image file with Tesseract OCR, fills the reading fields, archives the\n"
-    "image, stores the reading in its register and transfers it into the hotel's program.")
+# One argument (set() would join several with ';'); CPack indents each line.
+set(CPACK_PACKAGE_DESCRIPTION "Vesikon reads passports, German and Belgian identity cards and\n\
+Turkish identity cards from a scanner (SANE) or an image file with Tesseract OCR,\n\
+fills the reading fields, archives the image, stores the reading in its register\n\
+and transfers it into the hotel's program.")
 set(CPACK_PACKAGE_CONTACT "${VESIKON_PACKAGE_MAINTAINER}")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
