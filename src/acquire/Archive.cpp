@@ -3,6 +3,7 @@
 #include "FileWrite.h"
 #include "ImageFiles.h"
 #include "app/Errors.h"
+#include "app/FileDescriptor.h"
 #include "app/Messages.h"
 #include "app/PrivateFiles.h"
 #include "app/ProgramFolder.h"
@@ -104,7 +105,7 @@ QString archiveImage(const QImage& image, const QString& folder, const QDateTime
         const QString candidate = n == 1 ? first : stem + QStringLiteral("_%1.jpg").arg(n);
         const int error = temp.claim(candidate);
         if (error == 0) {
-            detail::syncFolderOf(candidate);
+            syncFolderOf(candidate);
             return candidate;
         }
         if (error != EEXIST)

@@ -1,6 +1,7 @@
 #include "FileWrite.h"
 
 #include "app/Errors.h"
+#include "app/FileDescriptor.h"
 #include "app/PrivateFiles.h"
 
 #include <QFile>
@@ -19,23 +20,6 @@ QByteArray encoded(const QString& path)
     return QFile::encodeName(path);
 }
 
-bool writeAll(int fd, const QByteArray& bytes)
-{
-    const char* p = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += n;
-        left -= n;
-    }
-    return true;
-}
-
 } // namespace
 
 QString errnoText(int error)
@@ -46,24 +30,24 @@ QString errnoText(int error)
 TempFile::TempFile(const QString& folder, const QByteArray& bytes, const QString& what)
 {
     const QString base = folder.endsWith(u'/') ? folder : folder + u'/';
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    FileDescriptor fd;
+    for (int attempt = 0; attempt < 100 && !fd.valid(); ++attempt) {
         path_ = base + QStringLiteral(".vesikon-%1.tmp")
                            .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
         // Private to the user: these are scans of identity documents.
-        fd = openPrivateFile(path_, O_WRONLY | O_CREAT | O_EXCL);
-        if (fd < 0 && errno != EEXIST)
+        fd = FileDescriptor(openPrivateFile(path_, O_WRONLY | O_CREAT | O_EXCL));
+        if (!fd.valid() && errno != EEXIST)
             break;
     }
-    if (fd < 0) {
+    if (!fd.valid()) {
         const int error = errno;
         path_.clear();
         throw EException(
             QStringLiteral("%1 yazılamadı: %2 (%3)").arg(what, folder, errnoText(error)));
     }
-    const bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
+    const bool ok = writeAll(fd.get(), bytes) && ::fsync(fd.get()) == 0;
     int error = errno;
-    const bool closed = ::close(fd) == 0;
+    const bool closed = fd.close();
     if (ok && !closed)
         error = errno;
     if (!ok || !closed) {
@@ -107,10 +91,8 @@ int TempFile::claim(const QString& target)
         return error;
     // Folders without hard links (some network and FAT mounts): reserve the
     // name exclusively, then rename the complete file over the reservation.
-    const int fd = openPrivateFile(target, O_WRONLY | O_CREAT | O_EXCL);
-    if (fd < 0)
+    if (!FileDescriptor(openPrivateFile(target, O_WRONLY | O_CREAT | O_EXCL)).valid())
         return errno;
-    ::close(fd);
     if (::rename(from.constData(), to.constData()) != 0) {
         const int renameError = errno;
         ::unlink(to.constData());
@@ -125,17 +107,18 @@ PrivateFile::PrivateFile(const QString& folder, const QString& prefix, const QBy
 {
     const QString base = folder.endsWith(u'/') ? folder : folder + u'/';
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    FileDescriptor fd;
+    for (int attempt = 0; attempt < 100 && !fd.valid(); ++attempt) {
         QString name = prefix;
         for (int i = 0; i < 10; ++i)
             name += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(36)]);
         path_ = base + name;
-        fd = ::open(encoded(path_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0 && errno != EEXIST)
+        fd = FileDescriptor(
+            ::open(encoded(path_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        if (!fd.valid() && errno != EEXIST)
             break;
     }
-    if (fd < 0) {
+    if (!fd.valid()) {
         const int error = errno;
         path_.clear();
         throw EException(
@@ -143,9 +126,9 @@ PrivateFile::PrivateFile(const QString& folder, const QString& prefix, const QBy
     }
     // Read back at once by this process and removed after: no need to wait
     // for the disk.
-    const bool ok = writeAll(fd, bytes);
+    const bool ok = writeAll(fd.get(), bytes);
     int error = errno;
-    const bool closed = ::close(fd) == 0;
+    const bool closed = fd.close();
     if (ok && !closed)
         error = errno;
     if (!ok || !closed) {
@@ -160,16 +143,6 @@ PrivateFile::~PrivateFile()
 {
     if (!path_.isEmpty())
         ::unlink(encoded(path_).constData());
-}
-
-void syncFolderOf(const QString& path)
-{
-    const QByteArray folder = encoded(QFileInfo(path).absolutePath());
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
 }
 
 } // namespace vesikon::detail

@@ -52,9 +52,6 @@ private:
     QString path_;
 };
 
-// Flushes the folder entry of `path` to disk (after a rename), best effort.
-void syncFolderOf(const QString& path);
-
 // The errno text for messages.
 QString errnoText(int error);
 

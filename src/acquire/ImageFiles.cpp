@@ -3,6 +3,7 @@
 #include "FileWrite.h"
 #include "ImageOps.h"
 #include "app/Errors.h"
+#include "app/FileDescriptor.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -860,7 +861,7 @@ void writeFileAtomically(const QString& path, const QByteArray& bytes)
         throw EException(
             QStringLiteral("Dosya yazılamadı: %1 (%2)").arg(path, detail::errnoText(error)));
     }
-    detail::syncFolderOf(info.absoluteFilePath());
+    syncFolderOf(info.absoluteFilePath());
 }
 
 void saveJpeg(const QImage& image, const QString& path, int quality)

@@ -1,54 +1,12 @@
 #include "IniDocument.h"
 
+#include "CodePage1254.h"
+
 #include <QStringDecoder>
 #include <array>
 
 namespace vesikon {
 namespace {
-
-// Windows-1254 from 0x80 on; the five bytes the code page leaves unassigned
-// stand for the C1 character of the same number, as Windows reads them, so
-// that every byte comes back as it was.
-constexpr std::array<char16_t, 32> kWindows1254High = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x008E, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x009E, 0x0178,
-};
-
-char16_t fromWindows1254(unsigned char byte)
-{
-    if (byte < 0x80)
-        return byte;
-    if (byte < 0xA0)
-        return kWindows1254High[byte - 0x80];
-    switch (byte) {
-    case 0xD0:
-        return 0x011E; // Ğ
-    case 0xDD:
-        return 0x0130; // İ
-    case 0xDE:
-        return 0x015E; // Ş
-    case 0xF0:
-        return 0x011F; // ğ
-    case 0xFD:
-        return 0x0131; // ı
-    case 0xFE:
-        return 0x015F; // ş
-    default:
-        return byte; // the rest of the upper half is Latin-1
-    }
-}
-
-std::optional<char> toWindows1254(char16_t ch)
-{
-    if (ch < 0x80)
-        return char(ch);
-    for (unsigned b = 0x80; b <= 0xFF; ++b) {
-        if (fromWindows1254(static_cast<unsigned char>(b)) == ch)
-            return char(b);
-    }
-    return std::nullopt;
-}
 
 bool isUtf8(const QByteArray& bytes)
 {

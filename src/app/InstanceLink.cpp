@@ -1,5 +1,7 @@
 #include "InstanceLink.h"
 
+#include "FileDescriptor.h"
+
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -23,22 +25,6 @@ Q_LOGGING_CATEGORY(lcInstance, "vesikon.instance")
 // A hand-off carries one path; anything far larger is not one of ours.
 constexpr quint32 kMaxPayload = 64 * 1024;
 constexpr char kAck = 'A';
-
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 bool waitFor(int fd, short events, int timeoutMs)
 {
@@ -121,7 +107,7 @@ HandOffResult handOffToRunningInstance(const QString& argument, int replyTimeout
         return HandOffResult::NoInstance;
     std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
 
-    Fd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    FileDescriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (fd.get() < 0)
         return HandOffResult::NoInstance;
     // A stale socket file of a killed instance refuses the connection: then

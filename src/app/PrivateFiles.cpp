@@ -1,5 +1,7 @@
 #include "PrivateFiles.h"
 
+#include "FileDescriptor.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -67,11 +69,8 @@ int openPrivateFile(const QString& path, int flags)
 
 bool ensurePrivateFile(const QString& path, int* error)
 {
-    const int fd = openPrivateFile(path, O_WRONLY | O_CREAT | O_EXCL);
-    if (fd >= 0) {
-        ::close(fd);
+    if (FileDescriptor(openPrivateFile(path, O_WRONLY | O_CREAT | O_EXCL)).valid())
         return true;
-    }
     const int failure = errno;
     struct stat st {};
     if (failure == EEXIST && ::stat(QFile::encodeName(path).constData(), &st) == 0 &&

@@ -1,6 +1,7 @@
 #include "Settings.h"
 
 #include "Errors.h"
+#include "FileDescriptor.h"
 #include "IniDocument.h"
 #include "Messages.h"
 #include "PrivateFiles.h"
@@ -186,46 +187,6 @@ LoadedFile load(const QString& path)
     return fresh;
 }
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-    // Closes now; false with errno set when the close reports an error.
-    bool close()
-    {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
-
-bool writeAll(int fd, const QByteArray& bytes)
-{
-    const char* p = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += n;
-        left -= n;
-    }
-    return true;
-}
-
 QString siblingTempName(const QString& path)
 {
     return path + QStringLiteral(".%1.tmp").arg(QRandomGenerator::global()->generate64(), 16, 16,
@@ -237,7 +198,7 @@ QString siblingTempName(const QString& path)
 QString writeTemporary(const QString& path, const QByteArray& bytes, const FileStamp& like)
 {
     const QString temp = siblingTempName(path);
-    Descriptor fd(openPrivateFile(temp, O_WRONLY | O_CREAT | O_EXCL));
+    FileDescriptor fd(openPrivateFile(temp, O_WRONLY | O_CREAT | O_EXCL));
     if (fd.get() < 0) {
         const int error = errno;
         throw EException(
@@ -291,16 +252,6 @@ void keepPrevious(const QString& path, const FileStamp& stamp)
         ::unlink(tmp.constData());
         throw EException(QStringLiteral("Ayar dosyasının yedeği alınamadı: %1 (%2)")
                              .arg(backup, errnoText(error)));
-    }
-}
-
-void syncFolderOf(const QString& path)
-{
-    const int fd = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
-                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
     }
 }
 

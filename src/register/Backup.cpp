@@ -5,6 +5,7 @@
 #include "RegisterSetup.h"
 #include "SqliteFunctions.h"
 #include "app/Errors.h"
+#include "app/FileDescriptor.h"
 #include "app/Messages.h"
 #include "app/PrivateFiles.h"
 #include "app/Settings.h"
@@ -26,16 +27,6 @@ namespace {
 Q_LOGGING_CATEGORY(lcBackup, "vesikon.backup")
 
 constexpr int kSnapshotWaitMs = 10000;
-
-void syncPath(const QString& path, bool directory)
-{
-    const int fd =
-        ::open(QFile::encodeName(path).constData(), directory ? O_RDONLY | O_DIRECTORY : O_RDONLY);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
-}
 
 void copyBytes(const QString& source, const QString& target)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/CodePage1254.h"
+
 #include <QByteArray>
 #include <QString>
 #include <optional>
@@ -70,9 +72,5 @@ QString makeTarget(const QString& controlClass, const QString& path);
 // The path of a target: everything after its first blank; empty when the
 // target has no blank.
 QString targetPath(const QString& target);
-
-// The single-byte Turkish Windows code page, both ways.
-QString fromWindows1254(const QByteArray& bytes);
-QByteArray toWindows1254(const QString& text);
 
 } // namespace vesikon

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -140,6 +141,10 @@ TEST(ReadToolTest, BadInputEndsWithAClearMessage)
     text.write("not an image\n");
     text.close();
 
+    QImage blank(600, 400, QImage::Format_Grayscale8);
+    blank.fill(255);
+    ASSERT_TRUE(blank.save(dir.filePath(u"blank.png"_s)));
+
     struct Case {
         const char* name;
         QStringList args;
@@ -151,6 +156,10 @@ TEST(ReadToolTest, BadInputEndsWithAClearMessage)
         {"cut JPEG", {cut}, 2, u"cut.jpg"_s},
         {"not an image", {dir.filePath(u"note.png"_s)}, 2, u"note.png"_s},
         {"no argument", {}, 1, u"Kullanım"_s},
+        {"blank page, to be stored",
+         {dir.filePath(u"blank.png"_s), u"--save"_s},
+         4,
+         u"Resimde okunacak yazı bulunamadı; kayıt yapılmadı."_s},
         {"bad resolution",
          {dir.filePath(u"note.png"_s), u"--resolution"_s, u"abc"_s},
          1,

@@ -218,6 +218,10 @@ int runReadTool(int argc, char** argv)
                               registerSaver ? static_cast<ReadingSaver&>(*registerSaver) : noSaver);
         const ReadReport report = pipeline.ImageOCRFillForm();
         engine.release();
+        // A blank page is not a reading: a script that stores guests must
+        // not take it for one.
+        if (report.nothingRead)
+            return fail(kReadNothing, kNothingReadStatus.toString());
 
         if (parser.isSet(jsonOption)) {
             out() << QJsonDocument(toJson(reading, report)).toJson(QJsonDocument::Compact) << "\n";

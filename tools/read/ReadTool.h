@@ -8,6 +8,7 @@ enum ReadToolExit : int {
     kReadUsage = 1,    // wrong arguments
     kReadBadImage = 2, // missing, unreadable or cut image
     kReadFailed = 3,   // the OCR engine is missing or a step of the read failed
+    kReadNothing = 4,  // no word on the image: nothing read, nothing stored
 };
 
 int runReadTool(int argc, char** argv);

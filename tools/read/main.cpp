@@ -7,6 +7,9 @@
 // The program folder is VESIKON_HOME when set, else a temporary folder that
 // goes when the command ends. Nothing is stored in the register unless
 // --save asks for it.
+//
+// Exit codes: 0 read, 1 wrong arguments, 2 missing or damaged image, 3 the
+// OCR or a step of the read failed, 4 no word on the image (nothing stored).
 #include "ReadTool.h"
 #include "app/Startup.h"
 
