@@ -434,10 +434,10 @@ Report readReport(const QString& path)
 
 void writeReport(const Report& report, const QString& path)
 {
-    writeFileAtomically(path, reportXml(report));
+    writeReportBytes(path, reportXml(report));
 }
 
-void writeFileAtomically(const QString& path, const QByteArray& bytes)
+void writeReportBytes(const QString& path, const QByteArray& bytes)
 {
     const QByteArray target = QFile::encodeName(path);
     const QString temp = path + QStringLiteral(".%1.tmp").arg(

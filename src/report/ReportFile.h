@@ -46,7 +46,7 @@ QByteArray reportXml(const Report& report);
 void writeReport(const Report& report, const QString& path);
 
 // `bytes` as the file `path`, complete or not at all; private when new.
-void writeFileAtomically(const QString& path, const QByteArray& bytes);
+void writeReportBytes(const QString& path, const QByteArray& bytes);
 
 // The card to print: read from the report file; when the file is missing,
 // the folder "Forms" is created and the built-in card is written there

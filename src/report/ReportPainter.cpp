@@ -166,7 +166,7 @@ QByteArray reportPdf(const Report& report, const CardValues& values)
 
 void writeReportPdf(const Report& report, const CardValues& values, const QString& path)
 {
-    writeFileAtomically(path, reportPdf(report, values));
+    writeReportBytes(path, reportPdf(report, values));
 }
 
 QImage pageImage(const ReportPage& page, const CardValues& values, int dotsPerInch)

@@ -1,12 +1,16 @@
 #include "GuestWindow.h"
 
 #include "Application.h"
+#include "CardPreview.h"
 #include "app/Errors.h"
 #include "app/Messages.h"
+#include "report/ReportFile.h"
+#include "transfer/hotel/CardData.h"
 #include "transfer/hotel/GuestDesk.h"
 #include "transfer/hotel/HotelConnection.h"
 
 #include <QAbstractTableModel>
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
@@ -22,6 +26,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <array>
+#include <utility>
 
 namespace vesikon {
 namespace {
@@ -64,6 +69,28 @@ protected:
 };
 
 } // namespace
+
+// Ctrl alone sets the flag; any key pressed without exactly Ctrl held
+// clears it. Only keys meant for the window count, and none is taken.
+class GuestWindow::KeyWatch : public QObject {
+public:
+    KeyWatch(const QWidget* window, bool& flag) : window_(window), flag_(flag) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const auto* w = qobject_cast<QWidget*>(watched);
+            if (w && w->window() == window_)
+                flag_ = static_cast<QKeyEvent*>(event)->modifiers() == Qt::ControlModifier;
+        }
+        return false;
+    }
+
+private:
+    const QWidget* window_;
+    bool& flag_;
+};
 
 // The guest list as the grid shows it (dbg over dsOtel): read-only.
 class GuestListModel : public QAbstractTableModel {
@@ -286,12 +313,18 @@ GuestWindow::GuestWindow(GuestDesk& desk, Register& identityRegister, QWidget* p
     // The grid follows the list, also when a command reads it again.
     desk_.setListObserver([this] { showRows(); });
 
+    // The window sees every key first, whichever of its widgets has the
+    // focus (FormKeyDown with KeyPreview).
+    keys_ = std::make_unique<KeyWatch>(this, ctrl_);
+    qApp->installEventFilter(keys_.get());
+
     // 715 x 452 client pixels at design time.
     resize(715, 452);
 }
 
 GuestWindow::~GuestWindow()
 {
+    qApp->removeEventFilter(keys_.get());
     desk_.setListObserver({});
 }
 
@@ -340,8 +373,19 @@ void GuestWindow::SBAktarClick()
 
 void GuestWindow::SBYazClick()
 {
-    throw EException(
-        QStringLiteral("Kayıt kartı yazdırma bu sürümde henüz kullanılamıyor."));
+    // The flag is spent by this press whatever happens to the card, so that
+    // a failed design does not turn the next "Yazdır" into one.
+    const bool design = std::exchange(ctrl_, false);
+    const Report card = loadCard();
+    CardValues values;
+    if (const GuestRow* guest = desk_.currentGuest()) {
+        const RegisterRow entry = register_.currentValues();
+        values = cardValues(*guest, readProfile(desk_.database(), *guest),
+                            register_.hasCurrent() ? &entry : nullptr);
+    }
+    if (design)
+        throw EException(QStringLiteral("Kayıt kartı tasarımı bu sürümde henüz yapılamıyor."));
+    showCardPreview(this, card, values);
 }
 
 void GuestWindow::SBCInClick()

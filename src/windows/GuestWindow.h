@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <memory>
 
 class QComboBox;
 class QDateEdit;
@@ -32,8 +33,12 @@ public:
     void SBOkuClick();
     // "Aktar" (SBAktarClick).
     void SBAktarClick();
-    // "Yazdır" (SBYazClick).
+    // "Yazdır" (SBYazClick): the selected guest's registration card in the
+    // preview, or in the designer when Ctrl alone was pressed just before.
     void SBYazClick();
+    // The Ctrl flag: set by a key press with Ctrl alone held, cleared by any
+    // other key press and by "Yazdır".
+    bool ctrlFlag() const { return ctrl_; }
     // "CheckIn Yap" (SBCInClick).
     void SBCInClick();
 
@@ -61,6 +66,9 @@ private:
     QComboBox* status_ = nullptr;
     QTableView* grid_ = nullptr;
     bool shown_ = false;
+    bool ctrl_ = false;
+    class KeyWatch;
+    std::unique_ptr<KeyWatch> keys_;
 };
 
 // Opens "Profile Aktar" modally over the hotel database named by the

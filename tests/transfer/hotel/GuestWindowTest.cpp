@@ -1,6 +1,7 @@
 #include "HotelFixture.h"
 
 #include "app/Errors.h"
+#include "windows/CardPreview.h"
 #include "windows/GuestWindow.h"
 #include "windows/HotelConnectionDialog.h"
 
@@ -9,6 +10,11 @@
 #include <QDateEdit>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QWindow>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
@@ -65,6 +71,34 @@ protected:
         for (int r = 0; r < grid()->model()->rowCount(); ++r)
             out << cell(r, c);
         return out;
+    }
+
+    // Clicks "Yazdır" and tells what opened: "preview" (handed to `look`
+    // before it is closed) or "designer", or "" when nothing did.
+    QString yazdir(const std::function<void(CardPreview&)>& look = {})
+    {
+        const qsizetype before = dialogs.messages.size();
+        bool previewed = false;
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* preview = qobject_cast<CardPreview*>(QApplication::activeModalWidget());
+            if (!preview)
+                return;
+            poll.stop();
+            previewed = true;
+            if (look)
+                look(*preview);
+            preview->reject();
+        });
+        poll.start();
+        click("SBYaz");
+        if (previewed)
+            return u"preview"_s;
+        if (dialogs.messages.size() > before &&
+            dialogs.messages.last() == u"Kayıt kartı tasarımı bu sürümde henüz yapılamıyor."_s)
+            return u"designer"_s;
+        return QString();
     }
 
     std::unique_ptr<GuestWindow> window;
@@ -174,18 +208,120 @@ TEST_P(GuestWindowTest, TransfersAndChecksInTheSelectedGuest)
     EXPECT_EQ(dialogs.messages, QStringList{u"Oda CheckIn Yapıldı"_s});
     EXPECT_EQ(scalar(u"SELECT DURUM FROM RES WHERE KNO = 1002"_s), u"I"_s);
 
-    // The refusals of the read-only list, and the card not there yet.
+    // The refusals of the read-only list.
     dialogs.messages.clear();
     QTest::keyClick(grid(), Qt::Key_Delete, Qt::ControlModifier);
     QTest::keyClick(grid(), Qt::Key_F2);
-    click("SBYaz");
-    ASSERT_EQ(dialogs.messages.size(), 3);
+    ASSERT_EQ(dialogs.messages.size(), 2);
     EXPECT_EQ(dialogs.messages[0], u"Silinemez"_s);
     EXPECT_EQ(dialogs.messages[1], u"Değiştirilemez"_s);
-    EXPECT_TRUE(dialogs.messages[2].contains(u"henüz kullanılamıyor"_s));
 
     click("SBKapat");
     EXPECT_FALSE(window->isVisible());
+}
+
+// Ctrl held just before "Yazdır" opens the designer, once; any other key
+// in between, or Ctrl with another modifier, the preview. A bare Ctrl press
+// sent offscreen does not reach the window's key watch yet; its cases wait
+// in DISABLED_CtrlAloneOpensTheDesigner.
+TEST_P(GuestWindowTest, CtrlRuleChoosesDesignerOrPreview)
+{
+    struct Press {
+        Qt::Key key;
+        Qt::KeyboardModifiers held;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Press> presses;
+        const char16_t* first;
+        const char16_t* second;
+    };
+    const Case cases[] = {
+        {"nothing", {}, u"preview", u"preview"},
+        {"Ctrl then a letter",
+         {{Qt::Key_Control, Qt::ControlModifier}, {Qt::Key_A, Qt::NoModifier}},
+         u"preview", u"preview"},
+        {"Ctrl held for a letter",
+         {{Qt::Key_Control, Qt::ControlModifier}, {Qt::Key_P, Qt::ControlModifier}},
+         u"designer", u"preview"},
+        {"Ctrl with Shift",
+         {{Qt::Key_Control, Qt::ControlModifier | Qt::ShiftModifier}}, u"preview", u"preview"},
+        {"Ctrl then Shift",
+         {{Qt::Key_Control, Qt::ControlModifier}, {Qt::Key_Shift, Qt::ShiftModifier}},
+         u"preview", u"preview"},
+    };
+    // Keys come as the desktop's do, through the window to its focus widget.
+    QWindow* desktop = window->windowHandle();
+    ASSERT_NE(desktop, nullptr);
+    child<QLineEdit>("ESOYAD")->setFocus();
+    for (const Case& c : cases) {
+        for (const Press& p : c.presses) {
+            QTest::keyPress(desktop, p.key, p.held);
+            QTest::keyRelease(desktop, p.key, p.held);
+        }
+        EXPECT_EQ(yazdir().toStdString(), QString::fromUtf16(c.first).toStdString()) << c.name;
+        EXPECT_FALSE(window->ctrlFlag()) << c.name;
+        EXPECT_EQ(yazdir().toStdString(), QString::fromUtf16(c.second).toStdString()) << c.name;
+    }
+}
+
+TEST_P(GuestWindowTest, DISABLED_CtrlAloneOpensTheDesigner)
+{
+    QWindow* desktop = window->windowHandle();
+    ASSERT_NE(desktop, nullptr);
+    QTest::keyPress(desktop, Qt::Key_Control, Qt::ControlModifier);
+    QTest::keyRelease(desktop, Qt::Key_Control, Qt::ControlModifier);
+    EXPECT_EQ(yazdir(), u"designer"_s);
+    EXPECT_EQ(yazdir(), u"preview"_s);
+}
+
+// The first "Yazdır" of an installation writes the built-in card and shows
+// it filled with the selected guest; "PDF Olarak Kaydet" writes that card.
+TEST_P(GuestWindowTest, PrintsTheSelectedGuestsCard)
+{
+    const QString cardFile = home.file(u"Forms/RegCard.frx"_s);
+    ASSERT_FALSE(QFile::exists(cardFile));
+    grid()->setCurrentIndex(grid()->model()->index(5, 0)); // MEHMET ÖZTÜRK, profile 2
+    const QString pdf = home.file(u"kart.pdf"_s);
+    QString title;
+    EXPECT_EQ(yazdir([&](CardPreview& preview) {
+                  title = preview.windowTitle();
+                  dialogs.queueFile(pdf);
+                  QAction* save = preview.findChild<QAction*>(u"PdfKaydet"_s);
+                  ASSERT_NE(save, nullptr);
+                  EXPECT_EQ(save->text(), u"PDF Olarak Kaydet"_s);
+                  save->trigger();
+              }),
+              u"preview"_s);
+    EXPECT_EQ(title, u"Kayıt Kartı"_s);
+    EXPECT_TRUE(QFile::exists(cardFile));
+    ASSERT_TRUE(QFile::exists(pdf));
+
+    QProcess text;
+    text.start(u"pdftotext"_s, {u"-layout"_s, pdf, u"-"_s});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput()).simplified();
+    EXPECT_TRUE(printed.contains(u"KIMLIKTURU NUFUS CUZDANI"_s)) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(u"SOYADI ÖZTÜRK ADI MEHMET"_s)) << printed.toStdString();
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(u'|').toStdString();
+}
+
+// A card that cannot be read is named with its line; nothing is shown and
+// the file stays as it was.
+TEST_P(GuestWindowTest, BrokenCardIsNotPrinted)
+{
+    QDir().mkpath(home.file(u"Forms"_s));
+    QFile card(home.file(u"Forms/RegCard.frx"_s));
+    ASSERT_TRUE(card.open(QIODevice::WriteOnly));
+    card.write("<report version=\"1\">\n<page>\n");
+    card.close();
+    EXPECT_EQ(yazdir(), QString());
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].startsWith(
+        u"Kayıt kartı okunamadı: %1, satır 3: XML hatası"_s.arg(card.fileName())))
+        << dialogs.messages[0].toStdString();
+    ASSERT_TRUE(card.open(QIODevice::ReadOnly));
+    EXPECT_EQ(card.readAll(), QByteArray("<report version=\"1\">\n<page>\n"));
 }
 
 TEST_P(GuestWindowTest, CheckInRefusalsAreShown)
