@@ -1,6 +1,7 @@
 #include "CardPreview.h"
 
 #include "Application.h"
+#include "DeskButtons.h"
 #include "app/Messages.h"
 #include "report/ReportPainter.h"
 
@@ -40,7 +41,7 @@ CardPreview::CardPreview(QPrinter* printer, Report report, CardValues values, QW
     });
     if (auto* bar = findChild<QToolBar*>()) {
         bar->addSeparator();
-        QAction* pdf = bar->addAction(QIcon::fromTheme(QStringLiteral("document-save-as")),
+        QAction* pdf = bar->addAction(deskIcon(u"document-save"),
                                       QStringLiteral("PDF Olarak Kaydet"));
         pdf->setObjectName(QStringLiteral("PdfKaydet"));
         pdf->setToolTip(QStringLiteral("Kartı PDF dosyası olarak kaydet"));
