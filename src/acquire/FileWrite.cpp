@@ -20,6 +20,42 @@ QByteArray encoded(const QString& path)
     return QFile::encodeName(path);
 }
 
+QString errnoMessage(const QString& what, const QString& folder, int error)
+{
+    return QStringLiteral("%1 yazılamadı: %2 (%3)").arg(what, folder, errnoText(error));
+}
+
+// Creates a new private file in `folder` under a name from `newName`, tried
+// until one is free, and writes `bytes` into it; on the disk as well when
+// `durable`. Returns its path; throws EException naming `what` and leaves
+// nothing behind when it cannot.
+template <typename NewName>
+QString writeNewFile(const QString& folder, NewName newName, const QByteArray& bytes, bool durable,
+                     const QString& what)
+{
+    const QString base = folder.endsWith(u'/') ? folder : folder + u'/';
+    QString path;
+    FileDescriptor fd;
+    for (int attempt = 0; attempt < 100 && !fd.valid(); ++attempt) {
+        path = base + newName();
+        fd = FileDescriptor(openPrivateFile(path, O_WRONLY | O_CREAT | O_EXCL));
+        if (!fd.valid() && errno != EEXIST)
+            break;
+    }
+    if (!fd.valid())
+        throw EException(errnoMessage(what, folder, errno));
+    const bool ok = writeAll(fd.get(), bytes) && (!durable || ::fsync(fd.get()) == 0);
+    int error = errno;
+    const bool closed = fd.close();
+    if (ok && !closed)
+        error = errno;
+    if (!ok || !closed) {
+        ::unlink(encoded(path).constData());
+        throw EException(errnoMessage(what, folder, error));
+    }
+    return path;
+}
+
 } // namespace
 
 QString errnoText(int error)
@@ -29,33 +65,12 @@ QString errnoText(int error)
 
 TempFile::TempFile(const QString& folder, const QByteArray& bytes, const QString& what)
 {
-    const QString base = folder.endsWith(u'/') ? folder : folder + u'/';
-    FileDescriptor fd;
-    for (int attempt = 0; attempt < 100 && !fd.valid(); ++attempt) {
-        path_ = base + QStringLiteral(".vesikon-%1.tmp")
-                           .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
-        // Private to the user: these are scans of identity documents.
-        fd = FileDescriptor(openPrivateFile(path_, O_WRONLY | O_CREAT | O_EXCL));
-        if (!fd.valid() && errno != EEXIST)
-            break;
-    }
-    if (!fd.valid()) {
-        const int error = errno;
-        path_.clear();
-        throw EException(
-            QStringLiteral("%1 yazılamadı: %2 (%3)").arg(what, folder, errnoText(error)));
-    }
-    const bool ok = writeAll(fd.get(), bytes) && ::fsync(fd.get()) == 0;
-    int error = errno;
-    const bool closed = fd.close();
-    if (ok && !closed)
-        error = errno;
-    if (!ok || !closed) {
-        ::unlink(encoded(path_).constData());
-        path_.clear();
-        throw EException(
-            QStringLiteral("%1 yazılamadı: %2 (%3)").arg(what, folder, errnoText(error)));
-    }
+    // Private to the user: these are scans of identity documents.
+    const auto newName = [] {
+        return QStringLiteral(".vesikon-%1.tmp")
+            .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
+    };
+    path_ = writeNewFile(folder, newName, bytes, true, what);
 }
 
 TempFile::~TempFile()
@@ -105,38 +120,16 @@ int TempFile::claim(const QString& target)
 PrivateFile::PrivateFile(const QString& folder, const QString& prefix, const QByteArray& bytes,
                          const QString& what)
 {
-    const QString base = folder.endsWith(u'/') ? folder : folder + u'/';
-    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    FileDescriptor fd;
-    for (int attempt = 0; attempt < 100 && !fd.valid(); ++attempt) {
+    const auto newName = [&prefix] {
+        static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
         QString name = prefix;
         for (int i = 0; i < 10; ++i)
             name += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(36)]);
-        path_ = base + name;
-        fd = FileDescriptor(
-            ::open(encoded(path_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-        if (!fd.valid() && errno != EEXIST)
-            break;
-    }
-    if (!fd.valid()) {
-        const int error = errno;
-        path_.clear();
-        throw EException(
-            QStringLiteral("%1 yazılamadı: %2 (%3)").arg(what, folder, errnoText(error)));
-    }
+        return name;
+    };
     // Read back at once by this process and removed after: no need to wait
     // for the disk.
-    const bool ok = writeAll(fd.get(), bytes);
-    int error = errno;
-    const bool closed = fd.close();
-    if (ok && !closed)
-        error = errno;
-    if (!ok || !closed) {
-        ::unlink(encoded(path_).constData());
-        path_.clear();
-        throw EException(
-            QStringLiteral("%1 yazılamadı: %2 (%3)").arg(what, folder, errnoText(error)));
-    }
+    path_ = writeNewFile(folder, newName, bytes, false, what);
 }
 
 PrivateFile::~PrivateFile()
