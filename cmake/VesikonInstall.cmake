@@ -37,11 +37,9 @@ endforeach()
 add_custom_target(vesikon_man_pages ALL DEPENDS ${_man_pages})
 install(FILES ${_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
-# The clerk's manual ("Yardım → PDF Klavuz"), when the tree carries one.
-set(_manual ${PROJECT_SOURCE_DIR}/docs/Klavuz/Klavuz.PDF)
-if(EXISTS ${_manual})
-  install(FILES ${_manual} DESTINATION ${_docdir})
-endif()
+# The clerk's manual ("PDF Klavuz"), rendered by tools/manual during the
+# build; the installed program opens it from here (see manualFile()).
+install(FILES ${VESIKON_MANUAL_PDF} DESTINATION ${_docdir}/Klavuz)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${_docdir})
 
 # ---------------------------------------------------------------- package

@@ -57,7 +57,10 @@ QString helpText()
            "\n"
            "Ayarlar (Vesikon.Ini), kimlik veritabanı (db/) ve arşiv (Archive/) program\n"
            "klasöründedir: VESIKON_HOME ortam değişkeninin gösterdiği klasör; yoksa kurulu\n"
-           "programda ~/.local/share/vesikon, kurulmamış programda programın kendi klasörü.\n"_s;
+           "programda ~/.local/share/vesikon, kurulmamış programda programın kendi klasörü.\n"
+           "\n"
+           "Kullanım kılavuzu: "_s +
+           vesikon::manualFile() + u'\n';
 }
 
 void print(const QString& text)

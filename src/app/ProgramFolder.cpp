@@ -60,6 +60,16 @@ QString programPath(const QString& relative)
     return programFolder() + relative;
 }
 
+QString manualFile()
+{
+    const QString local = programPath(QStringLiteral("Klavuz/Klavuz.PDF"));
+    if (QFileInfo::exists(local))
+        return local;
+    const QString installed = QDir(executableFolder())
+            .absoluteFilePath(QStringLiteral("../share/doc/vesikon/Klavuz/Klavuz.PDF"));
+    return QFileInfo::exists(installed) ? QDir::cleanPath(installed) : local;
+}
+
 void setProgramFolderOverride(const QString& folder)
 {
     std::lock_guard lock(folderMutex);

@@ -21,6 +21,12 @@ QString defaultProgramFolder(const QString& executableFolder);
 // programFolder() + relative ("temp/lastimage", "Config/PostInfo2.cfg", ...).
 QString programPath(const QString& relative);
 
+// The clerk's manual: Klavuz/Klavuz.PDF in the program folder (a build tree,
+// an unpacked copy), else the one installed with the program in its
+// documentation folder (../share/doc/vesikon/Klavuz/ beside the bin folder);
+// the program folder's path when there is neither, for the message.
+QString manualFile();
+
 // Tests and tools point the program at a folder of their own.
 void setProgramFolderOverride(const QString& folder);
 

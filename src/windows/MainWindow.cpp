@@ -259,8 +259,7 @@ void MainWindow::buildMenu()
         return [target] { QDesktopServices::openUrl(QUrl(target)); };
     };
     item(QStringLiteral("PDF Klavuz "), "PDFKlavuz1", [] {
-        QDesktopServices::openUrl(
-            QUrl::fromLocalFile(programPath(QStringLiteral("Klavuz/Klavuz.PDF"))));
+        QDesktopServices::openUrl(QUrl::fromLocalFile(manualFile()));
     });
     item(QStringLiteral("Online Klavuz"), "OnlineKlavuz1", open(supportInfo().onlineManual));
     item(QStringLiteral("Eğitim Filmi"), "EgitimFilmi1", open(supportInfo().trainingVideo));

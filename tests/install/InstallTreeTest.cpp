@@ -90,7 +90,8 @@ TEST_F(InstallTree, PutsEveryFileInItsPlace)
          {u"share/applications/vesikon.desktop"_s, u"share/icons/hicolor/scalable/apps/vesikon.svg"_s,
           u"share/icons/hicolor/48x48/apps/vesikon.png"_s,
           u"share/icons/hicolor/256x256/apps/vesikon.png"_s, u"share/man/man1/vesikon.1.gz"_s,
-          u"share/man/man1/vesikon-read.1.gz"_s, u"share/doc/vesikon/README.md"_s})
+          u"share/man/man1/vesikon-read.1.gz"_s, u"share/doc/vesikon/README.md"_s,
+          u"share/doc/vesikon/Klavuz/Klavuz.PDF"_s})
         EXPECT_TRUE(QFileInfo(prefix(file)).isFile()) << file.toStdString();
     // No test, benchmark or sample tool goes with the program.
     EXPECT_EQ(QDir(prefix(u"bin"_s)).entryList(QDir::Files),
@@ -125,6 +126,19 @@ TEST_F(InstallTree, InstalledProgramPrintsItsVersion)
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, u"vesikon " VESIKON_VERSION " (Vesikon V1.5)\n"_s);
     EXPECT_FALSE(QFileInfo::exists(user.filePath(u".local"_s))) << "nothing made for a version";
+}
+
+// "PDF Klavuz" of an installed program opens the manual installed with it
+// (the user's data folder holds none); --help names the same file.
+TEST_F(InstallTree, InstalledProgramFindsItsManual)
+{
+    QTemporaryDir user;
+    const ProcessRun r = run(prefix(u"bin/vesikon"_s), {u"--help"_s}, userEnvironment(user.path()),
+                             30000);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(u"Kullanım kılavuzu: "_s +
+                               QDir::cleanPath(prefix(u"share/doc/vesikon/Klavuz/Klavuz.PDF"_s))))
+        << r.out.toStdString();
 }
 
 TEST_F(InstallTree, InstalledProgramKeepsItsFilesInTheUsersDataFolder)
