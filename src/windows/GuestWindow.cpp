@@ -1,6 +1,7 @@
 #include "GuestWindow.h"
 
 #include "Application.h"
+#include "CardDesigner.h"
 #include "CardPreview.h"
 #include "app/Errors.h"
 #include "app/Messages.h"
@@ -68,6 +69,26 @@ protected:
     }
 };
 
+// The modifier keys held as a key goes down. The press of a modifier key
+// itself may come without its own flag (the desktop reports the state before
+// the press), yet the key is held from then on.
+Qt::KeyboardModifiers heldModifiers(const QKeyEvent& key)
+{
+    Qt::KeyboardModifiers held = key.modifiers() & ~Qt::KeypadModifier;
+    switch (key.key()) {
+    case Qt::Key_Control:
+        return held | Qt::ControlModifier;
+    case Qt::Key_Shift:
+        return held | Qt::ShiftModifier;
+    case Qt::Key_Alt:
+        return held | Qt::AltModifier;
+    case Qt::Key_Meta:
+        return held | Qt::MetaModifier;
+    default:
+        return held;
+    }
+}
+
 } // namespace
 
 // Ctrl alone sets the flag; any key pressed without exactly Ctrl held
@@ -82,7 +103,7 @@ protected:
         if (event->type() == QEvent::KeyPress) {
             const auto* w = qobject_cast<QWidget*>(watched);
             if (w && w->window() == window_)
-                flag_ = static_cast<QKeyEvent*>(event)->modifiers() == Qt::ControlModifier;
+                flag_ = heldModifiers(*static_cast<QKeyEvent*>(event)) == Qt::ControlModifier;
         }
         return false;
     }
@@ -377,14 +398,16 @@ void GuestWindow::SBYazClick()
     // a failed design does not turn the next "Yazdır" into one.
     const bool design = std::exchange(ctrl_, false);
     const Report card = loadCard();
+    if (design) {
+        designCard(this, card, reportFilePath(), cardColumns());
+        return;
+    }
     CardValues values;
     if (const GuestRow* guest = desk_.currentGuest()) {
         const RegisterRow entry = register_.currentValues();
         values = cardValues(*guest, readProfile(desk_.database(), *guest),
                             register_.hasCurrent() ? &entry : nullptr);
     }
-    if (design)
-        throw EException(QStringLiteral("Kayıt kartı tasarımı bu sürümde henüz yapılamıyor."));
     showCardPreview(this, card, values);
 }
 

@@ -1,6 +1,7 @@
 #include "CardData.h"
 
 #include "HotelStatements.h"
+#include "ProfileTransfer.h"
 #include "register/Database.h"
 #include "register/KimlikTable.h"
 #include "register/TurkishText.h"
@@ -41,6 +42,18 @@ QHash<QString, QString> cardValues(const GuestRow& guest, const QHash<QString, Q
             values.insert(it.key().toUpper(), text);
     }
     return values;
+}
+
+QStringList cardColumns()
+{
+    QStringList columns;
+    for (const KimlikColumn& c : kimlikColumns())
+        columns << c.name.toString().toUpper();
+    for (const ProfileValue& v : profileValues(RegisterRow{}))
+        columns << v.column.toString();
+    columns.removeDuplicates();
+    columns.sort();
+    return columns;
 }
 
 QHash<QString, QVariant> readProfile(Database& hotel, const GuestRow& guest)

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 namespace vesikon {
@@ -23,6 +24,10 @@ class Database;
 // a column, the profile (the hotel's record of the guest) is printed.
 QHash<QString, QString> cardValues(const GuestRow& guest, const QHash<QString, QVariant>& profile,
                                    const RegisterRow* entry);
+
+// The columns a card can print: those of the register and those the
+// profile transfer fills, sorted.
+QStringList cardColumns();
 
 // The guest's profile row; empty when the guest has none. Throws EException
 // when the hotel database cannot be read.

@@ -86,5 +86,19 @@ TEST_P(CardDataTest, EveryProfileColumnCanBePrinted)
     EXPECT_TRUE(values.contains(u"KIMLIKON"_s));
 }
 
+// The designer offers every column a card is filled from: the built-in
+// card's six, the register's and those the profile transfer writes.
+TEST(CardColumns, RegisterAndProfileColumnsOnceSorted)
+{
+    const QStringList columns = cardColumns();
+    for (const char16_t* c : {u"KIMLIKTURU", u"SERINO", u"SOYADI", u"ADI", u"DOGUMYERI",
+                              u"DOGUMTARIHI", u"PASS_NO", u"TCNO", u"VATNO", u"ULKE", u"CINSIYETI", u"NKOMAHALLE"})
+        EXPECT_TRUE(columns.contains(QString::fromUtf16(c))) << QString::fromUtf16(c).toStdString();
+    QStringList sorted = columns;
+    sorted.removeDuplicates();
+    sorted.sort();
+    EXPECT_EQ(columns, sorted);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, CardDataTest,
                          ::testing::Values(Backend::SQLite, Backend::PostgreSQL), backendName);

@@ -1,6 +1,7 @@
 #include "HotelFixture.h"
 
 #include "app/Errors.h"
+#include "windows/CardDesigner.h"
 #include "windows/CardPreview.h"
 #include "windows/GuestWindow.h"
 #include "windows/HotelConnectionDialog.h"
@@ -74,31 +75,30 @@ protected:
     }
 
     // Clicks "Yazdır" and tells what opened: "preview" (handed to `look`
-    // before it is closed) or "designer", or "" when nothing did.
+    // before it is closed) or "designer" (closed unchanged), or "" when
+    // nothing did.
     QString yazdir(const std::function<void(CardPreview&)>& look = {})
     {
-        const qsizetype before = dialogs.messages.size();
-        bool previewed = false;
+        QString opened;
         QTimer poll;
         poll.setInterval(20);
         QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* preview = qobject_cast<CardPreview*>(QApplication::activeModalWidget());
-            if (!preview)
-                return;
-            poll.stop();
-            previewed = true;
-            if (look)
-                look(*preview);
-            preview->reject();
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* preview = qobject_cast<CardPreview*>(modal)) {
+                poll.stop();
+                opened = u"preview"_s;
+                if (look)
+                    look(*preview);
+                preview->reject();
+            } else if (auto* designer = qobject_cast<CardDesigner*>(modal)) {
+                poll.stop();
+                opened = u"designer"_s;
+                designer->reject();
+            }
         });
         poll.start();
         click("SBYaz");
-        if (previewed)
-            return u"preview"_s;
-        if (dialogs.messages.size() > before &&
-            dialogs.messages.last() == u"Kayıt kartı tasarımı bu sürümde henüz yapılamıyor."_s)
-            return u"designer"_s;
-        return QString();
+        return opened;
     }
 
     std::unique_ptr<GuestWindow> window;
@@ -221,9 +221,7 @@ TEST_P(GuestWindowTest, TransfersAndChecksInTheSelectedGuest)
 }
 
 // Ctrl held just before "Yazdır" opens the designer, once; any other key
-// in between, or Ctrl with another modifier, the preview. A bare Ctrl press
-// sent offscreen does not reach the window's key watch yet; its cases wait
-// in DISABLED_CtrlAloneOpensTheDesigner.
+// in between, or Ctrl with another modifier, the preview.
 TEST_P(GuestWindowTest, CtrlRuleChoosesDesignerOrPreview)
 {
     struct Press {
@@ -238,6 +236,9 @@ TEST_P(GuestWindowTest, CtrlRuleChoosesDesignerOrPreview)
     };
     const Case cases[] = {
         {"nothing", {}, u"preview", u"preview"},
+        {"Ctrl alone", {{Qt::Key_Control, Qt::ControlModifier}}, u"designer", u"preview"},
+        {"Ctrl alone, its press without its flag", {{Qt::Key_Control, Qt::NoModifier}},
+         u"designer", u"preview"},
         {"Ctrl then a letter",
          {{Qt::Key_Control, Qt::ControlModifier}, {Qt::Key_A, Qt::NoModifier}},
          u"preview", u"preview"},
@@ -263,16 +264,6 @@ TEST_P(GuestWindowTest, CtrlRuleChoosesDesignerOrPreview)
         EXPECT_FALSE(window->ctrlFlag()) << c.name;
         EXPECT_EQ(yazdir().toStdString(), QString::fromUtf16(c.second).toStdString()) << c.name;
     }
-}
-
-TEST_P(GuestWindowTest, DISABLED_CtrlAloneOpensTheDesigner)
-{
-    QWindow* desktop = window->windowHandle();
-    ASSERT_NE(desktop, nullptr);
-    QTest::keyPress(desktop, Qt::Key_Control, Qt::ControlModifier);
-    QTest::keyRelease(desktop, Qt::Key_Control, Qt::ControlModifier);
-    EXPECT_EQ(yazdir(), u"designer"_s);
-    EXPECT_EQ(yazdir(), u"preview"_s);
 }
 
 // The first "Yazdır" of an installation writes the built-in card and shows
