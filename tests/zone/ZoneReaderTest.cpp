@@ -5,6 +5,7 @@
 #include "support/SampleSets.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QRandomGenerator>
 #include <QTransform>
 #include <algorithm>
@@ -134,6 +135,42 @@ TEST(ZoneReaderTest, QuarterTurnsReadTheSame)
             ASSERT_TRUE(zone) << turn;
             EXPECT_EQ(zone->texts(), reference->texts()) << turn << " hint " << hint;
             EXPECT_EQ(zone->rotation, (360 - turn) % 360) << turn << " hint " << hint;
+        }
+    }
+}
+
+// The page turned by `degrees` (clockwise) on white paper, as a photograph
+// of a passport lying askew on the desk.
+QImage askew(const QImage& page, double degrees)
+{
+    const QTransform turn = QTransform().rotate(degrees);
+    const QRect bounds = turn.mapRect(page.rect());
+    QImage out(bounds.size(), QImage::Format_RGB32);
+    out.fill(Qt::white);
+    QPainter painter(&out);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.translate(-bounds.topLeft());
+    painter.setTransform(turn, true);
+    painter.drawImage(0, 0, page);
+    return out;
+}
+
+TEST(ZoneReaderTest, PagesLyingAskewReadTheSame)
+{
+    const QImage upright(testData(u"zone/pasaport_01.png"_s));
+    ASSERT_FALSE(upright.isNull());
+    const std::optional<ZoneReading> reference = readZone(upright, 0);
+    ASSERT_TRUE(reference);
+    // Past the rows' own reach (some 12 degrees) either way, and askew on a
+    // page lying a quarter turned.
+    for (const double degrees : {-24.0, -16.0, 16.0, 24.0, 90.0 + 18.0}) {
+        const QImage photo = askew(upright, degrees);
+        const int back = degrees > 45 ? 270 : 0;
+        for (int hint : {-1, back}) {
+            const std::optional<ZoneReading> zone = readZone(photo, hint);
+            ASSERT_TRUE(zone) << degrees << " hint " << hint;
+            EXPECT_EQ(zone->texts(), reference->texts()) << degrees << " hint " << hint;
+            EXPECT_EQ(zone->rotation, back) << degrees << " hint " << hint;
         }
     }
 }

@@ -313,10 +313,16 @@ bool inDoubt(const ZoneReading& zone, const QStringList& read, const FieldDef& f
 {
     if (read != zone.texts())
         return false;
-    for (const ZoneSpan& s : f.spans)
-        for (int p = s.start; p < s.start + s.length; ++p)
-            if (zone.lines[size_t(s.line)].doubtful.at(size_t(p)))
+    // A zone read in another format than the truth's has cells the field
+    // does not reach: those count as not in doubt.
+    for (const ZoneSpan& s : f.spans) {
+        if (size_t(s.line) >= zone.lines.size())
+            continue;
+        const std::vector<bool>& doubtful = zone.lines[size_t(s.line)].doubtful;
+        for (int p = s.start; p < s.start + s.length && size_t(p) < doubtful.size(); ++p)
+            if (doubtful[size_t(p)])
                 return true;
+    }
     return false;
 }
 

@@ -1,5 +1,6 @@
 #include "ZoneLocate.h"
 
+#include <QTransform>
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -392,6 +393,40 @@ LineGeometry fromQuarter(const LineGeometry& l, int pageHeight)
     return out;
 }
 
+// The page turned by `angle` radians (counter-clockwise on the screen) about
+// its centre onto a canvas that holds all of it, paper-white where the page
+// does not reach; `back` maps the canvas's points onto the page.
+Grey slanted(const Grey& page, double angle, QTransform& back)
+{
+    const double c = std::abs(std::cos(angle)), s = std::abs(std::sin(angle));
+    Grey out;
+    out.w = int(std::ceil(page.w * c + page.h * s));
+    out.h = int(std::ceil(page.w * s + page.h * c));
+    const QTransform forth = QTransform::fromTranslate(-page.w / 2.0, -page.h / 2.0) *
+                             QTransform().rotateRadians(-angle) *
+                             QTransform::fromTranslate(out.w / 2.0, out.h / 2.0);
+    back = forth.inverted();
+    out.image = QImage(out.w, out.h, QImage::Format_Grayscale8);
+    for (int y = 0; y < out.h; ++y) {
+        std::uint8_t* row = out.image.scanLine(y);
+        for (int x = 0; x < out.w; ++x) {
+            const QPointF p = back.map(QPointF(x, y));
+            const bool inside = p.x() >= 0 && p.y() >= 0 && p.x() <= page.w - 1 && p.y() <= page.h - 1;
+            row[x] = inside ? std::uint8_t(std::lround(sample(page, p.x(), p.y()))) : 255;
+        }
+    }
+    return out;
+}
+
+LineGeometry mapped(const LineGeometry& l, const QTransform& t)
+{
+    LineGeometry out = l;
+    out.origin = t.map(l.origin);
+    out.u = t.map(l.origin + l.u) - out.origin;
+    out.v = t.map(l.origin + l.v) - out.origin;
+    return out;
+}
+
 LineGeometry scaled(const LineGeometry& l, double f)
 {
     LineGeometry out = l;
@@ -414,7 +449,7 @@ LineGeometry reversed(const LineGeometry& line)
     return out;
 }
 
-std::vector<ZoneCandidate> locateZones(const Grey& page, bool quarter)
+std::vector<ZoneCandidate> locateZones(const Grey& page, bool quarter, double slant)
 {
     // Blobs are looked for first at a size where the page is some 800 to
     // 1600 pixels long, where a zone character of a 300-dpi scan is about 12
@@ -430,16 +465,24 @@ std::vector<ZoneCandidate> locateZones(const Grey& page, bool quarter)
         const double factor = double(1 << level);
         out.clear();
         bool bigEnough = false;
-        for (ZoneCandidate z : candidatesOf(quarter ? turned(small, 1) : small)) {
+        const Grey upright = quarter ? turned(small, 1) : small;
+        QTransform back;
+        const Grey searched = slant != 0 ? slanted(upright, slant, back) : upright;
+        for (ZoneCandidate z : candidatesOf(searched)) {
             for (LineGeometry& l : z.lines) {
                 bigEnough = bigEnough || l.height >= 9;
+                if (slant != 0)
+                    l = mapped(l, back);
                 if (quarter)
                     l = fromQuarter(l, small.h);
                 l = scaled(l, factor);
             }
             out.push_back(z);
         }
-        if (level == 0 || (bigEnough && !out.empty()))
+        // A page searched turned askew goes to the finer sizes only for a
+        // zone found: on a page without one, the turned copies of the
+        // finer sizes would cost most of the read's time for nothing.
+        if (level == 0 || (bigEnough && !out.empty()) || (slant != 0 && out.empty()))
             break;
     }
     std::stable_sort(out.begin(), out.end(), [](const ZoneCandidate& a, const ZoneCandidate& b) {

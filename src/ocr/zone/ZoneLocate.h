@@ -32,8 +32,11 @@ struct ZoneCandidate {
 // Zone candidates on the page, best first, in the page's pixels. Without
 // `quarter` the lines looked for run across the page, with it down the page
 // (a page turned a quarter); either way a page turned half round is found as
-// its lines reversed, which the reader sorts out.
-std::vector<ZoneCandidate> locateZones(const Grey& page, bool quarter);
+// its lines reversed, which the reader sorts out. Rows are followed up to
+// some 12 degrees off that way; `slant` (radians, clockwise) first turns the
+// page back by that much, for a page lying further askew: a passport
+// photographed on a table.
+std::vector<ZoneCandidate> locateZones(const Grey& page, bool quarter, double slant = 0);
 
 // The same line read from its other end (the page turned half round).
 LineGeometry reversed(const LineGeometry& line);

@@ -27,6 +27,9 @@ namespace {
 // looking further; one below the lower mark is not trusted at all.
 constexpr double kGoodZone = 0.8;
 constexpr double kTrustedZone = 0.5;
+// A zone this far off level (radians) is read again with the page levelled.
+constexpr double kLevelEnough = 5 * M_PI / 180;
+constexpr double kFarSlant = 20 * M_PI / 180;
 
 // A cell whose glyph leads its best rival by less than this is in doubt.
 // Measured over the sample zones and generated ones from 72 to 300 dpi: every
@@ -173,6 +176,34 @@ void readCandidates(Pages& pages, const std::vector<ZoneCandidate>& candidates, 
     }
 }
 
+// Searches the page, turned back by `slant`, for zones running the way
+// `rotationHint` says (both ways without it) and reads them into `best`.
+void searchZone(Pages& pages, int rotationHint, double slant, std::optional<ZoneReading>& best)
+{
+    // With the engine's finding, the lines run the way it says (across the
+    // page, or down it when the page is turned a quarter); without it,
+    // across first and then down.
+    const bool quarterFirst = rotationHint == 90 || rotationHint == 270;
+    const int passes = rotationHint >= 0 ? 1 : 2;
+    for (int pass = 0; pass < passes; ++pass) {
+        if (best && best->meanScore > kGoodZone)
+            break;
+        const bool quarter = (pass == 1) != quarterFirst;
+        readCandidates(pages, locateZones(pages.levels.front(), quarter, slant), rotationHint,
+                       best);
+    }
+}
+
+// How far the zone's lines lie off level or plumb (radians, clockwise on
+// the page), whichever way round they read.
+double slantOf(const ZoneReading& zone)
+{
+    const QPointF along = zone.lines.front().corners[1] - zone.lines.front().corners[0];
+    const double angle = std::atan2(along.y(), along.x());
+    const double quarter = M_PI / 2;
+    return angle - quarter * std::round(angle / quarter);
+}
+
 } // namespace
 
 std::optional<ZoneReading> readZone(const QImage& image, int rotationHint)
@@ -182,20 +213,23 @@ std::optional<ZoneReading> readZone(const QImage& image, int rotationHint)
         return std::nullopt;
     Pages pages;
     pages.levels.push_back(toGrey(image));
-    // With the engine's finding, the lines run the way it says (across the
-    // page, or down it when the page is turned a quarter); without it,
-    // across first and then down.
-    const bool quarterFirst = rotationHint == 90 || rotationHint == 270;
-    const int passes = rotationHint >= 0 ? 1 : 2;
-    std::vector<ZoneCandidate> candidates;
     std::optional<ZoneReading> best;
-    for (int pass = 0; pass < passes; ++pass) {
-        if (best && best->meanScore > kGoodZone)
-            break;
-        const bool quarter = (pass == 1) != quarterFirst;
-        candidates = locateZones(pages.levels.front(), quarter);
-        readCandidates(pages, candidates, rotationHint, best);
+    searchZone(pages, rotationHint, 0, best);
+    // A zone lying well askew was followed in pieces, which can make a
+    // shorter line of another format; searched again with the page turned
+    // level by the zone's own slant, its rows are whole.
+    if (best && std::abs(slantOf(*best)) > kLevelEnough) {
+        std::optional<ZoneReading> level;
+        searchZone(pages, best->rotation, slantOf(*best), level);
+        if (level && level->meanScore >= kTrustedZone)
+            best = level;
     }
+    // Rows are followed up to some 12 degrees off level; a page lying
+    // further askew (a passport photographed on a table) is searched again
+    // turned back by 20 degrees either way, which reaches some 30.
+    for (const double slant : {kFarSlant, -kFarSlant})
+        if (!best || best->meanScore <= kGoodZone)
+            searchZone(pages, rotationHint, slant, best);
     if (best && best->meanScore < kTrustedZone)
         return std::nullopt;
     return best;
