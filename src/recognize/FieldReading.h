@@ -3,6 +3,7 @@
 #include "app/Fields.h"
 
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 namespace vesikon {
@@ -33,11 +34,16 @@ public:
     bool isMarked(Field field) const;
     const std::vector<FieldValue>& values() const { return values_; }
 
+    // What was put right in the values and why, for the read's listing.
+    void addNote(const QString& note) { notes_.append(note); }
+    const QStringList& notes() const { return notes_; }
+
 private:
     FieldValue* find(Field field);
     const FieldValue* find(Field field) const;
 
     std::vector<FieldValue> values_;
+    QStringList notes_;
 };
 
 // Writes the texts into the reading in their order, then the marks: a field

@@ -53,6 +53,9 @@ QString elapsedText(qint64 milliseconds)
     return QTime(0, 0).addMSecs(clamped).toString(kTimeFormat);
 }
 
+// Where the readers' corrections begin in the listing.
+constexpr QStringView kCorrectionsHeading = u"\nDüzeltmeler:\n";
+
 QString dateTimeText(const QDateTime& when)
 {
     return when.toString(kShortDateFormat.toString() + u' ' + kTimeFormat.toString());
@@ -196,6 +199,10 @@ void ReadPipeline::fillReading(ReadReport& report, SideSource source, const QIma
     if (report.join == SideJoin::NewReading)
         outcome.showTab = true;
     applySideOutcome(views_, outcome, shown);
+    if (!outcome.corrections.isEmpty()) {
+        report.listing += kCorrectionsHeading.toString() + outcome.corrections.join(u'\n') + u'\n';
+        views_.setListing(report.listing);
+    }
     views_.fitSideViews();
 
     const QDate today = QDate::currentDate();

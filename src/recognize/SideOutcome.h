@@ -25,6 +25,9 @@ struct SideOutcome {
     bool sideViewsCleared = false; // the reading was cleared: blank IMAGE_ON and IMAGE_ARKA
     SidePlace place = SidePlace::None;
     bool showTab = false; // make the tab of `place` the active one
+    // What the reader put right in the read values and why, one line each
+    // ("Soyadı: ERDOGAN → ERDOĞAN (ad listesi)"): added to the read's listing.
+    QStringList corrections = {};
 
     friend bool operator==(const SideOutcome&, const SideOutcome&) = default;
 };

@@ -1,6 +1,7 @@
 #include "TurkishCard.h"
 
 #include "Aligner.h"
+#include "CardVocabulary.h"
 #include "TemplateScorer.h"
 #include "app/ProgramState.h"
 
@@ -50,6 +51,40 @@ bool isDigit(QChar c)
 bool keptByDigitFilter(QChar c)
 {
     return isDigit(c) || c == u'.' || c == u'/' || c == u'-';
+}
+
+// Writes a corrected value into its field, its note into the outcome.
+void apply(Reading& r, Field field, const CorrectedValue& value, SideOutcome& outcome)
+{
+    r.setText(field, value.text);
+    if (value.marked)
+        r.setMarked(field, true);
+    if (!value.note.isEmpty())
+        outcome.corrections.append(fieldNote(field, value.note));
+}
+
+// The names with the Turkish letters the OCR lost put back by the name
+// list, and the place of birth by the place list (before the sex is guessed
+// from the given name).
+void restoreFrontNames(Reading& r, SideOutcome& outcome)
+{
+    for (Field f : {Field::EDIT_SOYADI, Field::EDIT_ADI, Field::EDIT_BABAADI, Field::EDIT_ANAADI})
+        apply(r, f, RestoreName(r.text(f), programNameList()), outcome);
+    apply(r, Field::EDIT_DOGUMYERI,
+          RestorePlaceName(r.text(Field::EDIT_DOGUMYERI), programPlaceList()), outcome);
+}
+
+// The civil registry's province and district from the official lists (the
+// template may have put the line holding both into both fields), and the
+// blood group from its closed set. Quarter and marital status keep the
+// texts the template placed.
+void restoreBackPlaces(Reading& r, SideOutcome& outcome)
+{
+    const PlaceFields places = SplitProvinceAndDistrict(
+        r.text(Field::EDIT_NKO_IL), r.text(Field::EDIT_NKO_ILCE), programPlaceList());
+    apply(r, Field::EDIT_NKO_IL, places.province, outcome);
+    apply(r, Field::EDIT_NKO_ILCE, places.district, outcome);
+    apply(r, Field::EDIT_KANGRUBU, BloodGroup(r.text(Field::EDIT_KANGRUBU)), outcome);
 }
 
 } // namespace
@@ -109,6 +144,7 @@ SideOutcome ReadCardFront(const SideInput& side)
     SideOutcome outcome;
     PrepareFrontSide(r, outcome);
     ScanAndFill(templates().FrontCardTemplate, side.words, r);
+    restoreFrontNames(r, outcome);
 
     r.setText(Field::EDIT_DOGUMTARIHI,
               FormatDateDigits(DigitFilter(r.text(Field::EDIT_DOGUMTARIHI)),
@@ -131,9 +167,7 @@ SideOutcome ReadCardBack(const SideInput& side)
     Reading& r = side.reading;
     SideOutcome outcome;
     ScanAndFill(templates().BackCardTemplate, side.words, r);
-
-    // Province, district, quarter, marital status and blood group keep the
-    // texts the template placed.
+    restoreBackPlaces(r, outcome);
     for (Field f : {Field::EDIT_NKO_CILTNO, Field::EDIT_NKO_AILESIRANO, Field::EDIT_NKO_SIRANO})
         r.setText(f, DigitFilter(r.text(f)));
     r.setText(Field::EDIT_BELGETIPI, kTypeTurkishCard.toString());

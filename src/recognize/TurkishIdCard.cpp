@@ -1,5 +1,6 @@
 #include "TurkishIdCard.h"
 
+#include "CardVocabulary.h"
 #include "FieldChecks.h"
 #include "TurkishCard.h"
 #include "ZoneDocument.h"
@@ -583,9 +584,13 @@ FieldReading TurkishIdFrontFields(const SWords& phrases, const QString& separato
             r.set(Field::EDIT_TCNO, DigitsOnly(value));
             break;
         case Field::EDIT_SOYADI:
-        case Field::EDIT_ADI:
-            r.set(label.field, nameText(value));
+        case Field::EDIT_ADI: {
+            const CorrectedValue name = RestoreName(nameText(value), programNameList());
+            r.set(label.field, name.text, name.marked);
+            if (!name.note.isEmpty())
+                r.addNote(fieldNote(label.field, name.note));
             break;
+        }
         case Field::EDIT_DOGUMTARIHI:
         case Field::EDIT_PASS_EXPIRE: {
             const QString date = FormatDateDigits(DigitFilter(value), separator);
@@ -629,6 +634,9 @@ FieldReading TurkishIdBackFields(const QStringList& lines, const QString& separa
 FieldReading MergeTurkishIdSides(const FieldReading& front, const FieldReading& back)
 {
     FieldReading out;
+    for (const FieldReading* side : {&front, &back})
+        for (const QString& note : side->notes())
+            out.addNote(note);
     for (Field f : cardFields()) {
         if (!front.has(f) && !back.has(f))
             continue;
@@ -646,12 +654,17 @@ FieldReading MergeTurkishIdSides(const FieldReading& front, const FieldReading& 
             break;
         case Field::EDIT_SOYADI:
         case Field::EDIT_ADI:
-            if (ft.isEmpty())
-                out.set(f, bt, back.isMarked(f));
-            else if (bt.isEmpty())
+            if (ft.isEmpty()) {
+                // The zone writes the names without their Turkish letters.
+                const CorrectedValue name = RestoreName(bt, programNameList());
+                out.set(f, name.text, back.isMarked(f));
+                if (!name.note.isEmpty())
+                    out.addNote(fieldNote(f, name.note));
+            } else if (bt.isEmpty()) {
                 out.set(f, ft, front.isMarked(f) || back.has(f));
-            else
+            } else {
                 out.set(f, ft, asZoneName(ft) != bt);
+            }
             break;
         case Field::EDIT_DOGUMTARIHI: {
             // dd.mm.yyyy: the zone's year is two digits with a guessed
@@ -705,6 +718,7 @@ SideOutcome ReadTurkishIdFront(const SideInput& side)
         front = MergeTurkishIdSides(front, snapshotOf(reading, cardFields()));
     else
         PrepareFrontSide(reading, outcome);
+    outcome.corrections = front.notes();
     applyFieldReading(reading, front);
     PlaceFront(side, outcome);
     return outcome;
@@ -721,6 +735,7 @@ SideOutcome ReadTurkishIdBack(const SideInput& side)
         back = MergeTurkishIdSides(snapshotOf(reading, cardFields()), back);
     else
         PrepareFrontSide(reading, outcome);
+    outcome.corrections = back.notes();
     applyFieldReading(reading, back);
     PlaceBack(side, outcome);
     return outcome;

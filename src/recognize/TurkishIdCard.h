@@ -36,7 +36,9 @@ bool isTurkishIdFront(const SWords& phrases, QStringView listing);
 // "F", "E / M" "M"), EDIT_PASS_NO (the serial number "A00A00000", digits and
 // letters that OCR confuses put right by position), EDIT_PASS_UYRUK "TUR",
 // EDIT_BELGETIPI "T.C. KİMLİK KARTI". A label not found leaves its field
-// out; a value that does not fit its shape is marked.
+// out; a value that does not fit its shape is marked. Names whose Turkish
+// letters the OCR lost are put right by the name list (RestoreName), each
+// change noted.
 FieldReading TurkishIdFrontFields(const SWords& phrases, const QString& separator);
 
 // The fields of the back: those of its zone (ZoneDocumentFields), the
@@ -50,7 +52,9 @@ FieldReading TurkishIdBackFields(const QStringList& lines, const QString& separa
 // vouches for them (a valid identity number, a fitting check digit), else
 // the front's. The names are the front's, with their Turkish letters, and
 // stand unmarked when they spell the zone's names; otherwise the front's
-// marked, or the zone's when the front has none. A birth date whose day,
+// marked, or the zone's when the front has none (with the Turkish letters
+// the zone leaves out put back by the name list). The notes of both sides
+// and of the merge are kept. A birth date whose day,
 // month and year's last two digits agree takes the front's century (the
 // zone's century is a guess). The rest is the back's.
 FieldReading MergeTurkishIdSides(const FieldReading& front, const FieldReading& back);

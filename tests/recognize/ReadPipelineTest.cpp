@@ -191,7 +191,7 @@ TEST_F(ReadPipelineTest, TurkishFrontThenBackMakeOneReading)
     ocr.phrases = {at(u"TÜRKİYE CUMHURİYETİ NÜFUS CÜZDANI"_s, 600, 250),
                    at(u"78633538610"_s, 600, 400),
                    at(u"DOĞAN"_s, 606, 442),
-                   at(u"EMİNE"_s, 606, 482),
+                   at(u"EMINE"_s, 606, 482), // its dot lost
                    at(u"ŞEREF"_s, 606, 522),
                    at(u"ÖZLEM"_s, 606, 564),
                    at(u"ÜSKÜDAR"_s, 510, 603),
@@ -201,16 +201,23 @@ TEST_F(ReadPipelineTest, TurkishFrontThenBackMakeOneReading)
     ocr.listing = u"1. TÜRKİYE CUMHURİYETİ NÜFUS CÜZDANI\n"_s;
     const ReadReport front = read();
     EXPECT_EQ(front.decision.kind, DocumentKind::CardFront);
+    EXPECT_EQ(reading.text(Field::EDIT_ADI), u"EMİNE");
+    EXPECT_TRUE(front.listing.endsWith(u"\nDüzeltmeler:\nAdı: EMINE → EMİNE (ad listesi)\n"))
+        << front.listing.toStdString();
+    EXPECT_EQ(views.listing, front.listing) << "the debug listing shows why";
     EXPECT_FALSE(views.front.isNull());
     EXPECT_TRUE(views.frontTab);
 
     ocr.phrases = {
-        at(u"EVLİ"_s, 658, 554),       at(u"İSLAM"_s, 789, 552), at(u"AB RH-"_s, 920, 553),
+        at(u"EVLİ"_s, 658, 554),       at(u"İSLAM"_s, 789, 552), at(u"ABRH-"_s, 920, 553),
         at(u"DİYARBAKIR"_s, 703, 604), at(u"SUR"_s, 886, 606),   at(u"CEVATPAŞA"_s, 797, 652),
         at(u"9095"_s, 671, 701),       at(u"196"_s, 795, 705),   at(u"7031"_s, 920, 700),
         at(u"SUR"_s, 704, 745),        at(u"KAYIP"_s, 887, 749), at(u"831887"_s, 703, 796)};
-    ocr.listing = u"1. MEDENİ HALİ DİNİ KAN GRUBU\n2. EVLİ İSLAM AB RH-\n"_s;
+    ocr.listing = u"1. MEDENİ HALİ DİNİ KAN GRUBU\n2. EVLİ İSLAM ABRH-\n"_s;
     const ReadReport back = read();
+    EXPECT_EQ(reading.text(Field::EDIT_KANGRUBU), u"AB RH-");
+    EXPECT_TRUE(back.listing.endsWith(u"Kan: ABRH- → AB RH- (kan grupları)\n"))
+        << back.listing.toStdString();
     EXPECT_EQ(back.decision.kind, DocumentKind::CardBack);
     EXPECT_FALSE(views.front.isNull()) << "the back does not clear the front";
     EXPECT_FALSE(views.back.isNull());

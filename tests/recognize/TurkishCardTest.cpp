@@ -190,4 +190,41 @@ TEST_F(TurkishCardReaderTest, BackAddsToTheFrontReading)
     EXPECT_EQ(reading.text(Field::EDIT_BELGETIPI), u"NÜFUS CUZDANI");
 }
 
+TEST_F(TurkishCardReaderTest, LostLettersAndRunTogetherValuesArePutRightAndNoted)
+{
+    // The front: a given name and a birthplace whose dots the OCR lost.
+    SWords front = frontWords();
+    front[3].text = u"ELIF"_s;
+    front[6].text = u"USKUDAR"_s;
+    const SideOutcome frontOutcome = ReadCardFront({front, u"/a/on.jpg"_s, reading});
+    EXPECT_EQ(reading.text(Field::EDIT_ADI), u"ELİF");
+    EXPECT_EQ(reading.text(Field::EDIT_PASS_CINSIYET), u"F") << "the sex from the restored name";
+    EXPECT_EQ(reading.text(Field::EDIT_DOGUMYERI), u"ÜSKÜDAR");
+    EXPECT_EQ(frontOutcome.corrections,
+              (QStringList{u"Adı: ELIF → ELİF (ad listesi)"_s,
+                           u"Doğum Yeri: USKUDAR → ÜSKÜDAR (il/ilçe listesi)"_s}));
+
+    // The back: province and district read as one phrase across both
+    // windows, the blood group as one word.
+    const SWords back{
+        at(u"EVLİ"_s, 658, 554),      at(u"İSLAM"_s, 789, 552),
+        at(u"ARH-"_s, 920, 553),      {u"KAHRAMANMARAŞ _ ELBiSTAN"_s, 663, 594, 926, 614},
+        at(u"CEVATPAŞA"_s, 797, 652), at(u"9O95"_s, 671, 701),
+        at(u"l96"_s, 795, 705),       at(u"7O3l"_s, 920, 700)};
+    const SideOutcome backOutcome = ReadCardBack({back, u"/a/arka.jpg"_s, reading});
+    EXPECT_EQ(reading.text(Field::EDIT_NKO_IL), u"KAHRAMANMARAŞ");
+    EXPECT_EQ(reading.text(Field::EDIT_NKO_ILCE), u"ELBİSTAN");
+    EXPECT_EQ(reading.text(Field::EDIT_KANGRUBU), u"A RH-");
+    EXPECT_FALSE(reading.isMarked(Field::EDIT_KANGRUBU));
+    EXPECT_EQ(backOutcome.corrections.size(), 3) << backOutcome.corrections.join(u'\n').toStdString();
+    EXPECT_TRUE(backOutcome.corrections.contains(u"Kan: ARH- → A RH- (kan grupları)"_s));
+
+    // A blood group outside the set stays as read, marked.
+    SWords unreadable = back;
+    unreadable[2].text = u"X?"_s;
+    ReadCardBack({unreadable, u"/a/arka.jpg"_s, reading});
+    EXPECT_EQ(reading.text(Field::EDIT_KANGRUBU), u"X?");
+    EXPECT_TRUE(reading.isMarked(Field::EDIT_KANGRUBU));
+}
+
 } // namespace

@@ -40,6 +40,10 @@
 // detection and the zone readers on the zone's lines), with route
 // engine+zone (and always for the Turkish front) through the whole read
 // pipeline with the program's OCR engine.
+//
+// --lang L (tur+eng unless told) and --tess-var NAME=VALUE (repeatable) set
+// the engine's languages and further Tesseract variables, to measure what
+// they give.
 
 #include "Synthetic.h"
 #include "app/Errors.h"
@@ -48,6 +52,7 @@
 #include "app/Reading.h"
 #include "ocr/EngineHost.h"
 #include "ocr/Ocr.h"
+#include "ocr/TesseractEngine.h"
 #include "ocr/WordReading.h"
 #include "ocr/zone/ZoneCheck.h"
 #include "ocr/zone/ZonePhrases.h"
@@ -719,6 +724,16 @@ int main(int argc, char** argv)
             opt.dpis.clear();
             for (const QString& d : args[++i].split(u',', Qt::SkipEmptyParts))
                 opt.dpis << d.toDouble();
+        } else if (args[i] == u"--lang" && i + 1 < args.size()) {
+            TesseractTuning tuning = tesseractTuning();
+            tuning.languages = args[++i].toLatin1();
+            setTesseractTuning(tuning);
+        } else if (args[i] == u"--tess-var" && i + 1 < args.size()) {
+            const QString nameValue = args[++i];
+            const qsizetype eq = nameValue.indexOf(u'=');
+            TesseractTuning tuning = tesseractTuning();
+            tuning.variables.emplace_back(nameValue.left(eq).toUtf8(), nameValue.mid(eq + 1).toUtf8());
+            setTesseractTuning(tuning);
         } else if (args[i].startsWith(u"--")) {
             std::fprintf(stderr, "unknown option %s\n", qPrintable(args[i]));
             return 2;
@@ -731,7 +746,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: vesikon-bench-zone [--route "
                              "glyph|tesseract|tesseract-alphabet|engine|engine+zone] [--upright] "
                              "[--synthetic N [--skew DEG] [--format F,... [--dpi D,...]]] "
-                             "[--dump DIR] [--verbose] FOLDER...\n");
+                             "[--lang L] [--tess-var NAME=VALUE] [--dump DIR] [--verbose] "
+                             "FOLDER...\n");
         return 2;
     }
     // The readers and the engine routes work in a program folder of their

@@ -1,0 +1,138 @@
+// The rules that put Turkish card values right by the card's closed
+// vocabularies: the name list, the blood groups and the provinces and
+// districts, each change with its note.
+#include "recognize/CardVocabulary.h"
+
+#include <gtest/gtest.h>
+
+using namespace vesikon;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Case {
+    QString read;
+    QString text;
+    bool noted; // whether the change is noted (the text differs from the read)
+};
+
+std::string describe(const Case& c)
+{
+    return c.read.toStdString();
+}
+
+TEST(CardVocabularyTest, ProgramListsAreLoadedWithTheirLetters)
+{
+    EXPECT_TRUE(programNameList().contains(u"ERDOĞAN"));
+    EXPECT_TRUE(programNameList().contains(u"ELİF"));
+    EXPECT_FALSE(programNameList().contains(u"ERDOGAN")) << "a source's lost letters are left out";
+    EXPECT_EQ(programPlaceList().provinces().size(), 81u);
+    const Province* maras = programPlaceList().province(u"KAHRAMANMARAŞ");
+    ASSERT_NE(maras, nullptr);
+    EXPECT_TRUE(maras->districts.contains(u"ELBİSTAN"_s));
+}
+
+TEST(CardVocabularyTest, NamesGetTheirTurkishLettersBackOnlyWhenTheListSaysWhich)
+{
+    const Case cases[] = {
+        // Restored: the read form is no name, the one with its marks is.
+        {u"ELIF"_s, u"ELİF"_s, true},
+        {u"ERDOGAN"_s, u"ERDOĞAN"_s, true},
+        {u"KILIC"_s, u"KILIÇ"_s, true},
+        {u"OMER FARUK"_s, u"ÖMER FARUK"_s, true},
+        {u"HUSEYİN"_s, u"HÜSEYİN"_s, true}, // the marks read stay, the lost ones come back
+        {u"AYŞE GUL"_s, u"AYŞE GÜL"_s, true},
+        // A word the template cut in two, joined when the whole is a name.
+        {u"ZEY NEP"_s, u"ZEYNEP"_s, true},
+        // Left alone: known as read, or unknown either way.
+        {u"ONUR"_s, u"ONUR"_s, false},
+        {u"AYDIN"_s, u"AYDIN"_s, false},
+        {u"AYŞE GÜL"_s, u"AYŞE GÜL"_s, false}, // two names, not one
+        {u"XQWZ"_s, u"XQWZ"_s, false},
+        {u"ALİ 2"_s, u"ALİ 2"_s, false},
+        {u""_s, u""_s, false},
+    };
+    for (const Case& c : cases) {
+        const CorrectedValue v = RestoreName(c.read, programNameList());
+        EXPECT_EQ(v.text, c.text) << describe(c);
+        EXPECT_FALSE(v.marked) << describe(c);
+        EXPECT_EQ(!v.note.isEmpty(), c.noted) << describe(c);
+    }
+    EXPECT_EQ(RestoreName(u"ELIF", programNameList()).note, u"ELIF → ELİF (ad listesi)");
+}
+
+TEST(CardVocabularyTest, NameThatCouldBeTwoKnownNamesStaysAsRead)
+{
+    const WordList names({u"ONUR"_s, u"ÖNÜR"_s, u"SÜMER"_s, u"ŞÜMER"_s, u"ÖZER"_s});
+    const Case cases[] = {
+        {u"ONUR"_s, u"ONUR"_s, false},   // known as read, though ÖNÜR is known too
+        {u"ONÜR"_s, u"ÖNÜR"_s, true},    // only ÖNÜR keeps the Ü read
+        {u"SUMER"_s, u"SUMER"_s, false}, // SÜMER or ŞÜMER: cannot tell
+        {u"ÖZER"_s, u"ÖZER"_s, false},
+        {u"OZER"_s, u"ÖZER"_s, true},
+    };
+    for (const Case& c : cases) {
+        const CorrectedValue v = RestoreName(c.read, names);
+        EXPECT_EQ(v.text, c.text) << describe(c);
+        EXPECT_EQ(!v.note.isEmpty(), c.noted) << describe(c);
+    }
+}
+
+TEST(CardVocabularyTest, BloodGroupComesFromItsClosedSet)
+{
+    struct BloodCase {
+        QString read;
+        QString text;
+        bool marked;
+    };
+    const BloodCase cases[] = {
+        {u"ARH-"_s, u"A RH-"_s, false},   {u"ORH+"_s, u"0 RH+"_s, false},
+        {u"ORH*"_s, u"0 RH+"_s, false},   {u"AB RH-"_s, u"AB RH-"_s, false},
+        {u"0 Rh+"_s, u"0 RH+"_s, false},  {u"B RH +"_s, u"B RH+"_s, false},
+        {u"ABRH-"_s, u"AB RH-"_s, false}, {u""_s, u""_s, false},
+        {u"C RH+"_s, u"C RH+"_s, true},   {u"A RH"_s, u"A RH"_s, true},
+    };
+    for (const BloodCase& c : cases) {
+        const CorrectedValue v = BloodGroup(c.read);
+        EXPECT_EQ(v.text, c.text) << c.read.toStdString();
+        EXPECT_EQ(v.marked, c.marked) << c.read.toStdString();
+        EXPECT_EQ(v.note.isEmpty(), v.text == c.read) << c.read.toStdString();
+    }
+    EXPECT_EQ(BloodGroup(u"ARH-").note, u"ARH- → A RH- (kan grupları)");
+}
+
+TEST(CardVocabularyTest, ProvinceAndDistrictAreSplitAndPutRightByTheLists)
+{
+    struct PlaceCase {
+        QString province, district;         // as the template placed them
+        QString wantProvince, wantDistrict; // after the rule
+    };
+    const PlaceCase cases[] = {
+        // The whole line in both fields.
+        {u"KAHRAMANMARAŞ _ ELBiSTAN"_s, u"KAHRAMANMARAŞ _ ELBiSTAN"_s, u"KAHRAMANMARAŞ"_s,
+         u"ELBİSTAN"_s},
+        // The whole line in the province field alone, marks lost.
+        {u"ISTANBUL USKUDAR"_s, u""_s, u"İSTANBUL"_s, u"ÜSKÜDAR"_s},
+        // Read right: nothing to do.
+        {u"DİYARBAKIR"_s, u"SUR"_s, u"DİYARBAKIR"_s, u"SUR"_s},
+        {u"DIYARBAKIR"_s, u"SUR"_s, u"DİYARBAKIR"_s, u"SUR"_s},
+        // A district cut in two by the template.
+        {u"KAHRAMANMARAŞ"_s, u"ELBİS TAN"_s, u"KAHRAMANMARAŞ"_s, u"ELBİSTAN"_s},
+        // Unknown names stay as read.
+        {u"ANKARA"_s, u"XYZ"_s, u"ANKARA"_s, u"XYZ"_s},
+        {u"QQQ"_s, u"WWW"_s, u"QQQ"_s, u"WWW"_s},
+    };
+    for (const PlaceCase& c : cases) {
+        const PlaceFields p = SplitProvinceAndDistrict(c.province, c.district, programPlaceList());
+        const std::string what = (c.province + u"|"_s + c.district).toStdString();
+        EXPECT_EQ(p.province.text, c.wantProvince) << what;
+        EXPECT_EQ(p.district.text, c.wantDistrict) << what;
+        EXPECT_FALSE(p.province.marked || p.district.marked) << what;
+        EXPECT_EQ(p.province.note.isEmpty(), c.wantProvince == c.province) << what;
+        EXPECT_EQ(p.district.note.isEmpty(), c.wantDistrict == c.district) << what;
+    }
+    EXPECT_EQ(RestorePlaceName(u"USKUDAR", programPlaceList()).text, u"ÜSKÜDAR");
+    EXPECT_EQ(RestorePlaceName(u"BERLİN", programPlaceList()).text, u"BERLİN");
+}
+
+} // namespace
