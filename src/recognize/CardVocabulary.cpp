@@ -18,6 +18,7 @@ constexpr QStringView kBare = u"ISGUOC";
 constexpr QStringView kNameListReason = u"ad listesi";
 constexpr QStringView kPlaceListReason = u"il/ilçe listesi";
 constexpr QStringView kBloodGroupReason = u"kan grupları";
+constexpr QStringView kQuarterListReason = u"mahalle/köy listesi";
 
 // The letter words of a text in capitals; everything else separates them.
 QStringList letterWords(QStringView text)
@@ -59,8 +60,9 @@ CorrectedValue restoreWords(QStringView read, const WordList& list, QStringView 
     QStringList result;
     for (qsizetype i = 0; i < words.size(); ++i) {
         if (i + 1 < words.size()) {
-            const bool bothKnown = knownAs(words[i], list) && knownAs(words[i + 1], list);
-            if (!bothKnown) {
+            // A known piece is taken for a word of its own ("BOSNA HERSEK").
+            const bool pieceKnown = knownAs(words[i], list) || knownAs(words[i + 1], list);
+            if (!pieceKnown) {
                 if (const auto joined = knownAs(words[i] + words[i + 1], list)) {
                     result.append(*joined);
                     ++i;
@@ -215,6 +217,12 @@ const WordList& programNameList()
     return list;
 }
 
+const WordList& programQuarterList()
+{
+    static const WordList list(resourceLines(QStringLiteral(":/recognize/turkish-quarters.txt")));
+    return list;
+}
+
 const PlaceList& programPlaceList()
 {
     static const PlaceList list = [] {
@@ -319,6 +327,11 @@ CorrectedValue RestorePlaceName(QStringView read, const PlaceList& places)
         return restoreWords(read, programPlaces, kPlaceListReason);
     }
     return restoreWords(read, combined(places), kPlaceListReason);
+}
+
+CorrectedValue RestoreQuarterName(QStringView read, const WordList& quarters)
+{
+    return restoreWords(read, quarters, kQuarterListReason);
 }
 
 } // namespace vesikon

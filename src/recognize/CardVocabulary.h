@@ -71,6 +71,7 @@ private:
 // The lists the program carries (loaded once from its resources).
 const WordList& programNameList();
 const PlaceList& programPlaceList();
+const WordList& programQuarterList(); // quarters (mahalle) and villages (köy)
 
 // What a rule made of a read value.
 struct CorrectedValue {
@@ -90,8 +91,8 @@ QString fieldNote(Field field, const QString& note);
 
 // A name field (one or more words): each word not in `names` whose marks,
 // put back, make exactly one known name takes that name; two pieces of a
-// word the template split are joined when the joined word is known and a
-// piece alone is not. A word that is known as read, or unknown either way,
+// word the template split are joined when the joined word is known and
+// neither piece is. A word that is known as read, or unknown either way,
 // or that could become more than one known name, stays as read. Never
 // marked by this rule.
 CorrectedValue RestoreName(QStringView read, const WordList& names);
@@ -119,5 +120,10 @@ PlaceFields SplitProvinceAndDistrict(QStringView province, QStringView district,
 // A place of birth: a district or province name put right by the list, as
 // RestoreName does for names.
 CorrectedValue RestorePlaceName(QStringView read, const PlaceList& places);
+
+// A quarter or village of the civil registry entry ("ÇUKU RÖREN" ->
+// "ÇUKURÖREN"), put right by the list of quarters and villages as
+// RestoreName does for names.
+CorrectedValue RestoreQuarterName(QStringView read, const WordList& quarters);
 
 } // namespace vesikon

@@ -76,14 +76,16 @@ void restoreFrontNames(Reading& r, SideOutcome& outcome)
 
 // The civil registry's province and district from the official lists (the
 // template may have put the line holding both into both fields), and the
-// blood group from its closed set. Quarter and marital status keep the
-// texts the template placed.
+// quarter or village from theirs, and the blood group from its closed set.
+// The marital status keeps the text the template placed.
 void restoreBackPlaces(Reading& r, SideOutcome& outcome)
 {
     const PlaceFields places = SplitProvinceAndDistrict(
         r.text(Field::EDIT_NKO_IL), r.text(Field::EDIT_NKO_ILCE), programPlaceList());
     apply(r, Field::EDIT_NKO_IL, places.province, outcome);
     apply(r, Field::EDIT_NKO_ILCE, places.district, outcome);
+    apply(r, Field::EDIT_NKO_MAHALLEKOY,
+          RestoreQuarterName(r.text(Field::EDIT_NKO_MAHALLEKOY), programQuarterList()), outcome);
     apply(r, Field::EDIT_KANGRUBU, BloodGroup(r.text(Field::EDIT_KANGRUBU)), outcome);
 }
 

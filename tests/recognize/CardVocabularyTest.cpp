@@ -132,6 +132,13 @@ TEST(CardVocabularyTest, ProvinceAndDistrictAreSplitAndPutRightByTheLists)
         EXPECT_EQ(p.district.note.isEmpty(), c.wantDistrict == c.district) << what;
     }
     EXPECT_EQ(RestorePlaceName(u"USKUDAR", programPlaceList()).text, u"ÜSKÜDAR");
+    const CorrectedValue quarter = RestoreQuarterName(u"ÇUKU RÖREN", programQuarterList());
+    EXPECT_EQ(quarter.text, u"ÇUKURÖREN");
+    EXPECT_EQ(quarter.note, u"ÇUKU RÖREN → ÇUKURÖREN (mahalle/köy listesi)");
+    EXPECT_EQ(RestoreQuarterName(u"CEVATPASA", programQuarterList()).text, u"CEVATPAŞA");
+    EXPECT_EQ(RestoreQuarterName(u"YENİ", programQuarterList()).note, QString());
+    EXPECT_EQ(RestoreQuarterName(u"BOSNA HERSEK", programQuarterList()).text, u"BOSNA HERSEK")
+        << "a known piece is a word of its own";
     EXPECT_EQ(RestorePlaceName(u"BERLİN", programPlaceList()).text, u"BERLİN");
 }
 
