@@ -175,6 +175,32 @@ TEST(ZoneReaderTest, PagesLyingAskewReadTheSame)
     }
 }
 
+// A two-page spread whose facing page stands upright while the data page
+// lies a quarter turned: the engine finds the page upright, the zone says
+// otherwise.
+TEST(ZoneReaderTest, ZoneTurnedAgainstTheEnginesFindingIsFound)
+{
+    const QImage upright(testData(u"zone/pasaport_01.png"_s));
+    ASSERT_FALSE(upright.isNull());
+    const std::optional<ZoneReading> reference = readZone(upright, 0);
+    ASSERT_TRUE(reference);
+    const QImage dataPage = upright.transformed(QTransform().rotate(90));
+    // Upright print on the facing page: a card's worth of labels and values.
+    const QImage facing(testData(u"tr-card/card01_front.png"_s));
+    ASSERT_FALSE(facing.isNull());
+    QImage spread(facing.width() + dataPage.width(), std::max(facing.height(), dataPage.height()),
+                  QImage::Format_RGB32);
+    spread.fill(Qt::white);
+    QPainter painter(&spread);
+    painter.drawImage(0, 0, facing);
+    painter.drawImage(facing.width(), 0, dataPage);
+    painter.end();
+    const std::optional<ZoneReading> zone = readZone(spread, 0);
+    ASSERT_TRUE(zone);
+    EXPECT_EQ(zone->texts(), reference->texts());
+    EXPECT_EQ(zone->rotation, 270);
+}
+
 TEST(ZoneReaderTest, PagesWithoutTextGiveNone)
 {
     EXPECT_FALSE(readZone(QImage()));

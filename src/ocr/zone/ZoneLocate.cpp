@@ -449,7 +449,7 @@ LineGeometry reversed(const LineGeometry& line)
     return out;
 }
 
-std::vector<ZoneCandidate> locateZones(const Grey& page, bool quarter, double slant)
+std::vector<ZoneCandidate> locateZones(const Grey& page, bool quarter, double slant, bool quick)
 {
     // Blobs are looked for first at a size where the page is some 800 to
     // 1600 pixels long, where a zone character of a 300-dpi scan is about 12
@@ -479,10 +479,7 @@ std::vector<ZoneCandidate> locateZones(const Grey& page, bool quarter, double sl
             }
             out.push_back(z);
         }
-        // A page searched turned askew goes to the finer sizes only for a
-        // zone found: on a page without one, the turned copies of the
-        // finer sizes would cost most of the read's time for nothing.
-        if (level == 0 || (bigEnough && !out.empty()) || (slant != 0 && out.empty()))
+        if (level == 0 || (bigEnough && !out.empty()) || (quick && out.empty()))
             break;
     }
     std::stable_sort(out.begin(), out.end(), [](const ZoneCandidate& a, const ZoneCandidate& b) {

@@ -35,8 +35,10 @@ struct ZoneCandidate {
 // its lines reversed, which the reader sorts out. Rows are followed up to
 // some 12 degrees off that way; `slant` (radians, clockwise) first turns the
 // page back by that much, for a page lying further askew: a passport
-// photographed on a table.
-std::vector<ZoneCandidate> locateZones(const Grey& page, bool quarter, double slant = 0);
+// photographed on a table. A `quick` search looks at the finer sizes of the
+// page only where the coarsest shows a zone; a page without one costs little.
+std::vector<ZoneCandidate> locateZones(const Grey& page, bool quarter, double slant = 0,
+                                       bool quick = false);
 
 // The same line read from its other end (the page turned half round).
 LineGeometry reversed(const LineGeometry& line);

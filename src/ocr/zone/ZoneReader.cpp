@@ -177,20 +177,24 @@ void readCandidates(Pages& pages, const std::vector<ZoneCandidate>& candidates, 
 }
 
 // Searches the page, turned back by `slant`, for zones running the way
-// `rotationHint` says (both ways without it) and reads them into `best`.
-void searchZone(Pages& pages, int rotationHint, double slant, std::optional<ZoneReading>& best)
+// `rotationHint` says (across the page, or down it when the page is turned a
+// quarter), and the other way too without a hint or `otherWayToo`; reads
+// them into `best`.
+void searchZone(Pages& pages, int rotationHint, double slant, std::optional<ZoneReading>& best,
+                bool otherWayToo = false)
 {
-    // With the engine's finding, the lines run the way it says (across the
-    // page, or down it when the page is turned a quarter); without it,
-    // across first and then down.
     const bool quarterFirst = rotationHint == 90 || rotationHint == 270;
-    const int passes = rotationHint >= 0 ? 1 : 2;
+    const int passes = rotationHint >= 0 && !otherWayToo ? 1 : 2;
     for (int pass = 0; pass < passes; ++pass) {
         if (best && best->meanScore > kGoodZone)
             break;
         const bool quarter = (pass == 1) != quarterFirst;
-        readCandidates(pages, locateZones(pages.levels.front(), quarter, slant), rotationHint,
-                       best);
+        // The way the engine found and the page as it lies are searched
+        // thoroughly; the other way and the page turned askew quickly (a
+        // page without a zone, a Turkish card, pays little for them).
+        const bool quick = slant != 0 || (pass == 1 && rotationHint >= 0);
+        readCandidates(pages, locateZones(pages.levels.front(), quarter, slant, quick),
+                       rotationHint, best);
     }
 }
 
@@ -214,7 +218,10 @@ std::optional<ZoneReading> readZone(const QImage& image, int rotationHint)
     Pages pages;
     pages.levels.push_back(toGrey(image));
     std::optional<ZoneReading> best;
-    searchZone(pages, rotationHint, 0, best);
+    // The engine's finding is tried first but not trusted alone: on a
+    // two-page spread the facing page's text can stand upright while the
+    // data page with the zone lies a quarter turned.
+    searchZone(pages, rotationHint, 0, best, true);
     // A zone lying well askew was followed in pieces, which can make a
     // shorter line of another format; searched again with the page turned
     // level by the zone's own slant, its rows are whole.

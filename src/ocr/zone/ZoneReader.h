@@ -44,9 +44,10 @@ struct ZoneReading {
 
 // Reads the zone of `image`. `rotationHint` is the clockwise turn (0, 90,
 // 180, 270) the OCR engine found for the page, or -1 when there is none:
-// with it, only lines running the way it says are looked for (across the
-// page for 0 and 180, down it for 90 and 270), and it settles a zone that
-// reads about as well both ways round. No value when no zone is found, when
+// with it, lines running the way it says are looked for first (across the
+// page for 0 and 180, down it for 90 and 270) and the other way only when
+// none reads well, and it settles a zone that reads about as well both ways
+// round. The zone's own `rotation` says which way up the page stands. No value when no zone is found, when
 // the OCR-B font is missing, or when the cells match the glyphs too poorly
 // for the lines to be trusted.
 std::optional<ZoneReading> readZone(const QImage& image, int rotationHint = -1);
