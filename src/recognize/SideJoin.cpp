@@ -14,12 +14,20 @@ QStringView typeWrittenBy(DocumentKind kind)
     case DocumentKind::Passport:
         return kTypePassport;
     case DocumentKind::GermanCard:
+    case DocumentKind::GermanIdCard:
         return kTypeGermanCard;
     case DocumentKind::BelgianCard:
         return kTypeBelgianCard;
     case DocumentKind::CardFront:
     case DocumentKind::CardBack:
         return kTypeTurkishCard;
+    case DocumentKind::TurkishIdFront:
+    case DocumentKind::TurkishIdCard:
+        return kTypeTurkishIdCard;
+    case DocumentKind::IdCard:
+        return kTypeIdCard;
+    case DocumentKind::Visa:
+        return kTypeVisa;
     case DocumentKind::Unknown:
         break;
     }
@@ -46,12 +54,22 @@ SideJoin JoinOfReadSide(DocumentKind kind, const ShownEntry& shown, bool clearsB
     switch (kind) {
     case DocumentKind::Unknown:
         return SideJoin::Ask;
+    // The backs of the Turkish cards: the new card's reader adds it to the
+    // front only for the same identity number, and starts a reading of its
+    // own otherwise.
     case DocumentKind::CardBack:
+    case DocumentKind::TurkishIdCard:
         return shown.type == type && !shown.hasBack ? SideJoin::AddToShown : SideJoin::Ask;
+    // The zone documents of other states, like a passport, are read into
+    // the front side.
     case DocumentKind::Passport:
     case DocumentKind::GermanCard:
     case DocumentKind::BelgianCard:
     case DocumentKind::CardFront:
+    case DocumentKind::TurkishIdFront:
+    case DocumentKind::IdCard:
+    case DocumentKind::GermanIdCard:
+    case DocumentKind::Visa:
         // The front readers keep an image stored without reading: its entry
         // is filled, not cleared.
         if (clearsBeforeFront && shown.type != kTypeOnlyStored)

@@ -12,6 +12,7 @@ namespace {
 
 const QString kCard = u"NÜFUS CUZDANI"_s;
 const QString kPassport = u"PASAPORT"_s;
+const QString kNewCard = u"T.C. KİMLİK KARTI"_s;
 const QString kOnlyStored = u"Sadece Kaydet !"_s;
 
 ShownEntry entry(const QString& type, bool front, bool back)
@@ -58,6 +59,30 @@ TEST(SideJoinTest, ReadSidesJoinAStoredEntryOnlyWhenTheyCompleteIt)
          false, J::Ask},
         {"no clearing: German card into its entry's empty front", K::GermanCard,
          entry(u"Alman Kimliği"_s, false, false), false, J::AddToShown},
+        // The cards read from their zones and the new Turkish card: the
+        // next guest's document after a saved one starts a reading of its
+        // own without a question, and a card's back completes its front.
+        {"new Turkish card front after the last guest", K::TurkishIdFront,
+         entry(kPassport, true, false), true, J::AsRead},
+        {"new Turkish card back after its front", K::TurkishIdCard,
+         entry(kNewCard, true, false), true, J::AddToShown},
+        {"new Turkish card back onto a card with a back", K::TurkishIdCard,
+         entry(kNewCard, true, true), true, J::Ask},
+        {"new Turkish card back after a passport", K::TurkishIdCard,
+         entry(kPassport, true, false), true, J::Ask},
+        {"old card's back after a new card's front", K::CardBack, entry(kNewCard, true, false),
+         true, J::Ask},
+        {"no clearing: new card front after its back", K::TurkishIdFront,
+         entry(kNewCard, false, true), false, J::AddToShown},
+        {"identity card of another state after the last guest", K::IdCard,
+         entry(kNewCard, true, true), true, J::AsRead},
+        {"German card of three lines after the last guest", K::GermanIdCard,
+         entry(kPassport, true, false), true, J::AsRead},
+        {"visa after the last guest", K::Visa, entry(kPassport, true, false), true, J::AsRead},
+        {"no clearing: visa onto a passport", K::Visa, entry(kPassport, true, false), false,
+         J::Ask},
+        {"no clearing: German card of three lines into its entry's empty front",
+         K::GermanIdCard, entry(u"Alman Kimliği"_s, false, false), false, J::AddToShown},
     };
     for (const Case& c : cases)
         EXPECT_EQ(JoinOfReadSide(c.kind, c.shown, c.clearsBeforeFront), c.expected) << c.name;
