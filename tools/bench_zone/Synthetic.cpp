@@ -106,13 +106,14 @@ void drawText(QPainter& p, const GlyphOutlines& font, const QString& text, QPoin
 }
 
 QImage scanned(const QImage& page, double pitch, double maxSkew, std::mt19937& rng);
+QImage photographedCopy(const QImage& page, double pitch, double maxSkew, std::mt19937& rng);
 SyntheticDocument makeZoneDocument(double dpi, double maxSkew, std::mt19937& rng,
                                    SyntheticFormat format);
 
 } // namespace
 
 SyntheticDocument makeSyntheticDocument(double dpi, double maxSkew, std::mt19937& rng,
-                                        SyntheticFormat format)
+                                        SyntheticFormat format, bool photographed)
 {
     if (format != SyntheticFormat::Mixed)
         return makeZoneDocument(dpi, maxSkew, rng, format);
@@ -157,11 +158,76 @@ SyntheticDocument makeSyntheticDocument(double dpi, double maxSkew, std::mt19937
                      QPointF(3 * pitch, firstBaseline + lineSpacing * double(l)), pitch);
     }
 
-    doc.image = scanned(page, pitch, maxSkew, rng);
+    doc.image = photographed ? photographedCopy(page, pitch, maxSkew, rng)
+                             : scanned(page, pitch, maxSkew, rng);
     return doc;
 }
 
 namespace {
+
+// Blur, sensor noise and JPEG of a grey picture, `pitch` telling the size
+// of a zone character.
+QImage degraded(QImage grey, double pitch, double blur, float noiseSigma, int quality,
+                std::mt19937& rng)
+{
+    std::vector<float> v(size_t(grey.width()) * size_t(grey.height()));
+    for (int y = 0; y < grey.height(); ++y)
+        for (int x = 0; x < grey.width(); ++x)
+            v[size_t(y) * size_t(grey.width()) + size_t(x)] = grey.constScanLine(y)[x];
+    gaussianBlur(v, grey.width(), grey.height(), blur * pitch);
+    std::normal_distribution<float> noise(0, noiseSigma);
+    for (int y = 0; y < grey.height(); ++y)
+        for (int x = 0; x < grey.width(); ++x)
+            grey.scanLine(y)[x] = uchar(std::clamp(
+                v[size_t(y) * size_t(grey.width()) + size_t(x)] + noise(rng), 0.0f, 255.0f));
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    grey.save(&buffer, "JPG", quality);
+    return QImage::fromData(buffer.data(), "JPG");
+}
+
+// A photograph of `page` lying on a table: turned by up to `maxSkew`, seen
+// at a slant (one edge up to 10 % shorter than the other), on a darker
+// table, lit from one side with a soft fall-off, a little out of focus.
+QImage photographedCopy(const QImage& page, double pitch, double maxSkew, std::mt19937& rng)
+{
+    std::uniform_real_distribution<double> unit(0, 1);
+    const double w = page.width(), h = page.height();
+    // The edge further from the camera comes out shorter.
+    const double shrink = 0.10 * unit(rng) * w / 2;
+    const bool topFar = unit(rng) < 0.5;
+    QPolygonF quad;
+    if (topFar)
+        quad << QPointF(shrink, 0) << QPointF(w - shrink, 0) << QPointF(w, h) << QPointF(0, h);
+    else
+        quad << QPointF(0, 0) << QPointF(w, 0) << QPointF(w - shrink, h) << QPointF(shrink, h);
+    QTransform view;
+    QTransform::quadToQuad(QPolygonF(QRectF(0, 0, w, h)), quad, view);
+    view *= QTransform().rotate((2 * unit(rng) - 1) * maxSkew);
+    const QRectF bounds = view.mapRect(QRectF(0, 0, w, h));
+    const double margin = 0.08 * std::max(w, h);
+    QImage photo(int(bounds.width() + 2 * margin), int(bounds.height() + 2 * margin),
+                 QImage::Format_RGB32);
+    const int table = 70 + int(80 * unit(rng));
+    photo.fill(QColor(table, table - 10, table - 25));
+    {
+        QPainter p(&photo);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.translate(margin - bounds.left(), margin - bounds.top());
+        p.setTransform(view, true);
+        p.drawImage(0, 0, page);
+        p.resetTransform();
+        // The lamp: bright where it stands, down to some 55 % far from it.
+        const QPointF lamp(unit(rng) * photo.width(), unit(rng) * photo.height());
+        QRadialGradient light(lamp, std::hypot(photo.width(), photo.height()));
+        light.setColorAt(0, QColor(0, 0, 0, 0));
+        light.setColorAt(1, QColor(0, 0, 0, 80 + int(35 * unit(rng))));
+        p.fillRect(photo.rect(), light);
+    }
+    return degraded(photo.convertToFormat(QImage::Format_Grayscale8), pitch,
+                    0.04 + 0.08 * unit(rng), float(4 + 10 * unit(rng)),
+                    30 + int(50 * unit(rng)), rng);
+}
 
 // A scan of `page`: slanted a little, blurred, speckled, compressed.
 QImage scanned(const QImage& page, double pitch, double maxSkew, std::mt19937& rng)

@@ -37,9 +37,12 @@ struct SyntheticDocument {
 // One document at `dpi`, slanted by up to `maxSkew` degrees either way;
 // `rng` decides everything else. Empty image when the glyph outlines are
 // missing. The mixed documents draw from `rng` as they always have, so that
-// their figures stay comparable.
+// their figures stay comparable; `photographed` mixed documents lie on a
+// table instead of a scanner's glass: seen at a slant (perspective), lit
+// unevenly, out of focus and compressed harder.
 SyntheticDocument makeSyntheticDocument(double dpi, double maxSkew, std::mt19937& rng,
-                                        SyntheticFormat format = SyntheticFormat::Mixed);
+                                        SyntheticFormat format = SyntheticFormat::Mixed,
+                                        bool photographed = false);
 
 // The front of the Turkish identity card issued since 2017: its bilingual
 // labels with the values below them, a photo and a title, scanned like the

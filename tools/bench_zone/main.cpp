@@ -2,7 +2,8 @@
 // of sample images with a ground_truth.json each.
 //
 //   vesikon-bench-zone [--route glyph|tesseract|tesseract-alphabet|engine|engine+zone]
-//                      [--upright] [--synthetic N [--skew DEG]] [--dump DIR] [--verbose]
+//                      [--upright] [--synthetic N [--skew DEG] [--photo]] [--dump DIR]
+//                      [--verbose]
 //                      FOLDER...
 //
 // With --upright each image is first turned upright by its ground truth and
@@ -28,7 +29,9 @@
 // --synthetic N adds N generated documents at each of 300, 200, 150, 120,
 // 100, 85 and 72 dpi (random well-formed zones drawn in OCR-B, slanted by up
 // to --skew degrees, 2.5 unless told, blurred, speckled and JPEG-compressed),
-// read with the glyph route.
+// read with the glyph route. With --photo they are photographs of the page
+// lying on a table instead: seen at a slant, lit unevenly, out of focus
+// (--skew 20 turns them as a document lies on a desk).
 //
 // With --format F[,F...] the generated documents are of the formats named
 // (td1, td2, mrva, mrvb: cards and visas of other states; tr-td1: the back of
@@ -93,6 +96,7 @@ struct Options {
     bool upright = false;
     int synthetic = 0;
     double skew = 2.5;
+    bool photo = false;
     QStringList folders;
     QStringList formats;
     QList<double> dpis = {300, 150};
@@ -393,7 +397,8 @@ void runSynthetic(int count, const Options& opt)
     for (double dpi : {300.0, 200.0, 150.0, 120.0, 100.0, 85.0, 72.0}) {
         Totals t;
         for (int i = 0; i < count; ++i) {
-            const bench::SyntheticDocument doc = bench::makeSyntheticDocument(dpi, opt.skew, rng);
+            const bench::SyntheticDocument doc = bench::makeSyntheticDocument(
+                    dpi, opt.skew, rng, bench::SyntheticFormat::Mixed, opt.photo);
             if (doc.image.isNull()) {
                 std::fprintf(stderr, "OCR-B glyphs missing\n");
                 return;
@@ -718,6 +723,8 @@ int main(int argc, char** argv)
             opt.synthetic = args[++i].toInt();
         else if (args[i] == u"--skew" && i + 1 < args.size())
             opt.skew = args[++i].toDouble();
+        else if (args[i] == u"--photo")
+            opt.photo = true;
         else if (args[i] == u"--format" && i + 1 < args.size())
             opt.formats = args[++i].split(u',', Qt::SkipEmptyParts);
         else if (args[i] == u"--dpi" && i + 1 < args.size()) {
@@ -745,7 +752,7 @@ int main(int argc, char** argv)
     if ((opt.folders.isEmpty() && opt.synthetic <= 0) || !routes.contains(opt.route)) {
         std::fprintf(stderr, "usage: vesikon-bench-zone [--route "
                              "glyph|tesseract|tesseract-alphabet|engine|engine+zone] [--upright] "
-                             "[--synthetic N [--skew DEG] [--format F,... [--dpi D,...]]] "
+                             "[--synthetic N [--skew DEG] [--photo] [--format F,... [--dpi D,...]]] "
                              "[--lang L] [--tess-var NAME=VALUE] [--dump DIR] [--verbose] "
                              "FOLDER...\n");
         return 2;
