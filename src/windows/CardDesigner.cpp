@@ -400,6 +400,7 @@ QWidget* CardDesigner::buildProperties()
     font_->setEditable(true);
     font_->addItems(QFontDatabase::families());
     font_->setMinimumContentsLength(14);
+    font_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     size_ = new QSpinBox(box);
     size_->setObjectName(QStringLiteral("Boyut"));
     size_->setRange(4, 200);
@@ -412,15 +413,19 @@ QWidget* CardDesigner::buildProperties()
         align_->addItem(QString::fromUtf16(name));
     place_ = new QLabel(box);
     place_->setObjectName(QStringLiteral("Konum"));
+    // Wide enough for any place on the page, so that the row stands still
+    // while the selection changes.
+    place_->setMinimumWidth(place_->fontMetrics().horizontalAdvance(
+        QStringLiteral("Picture100  X 188,5 mm, Y 277,5 mm, 188,5 × 277,5 mm")));
 
     row->addWidget(new QLabel(QStringLiteral("Metin:"), box));
-    row->addWidget(text_, 3);
+    row->addWidget(text_, 1);
     row->addWidget(new QLabel(QStringLiteral("Yazı tipi:"), box));
-    row->addWidget(font_, 1);
+    row->addWidget(font_);
     row->addWidget(size_);
     row->addWidget(bold_);
     row->addWidget(align_);
-    row->addWidget(place_, 2);
+    row->addWidget(place_);
 
     connect(text_, &QLineEdit::editingFinished, this,
             [this] { apply([this] { return design_.setText(text_->text()); }); });
