@@ -430,6 +430,87 @@ bool looksLikeName(const QString& text)
     return letters;
 }
 
+// Mostly capitals: the card prints its values in capitals (an engine reads
+// one as a small letter now and then), its labels in small letters.
+bool mostlyCapitals(const QString& text)
+{
+    int letters = 0, capitals = 0;
+    for (QChar c : text) {
+        if (!c.isLetter())
+            continue;
+        ++letters;
+        if (c.isUpper())
+            ++capitals;
+    }
+    return letters > 0 && 3 * capitals >= 2 * letters;
+}
+
+// The surname and the given names whose labels were not read: the lines of
+// capitals between the identity number and the birth date that no other
+// value took, surname above given names. When one of the two was found by
+// its label, the other is the line below (or above) it.
+void findNamesByShape(const SWords& phrases, const std::vector<LabelAt>& labels,
+                      const std::vector<size_t>& free, std::map<Field, FoundValue>& found)
+{
+    const bool needSurname = !found.count(Field::EDIT_SOYADI);
+    const bool needGiven = !found.count(Field::EDIT_ADI);
+    const auto tc = found.find(Field::EDIT_TCNO);
+    const auto birth = found.find(Field::EDIT_DOGUMTARIHI);
+    if ((!needSurname && !needGiven) || tc == found.end() || birth == found.end())
+        return;
+    const SWord& top = tc->second.box;
+    const double height = std::max(1, top.y2 - top.y1);
+    const auto taken = [&](const SWord& w) {
+        for (const auto& [field, value] : found)
+            if (sameBox(value.box, w))
+                return true;
+        return false;
+    };
+    std::vector<FoundValue> names;
+    for (size_t i : free) {
+        const SWord& w = phrases[i];
+        // Values are printed larger than the labels around them.
+        if (w.y1 < top.y2 - 2 || w.y2 > birth->second.box.y1 + 2 ||
+            std::abs(w.x1 - top.x1) > 3 * height || w.y2 - w.y1 < 0.75 * height ||
+            !looksLikeName(w.text) || !mostlyCapitals(w.text) || taken(w))
+            continue;
+        names.push_back(lineFrom(phrases, i, labels, INT_MAX));
+    }
+    // A line found from each of its words counts once, from its first.
+    std::sort(names.begin(), names.end(),
+              [](const FoundValue& a, const FoundValue& b) { return a.box.x1 < b.box.x1; });
+    std::vector<FoundValue> lines;
+    for (const FoundValue& n : names) {
+        const bool sameLine = std::any_of(lines.begin(), lines.end(), [&](const FoundValue& l) {
+            return std::abs(middleY(l.box) - middleY(n.box)) < 0.5 * height;
+        });
+        if (!sameLine)
+            lines.push_back(n);
+    }
+    std::sort(lines.begin(), lines.end(),
+              [](const FoundValue& a, const FoundValue& b) { return a.box.y1 < b.box.y1; });
+    if (needSurname && needGiven) {
+        if (lines.size() != 2)
+            return; // which is which cannot be told
+        found[Field::EDIT_SOYADI] = lines[0];
+        found[Field::EDIT_ADI] = lines[1];
+    } else if (needGiven) {
+        const SWord& surname = found[Field::EDIT_SOYADI].box;
+        const auto below = std::find_if(lines.begin(), lines.end(), [&](const FoundValue& l) {
+            return l.box.y1 >= surname.y2 - 2;
+        });
+        if (below != lines.end())
+            found[Field::EDIT_ADI] = *below;
+    } else {
+        const SWord& given = found[Field::EDIT_ADI].box;
+        const auto above = std::find_if(lines.rbegin(), lines.rend(), [&](const FoundValue& l) {
+            return l.box.y2 <= given.y1 + 2;
+        });
+        if (above != lines.rend())
+            found[Field::EDIT_SOYADI] = *above;
+    }
+}
+
 // Values whose label the engine did not read, found by their own shape
 // among the phrases that are no label: the identity number by its check
 // digits, the dates (the earlier year the birth, the later the expiry), the
@@ -491,44 +572,7 @@ void findByShape(const SWords& phrases, const std::vector<LabelAt>& labels,
             }
         }
 
-    const bool needSurname = !found.count(Field::EDIT_SOYADI);
-    const bool needGiven = !found.count(Field::EDIT_ADI);
-    const auto tc = found.find(Field::EDIT_TCNO);
-    const auto birth = found.find(Field::EDIT_DOGUMTARIHI);
-    if ((!needSurname && !needGiven) || tc == found.end() || birth == found.end())
-        return;
-    const SWord& top = tc->second.box;
-    const double height = std::max(1, top.y2 - top.y1);
-    std::vector<FoundValue> names;
-    for (size_t i : free) {
-        const SWord& w = phrases[i];
-        // Values are printed larger than the labels around them.
-        if (w.y1 < top.y2 - 2 || w.y2 > birth->second.box.y1 + 2 ||
-            std::abs(w.x1 - top.x1) > 3 * height || w.y2 - w.y1 < 0.75 * height ||
-            !looksLikeName(w.text))
-            continue;
-        names.push_back(lineFrom(phrases, i, labels, INT_MAX));
-    }
-    // A line found from each of its words counts once, from its first.
-    std::sort(names.begin(), names.end(),
-              [](const FoundValue& a, const FoundValue& b) { return a.box.x1 < b.box.x1; });
-    std::vector<FoundValue> lines;
-    for (const FoundValue& n : names) {
-        const bool sameLine = std::any_of(lines.begin(), lines.end(), [&](const FoundValue& l) {
-            return std::abs(middleY(l.box) - middleY(n.box)) < 0.5 * height;
-        });
-        if (!sameLine)
-            lines.push_back(n);
-    }
-    names = lines;
-    std::sort(names.begin(), names.end(),
-              [](const FoundValue& a, const FoundValue& b) { return a.box.y1 < b.box.y1; });
-    if (names.size() != 2)
-        return; // which is which cannot be told
-    if (needSurname)
-        found[Field::EDIT_SOYADI] = names[0];
-    if (needGiven)
-        found[Field::EDIT_ADI] = names[1];
+    findNamesByShape(phrases, labels, free, found);
 }
 
 } // namespace
@@ -571,6 +615,11 @@ FieldReading TurkishIdFrontFields(const SWords& phrases, const QString& separato
         if (labelFields[i] != Field::EDIT_NULL)
             if (const std::optional<FoundValue> v = valueBelow(phrases, labels[i], labels))
                 found[labelFields[i]] = *v;
+    // A number below its label whose check digits fail is looked for again
+    // by its shape: the phrase below the label may be a stray one.
+    if (const auto tc = found.find(Field::EDIT_TCNO);
+        tc != found.end() && !IsTcNumber(DigitsOnly(tc->second.text)))
+        found.erase(tc);
     findByShape(phrases, labels, found);
 
     FieldReading r;

@@ -372,4 +372,48 @@ TEST(TurkishIdFrontTest, ValuesAreReadBelowTheirLabels)
               DocumentKind::TurkishIdFront);
 }
 
+TEST(TurkishIdFrontTest, NamesAndNumberAreFoundByShapeWhereLabelsAreGarbled)
+{
+    // Two fronts at 300 dpi as the engine read them: the small labels
+    // garbled, a label line of small letters ("Dogue Terie") among the
+    // values, the dots of a surname lost.
+    const SWords noNameLabels = {
+        {u"TÜRKİYE CUMHURİYETİ KİMLİK KARTI"_s, 52, 53, 360, 79},
+        {u"38472318354"_s, 175, 126, 298, 144},
+        {u"TC. Körlik"_s, 174, 112, 300, 122},
+        {u"Soyed"_s, 176, 152, 257, 162},
+        {u"KILIC"_s, 176, 167, 222, 184},
+        {u"HÜSEYİN"_s, 175, 200, 258, 226},
+        {u"thle | ri)"_s, 174, 188, 242, 204},
+        {u"Dogue Terie"_s, 175, 224, 240, 242},
+        {u"11.10.1945"_s, 178, 240, 280, 264},
+        {u"E/M"_s, 366, 238, 410, 254},
+        {u"02.05.2034"_s, 367, 276, 470, 292},
+    };
+    FieldReading r = TurkishIdFrontFields(noNameLabels, u"."_s);
+    EXPECT_EQ(r.text(Field::EDIT_SOYADI), u"KILIÇ");
+    EXPECT_EQ(r.text(Field::EDIT_ADI), u"HÜSEYİN");
+    EXPECT_EQ(r.notes(), QStringList{u"Soyadı: KILIC → KILIÇ (ad listesi)"_s});
+
+    // The surname by its label, the given name's label garbled; a stray
+    // digit below the number's label.
+    const SWords surnameLabelOnly = {
+        {u"TÜRKİYE CUMHURİYETİ KİMLİK KARTI"_s, 54, 52, 358, 68},
+        {u"T.C. Kimlik No / Identity No"_s, 174, 106, 299, 120},
+        {u"5"_s, 176, 121, 186, 136},
+        {u"17888981628"_s, 200, 122, 322, 137},
+        {u"Soyeck i Surnamea"_s, 174, 148, 254, 156},
+        {u"GÜNEŞ"_s, 173, 160, 235, 178},
+        {u"hili (Nemi)"_s, 174, 186, 236, 194},
+        {u"MEHMET"_s, 174, 198, 252, 220},
+        {u"Doğum Tarık"_s, 172, 221, 234, 236},
+        {u"17.10.1934"_s, 176, 236, 276, 258},
+    };
+    r = TurkishIdFrontFields(surnameLabelOnly, u"."_s);
+    EXPECT_EQ(r.text(Field::EDIT_TCNO), u"17888981628");
+    EXPECT_EQ(r.text(Field::EDIT_SOYADI), u"GÜNEŞ");
+    EXPECT_EQ(r.text(Field::EDIT_ADI), u"MEHMET");
+    EXPECT_EQ(r.text(Field::EDIT_DOGUMTARIHI), u"17.10.1934");
+}
+
 } // namespace
