@@ -76,10 +76,10 @@ constexpr Floor kFloors[] = {
     {Source::External, "synth-zone", Subset::ReadingFields, 90, 30, 0, 0},
     {Source::External, "synth-zone", Subset::ReadingFields, 180, 30, 0, 0},
     {Source::External, "synth-zone", Subset::ReadingFields, 270, 30, 0, 0},
-    {Source::External, "tr-card", Subset::ReadingFields, 0, 10, 16, 12},
-    {Source::External, "tr-card", Subset::ReadingFields, 90, 10, 16, 12},
-    {Source::External, "tr-card", Subset::ReadingFields, 180, 10, 16, 12},
-    {Source::External, "tr-card", Subset::ReadingFields, 270, 10, 16, 12},
+    {Source::External, "tr-card", Subset::ReadingFields, 0, 16, 7, 3},
+    {Source::External, "tr-card", Subset::ReadingFields, 90, 16, 7, 3},
+    {Source::External, "tr-card", Subset::ReadingFields, 180, 16, 7, 3},
+    {Source::External, "tr-card", Subset::ReadingFields, 270, 16, 7, 3},
 };
 
 std::string caseName(const Floor& floor)
