@@ -25,6 +25,13 @@ public:
     virtual QString openImageFile(const QString& folder) = 0;
     // A general file dialog; empty when cancelled.
     virtual QString openFile(const QString& caption, const QString& filter) = 0;
+    // A general file dialog that opens in `folder`; empty when cancelled.
+    virtual QString openFileIn(const QString& caption, const QString& folder,
+                               const QString& filter)
+    {
+        (void)folder;
+        return openFile(caption, filter);
+    }
     virtual QString saveFile(const QString& caption, const QString& filter) = 0;
 };
 

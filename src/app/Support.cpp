@@ -1,24 +1,8 @@
 #include "Support.h"
 
-#include <QUrl>
-#include <QUrlQuery>
+#include "SupportBuild.h"
 
-#ifndef VESIKON_SUPPORT_MAKER
-#define VESIKON_SUPPORT_MAKER "Vesikon"
-#endif
-#ifndef VESIKON_SUPPORT_WEB
-#define VESIKON_SUPPORT_WEB "https://www.vesikon.example/"
-#endif
-#ifndef VESIKON_SUPPORT_FEEDBACK_MAIL
-#define VESIKON_SUPPORT_FEEDBACK_MAIL "yorum@vesikon.example"
-#endif
-#ifndef VESIKON_SUPPORT_MAIL
-#define VESIKON_SUPPORT_MAIL "destek@vesikon.example"
-#endif
-#ifndef VESIKON_SUPPORT_OFFICES
-#define VESIKON_SUPPORT_OFFICES                                                                    \
-    "İstanbul|0 212 000 00 00;Ankara|0 312 000 00 00;Çağrı Merkezi|0 850 000 00 00"
-#endif
+#include <QUrlQuery>
 
 namespace vesikon {
 
@@ -28,10 +12,10 @@ const SupportInfo& supportInfo()
         SupportInfo s;
         s.makerName = QStringLiteral(VESIKON_SUPPORT_MAKER);
         s.webSite = QStringLiteral(VESIKON_SUPPORT_WEB);
-        s.onlineManual = s.webSite + QStringLiteral("klavuz");
-        s.trainingVideo = s.webSite + QStringLiteral("egitim");
-        s.updates = s.webSite + QStringLiteral("guncellemeler");
-        s.supportSite = s.webSite + QStringLiteral("destek");
+        s.onlineManual = QStringLiteral(VESIKON_SUPPORT_MANUAL_URL);
+        s.trainingVideo = QStringLiteral(VESIKON_SUPPORT_VIDEO_URL);
+        s.updates = QStringLiteral(VESIKON_SUPPORT_UPDATES_URL);
+        s.supportSite = QStringLiteral(VESIKON_SUPPORT_SITE_URL);
         s.feedbackMail = QStringLiteral(VESIKON_SUPPORT_FEEDBACK_MAIL);
         s.supportMail = QStringLiteral(VESIKON_SUPPORT_MAIL);
         s.offices = QStringLiteral(VESIKON_SUPPORT_OFFICES).split(u';', Qt::SkipEmptyParts);
@@ -50,31 +34,46 @@ QString updatesAddress()
 }
 
 namespace {
-// A mail link; the texts are encoded as a mail link needs, so that blanks
-// and the line break of the body reach the mail program intact.
-QString mailLink(const QString& address, const QString& subject, const QString& body)
+QString mailLink(const QString& address, QStringView subject, QStringView body)
 {
-    QUrl url(QStringLiteral("mailto:") + address);
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("subject"), subject);
+    // Every character outside the unreserved set is percent-encoded, '+'
+    // and '&' included: a mail program reads "+" as a plus, not a blank.
+    auto encoded = [](QStringView text) {
+        return QString::fromLatin1(QUrl::toPercentEncoding(text.toString()));
+    };
+    QString link =
+        QStringLiteral("mailto:") + address + QStringLiteral("?subject=") + encoded(subject);
     if (!body.isEmpty())
-        query.addQueryItem(QStringLiteral("body"), body);
-    url.setQuery(query);
-    return QString::fromUtf8(url.toEncoded());
+        link += QStringLiteral("&body=") + encoded(body);
+    return link;
 }
 } // namespace
 
 QString feedbackMailLink()
 {
-    return mailLink(
-        supportInfo().feedbackMail, QStringLiteral("Vesikon V1.3 İle İlgili Kullanıcı Yorumu"),
-        QStringLiteral("Sayın Yetkili \r\nVesikon programı ile ilgili istek ve yorumlarım ..."));
+    return mailLink(supportInfo().feedbackMail, kFeedbackSubject, kFeedbackBody);
 }
 
 QString supportMailLink()
 {
-    return mailLink(supportInfo().supportMail, QStringLiteral("Vesikon V1.3 Destek Talebi"),
-                    QString());
+    return mailLink(supportInfo().supportMail, kSupportSubject, {});
+}
+
+QString cannotOpenMessage(const QUrl& target)
+{
+    if (target.scheme() == u"mailto")
+        return QStringLiteral("E-posta programı açılamadı. Lütfen %1 adresine yazınız.")
+            .arg(target.path());
+    if (target.isLocalFile())
+        return QStringLiteral("%1 açılamadı: bu dosyayı açacak bir program bulunamadı.")
+            .arg(target.toLocalFile());
+    return QStringLiteral("%1 açılamadı: bu adresi açacak bir internet tarayıcısı bulunamadı.")
+        .arg(target.toString());
+}
+
+QString manualMissingMessage(const QString& path)
+{
+    return QStringLiteral("Kullanım klavuzu bulunamadı: %1").arg(path);
 }
 
 } // namespace vesikon

@@ -1,7 +1,9 @@
 #include "MainWindow.h"
 
 #include "Application.h"
+#include "CardTemplateWindow.h"
 #include "DeskButtons.h"
+#include "DesktopOpener.h"
 #include "FormDefinitionWindow.h"
 #include "GuestWindow.h"
 #include "HotelConnectionDialog.h"
@@ -38,7 +40,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDate>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -65,11 +66,6 @@ QString resolutionText(double dpi)
 
 constexpr QStringView kHidePanelHint = u"Okuma alanını gizler; liste büyür";
 constexpr QStringView kShowPanelHint = u"Okuma alanını yeniden gösterir";
-
-[[noreturn]] void notYet(const QString& what)
-{
-    HataVer(QStringLiteral("%1 bu sürümde henüz kullanılamıyor.").arg(what));
-}
 
 // Runs a long step of a command on the worker thread; the window keeps
 // painting meanwhile, and the clerk's input waits until the step has ended.
@@ -241,7 +237,6 @@ void MainWindow::buildMenu()
         connect(a, &QAction::triggered, this, [this, action] { guarded(action); });
         return a;
     };
-    auto later = [](const QString& what) { return [what] { notYet(what); }; };
     item(QStringLiteral("Gönderilecek Formu Tanımla"), "FormTanimla1",
          [this] { FormTanimla1Click(); });
     menu->addSeparator();
@@ -250,17 +245,18 @@ void MainWindow::buildMenu()
          [this] { editHotelConnection(this); });
     item(QStringLiteral("Profile Aktar"), "ProfileAktar1",
          [this] { openGuestWindow(this, *register_); });
-    item(QStringLiteral("Kimlik Tanit"), "KimlikTanit1", later(QStringLiteral("Kimlik tanıtma")));
+    item(QStringLiteral("Kimlik Tanit"), "KimlikTanit1", [this] {
+        CardTemplateWindow window([this] { openSettings(); }, this);
+        window.exec();
+    });
     menu->addSeparator();
     // The manual, the maker's pages and mail go to the desktop's own
-    // programs; nothing waits for them and nothing is reported when the
-    // desktop cannot open a target.
+    // programs; nothing waits for them, and the status line says so when
+    // the desktop cannot open one.
     auto open = [](QString target) {
-        return [target] { QDesktopServices::openUrl(QUrl(target)); };
+        return [target] { openOnDesktop(QUrl(target)); };
     };
-    item(QStringLiteral("PDF Klavuz "), "PDFKlavuz1", [] {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(manualFile()));
-    });
+    item(QStringLiteral("PDF Klavuz "), "PDFKlavuz1", [] { openManual(); });
     item(QStringLiteral("Online Klavuz"), "OnlineKlavuz1", open(supportInfo().onlineManual));
     item(QStringLiteral("Eğitim Filmi"), "EgitimFilmi1", open(supportInfo().trainingVideo));
     item(QStringLiteral("Son Güncellemeler"), "SonGuncellemeler1", open(updatesAddress()));

@@ -53,6 +53,13 @@ QString QtDialogs::openFile(const QString& caption, const QString& filter)
                                         kFileDialogOptions);
 }
 
+QString QtDialogs::openFileIn(const QString& caption, const QString& folder,
+                              const QString& filter)
+{
+    return QFileDialog::getOpenFileName(parent_, caption, folder, filter, nullptr,
+                                        kFileDialogOptions);
+}
+
 QString QtDialogs::saveFile(const QString& caption, const QString& filter)
 {
     return QFileDialog::getSaveFileName(parent_, caption, QString(), filter, nullptr,

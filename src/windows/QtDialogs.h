@@ -15,6 +15,8 @@ public:
     Answer ask(const QString& question) override;
     QString openImageFile(const QString& folder) override;
     QString openFile(const QString& caption, const QString& filter) override;
+    QString openFileIn(const QString& caption, const QString& folder,
+                       const QString& filter) override;
     QString saveFile(const QString& caption, const QString& filter) override;
 
 private:

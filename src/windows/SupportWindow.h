@@ -9,6 +9,9 @@ class SupportWindow : public QDialog {
     Q_OBJECT
 public:
     explicit SupportWindow(QWidget* parent = nullptr);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 } // namespace vesikon

@@ -34,11 +34,17 @@ public:
         return nextFile();
     }
     QString openFile(const QString&, const QString&) override { return nextFile(); }
+    QString openFileIn(const QString&, const QString& folder, const QString& filter) override
+    {
+        fileFolders << folder + u' ' + filter;
+        return nextFile();
+    }
     QString saveFile(const QString&, const QString&) override { return nextFile(); }
 
     QStringList messages;
     QStringList questions;
     QStringList imageFolders; // where each picture dialog opened
+    QStringList fileFolders;  // where each other file dialog opened, and its filter
     std::deque<Answer> answers;
     std::deque<QString> files;
 
