@@ -165,24 +165,29 @@ SyntheticDocument makeSyntheticDocument(double dpi, double maxSkew, std::mt19937
 
 namespace {
 
-// Blur, sensor noise and JPEG of a grey picture, `pitch` telling the size
-// of a zone character.
-QImage degraded(QImage grey, double pitch, double blur, float noiseSigma, int quality,
-                std::mt19937& rng)
+// A grey picture blurred by `sigma` pixels, with sensor noise of
+// `noiseSigma` grey levels.
+QImage blurredWithNoise(QImage grey, double sigma, float noiseSigma, std::mt19937& rng)
 {
     std::vector<float> v(size_t(grey.width()) * size_t(grey.height()));
     for (int y = 0; y < grey.height(); ++y)
         for (int x = 0; x < grey.width(); ++x)
             v[size_t(y) * size_t(grey.width()) + size_t(x)] = grey.constScanLine(y)[x];
-    gaussianBlur(v, grey.width(), grey.height(), blur * pitch);
+    gaussianBlur(v, grey.width(), grey.height(), sigma);
     std::normal_distribution<float> noise(0, noiseSigma);
     for (int y = 0; y < grey.height(); ++y)
         for (int x = 0; x < grey.width(); ++x)
             grey.scanLine(y)[x] = uchar(std::clamp(
                 v[size_t(y) * size_t(grey.width()) + size_t(x)] + noise(rng), 0.0f, 255.0f));
+    return grey;
+}
+
+// The picture as it comes back from a JPEG of `quality`.
+QImage jpegCopy(const QImage& picture, int quality)
+{
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    grey.save(&buffer, "JPG", quality);
+    picture.save(&buffer, "JPG", quality);
     return QImage::fromData(buffer.data(), "JPG");
 }
 
@@ -224,9 +229,13 @@ QImage photographedCopy(const QImage& page, double pitch, double maxSkew, std::m
         light.setColorAt(1, QColor(0, 0, 0, 80 + int(35 * unit(rng))));
         p.fillRect(photo.rect(), light);
     }
-    return degraded(photo.convertToFormat(QImage::Format_Grayscale8), pitch,
-                    0.04 + 0.08 * unit(rng), float(4 + 10 * unit(rng)),
-                    30 + int(50 * unit(rng)), rng);
+    // One draw after the other: the order of a call's arguments is the
+    // compiler's to choose.
+    const double blur = (0.04 + 0.08 * unit(rng)) * pitch;
+    const float noise = float(4 + 10 * unit(rng));
+    const QImage grey =
+            blurredWithNoise(photo.convertToFormat(QImage::Format_Grayscale8), blur, noise, rng);
+    return jpegCopy(grey, 30 + int(50 * unit(rng)));
 }
 
 // A scan of `page`: slanted a little, blurred, speckled, compressed.
@@ -241,21 +250,11 @@ QImage scanned(const QImage& page, double pitch, double maxSkew, std::mt19937& r
         QPainter p(&flat);
         p.drawImage(0, 0, turned);
     }
-    QImage grey = flat.convertToFormat(QImage::Format_Grayscale8);
-    std::vector<float> v(size_t(grey.width()) * size_t(grey.height()));
-    for (int y = 0; y < grey.height(); ++y)
-        for (int x = 0; x < grey.width(); ++x)
-            v[size_t(y) * size_t(grey.width()) + size_t(x)] = grey.constScanLine(y)[x];
-    gaussianBlur(v, grey.width(), grey.height(), unit(rng) * 0.08 * pitch);
-    std::normal_distribution<float> noise(0, float(10 * unit(rng)));
-    for (int y = 0; y < grey.height(); ++y)
-        for (int x = 0; x < grey.width(); ++x)
-            grey.scanLine(y)[x] = uchar(std::clamp(
-                v[size_t(y) * size_t(grey.width()) + size_t(x)] + noise(rng), 0.0f, 255.0f));
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    grey.save(&buffer, "JPG", 35 + int(60 * unit(rng)));
-    return QImage::fromData(buffer.data(), "JPG");
+    const double blur = unit(rng) * 0.08 * pitch;
+    const float noise = float(10 * unit(rng));
+    const QImage grey =
+            blurredWithNoise(flat.convertToFormat(QImage::Format_Grayscale8), blur, noise, rng);
+    return jpegCopy(grey, 35 + int(60 * unit(rng)));
 }
 
 // A holder and the document's entries, as the zone writes them.
