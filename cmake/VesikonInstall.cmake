@@ -72,9 +72,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "libtesseract5, tesseract-ocr-tur, tesseract-ocr-eng, tesseract-ocr-osd, fonts-ocr-b, fonts-dejavu-core, libqt6sql6-sqlite")
 # A register on PostgreSQL or SQL Server, other programs' windows through the
-# accessibility bus, and Qt's Turkish texts for its standard dialogs.
+# accessibility bus, Qt's Turkish texts for its standard dialogs, and the
+# desktop's opener for the manual, the maker's pages and mail.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-    "libqt6sql6-psql, libqt6sql6-odbc, tdsodbc, at-spi2-core, qt6-translations-l10n")
+    "libqt6sql6-psql, libqt6sql6-odbc, tdsodbc, at-spi2-core, qt6-translations-l10n, xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "sane-utils, postgresql-client")
 
 if(VESIKON_SANITIZE)

@@ -62,12 +62,19 @@ QString programPath(const QString& relative)
 
 QString manualFile()
 {
-    const QString local = programPath(QStringLiteral("Klavuz/Klavuz.PDF"));
+    const QString relative = QStringLiteral("Klavuz/Klavuz.PDF");
+    const QString local = programPath(relative);
     if (QFileInfo::exists(local))
         return local;
-    const QString installed = QDir(executableFolder())
-            .absoluteFilePath(QStringLiteral("../share/doc/vesikon/Klavuz/Klavuz.PDF"));
-    return QFileInfo::exists(installed) ? QDir::cleanPath(installed) : local;
+    // The manual goes with the program, not with its data: a program folder
+    // named by VESIKON_HOME leaves it beside the executable.
+    const QDir exe(executableFolder());
+    for (const QString& candidate :
+         {exe.filePath(relative),
+          exe.filePath(QStringLiteral("../share/doc/vesikon/Klavuz/Klavuz.PDF"))})
+        if (QFileInfo::exists(candidate))
+            return QDir::cleanPath(candidate);
+    return local;
 }
 
 void setProgramFolderOverride(const QString& folder)

@@ -21,10 +21,11 @@ QString defaultProgramFolder(const QString& executableFolder);
 // programFolder() + relative ("temp/lastimage", "Config/PostInfo2.cfg", ...).
 QString programPath(const QString& relative);
 
-// The clerk's manual: Klavuz/Klavuz.PDF in the program folder (a build tree,
-// an unpacked copy), else the one installed with the program in its
+// The clerk's manual: Klavuz/Klavuz.PDF in the program folder, else beside
+// the executable (a build tree, an unpacked copy, when VESIKON_HOME names
+// another program folder), else the one installed with the program in its
 // documentation folder (../share/doc/vesikon/Klavuz/ beside the bin folder);
-// the program folder's path when there is neither, for the message.
+// the program folder's path when there is none, for the message.
 QString manualFile();
 
 // Tests and tools point the program at a folder of their own.

@@ -71,3 +71,22 @@ TEST(Manual, ProgramFolderCopyComesFirst)
     EXPECT_EQ(manualFile(), local);
     setProgramFolderOverride({});
 }
+
+// The manual goes with the program, not with its data: a program folder of
+// its own (VESIKON_HOME, as scripts/run-sample sets it) still finds the
+// manual beside the built program.
+TEST(Manual, OtherProgramFolderFindsTheManualBesideTheProgram)
+{
+    QTemporaryDir home;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"VESIKON_HOME"_s, home.path());
+    env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(VESIKON_BINARY_DIR "/src/vesikon"), {u"--help"_s});
+    ASSERT_TRUE(program.waitForFinished(30000));
+    const QString out = QString::fromUtf8(program.readAllStandardOutput());
+    EXPECT_TRUE(out.contains(u"Kullanım kılavuzu: "_s + QDir::cleanPath(builtManual)))
+        << out.toStdString();
+}
+
