@@ -2,6 +2,7 @@
 
 #include "acquire/ImageOps.h"
 #include "app/Errors.h"
+#include "support/FileBytes.h"
 #include "support/SampleSets.h"
 
 #include <QBuffer>
@@ -16,6 +17,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace vesikon;
+using namespace vesikon::test;
 
 namespace {
 
@@ -55,13 +57,6 @@ Difference difference(const QImage& a, const QImage& b)
     }
     d.mean = x.isNull() ? 0 : double(sum) / (3.0 * x.width() * x.height());
     return d;
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
 }
 
 QString errorOf(const QString& path)

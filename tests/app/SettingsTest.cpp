@@ -1,5 +1,6 @@
 #include "app/Settings.h"
 
+#include "support/FileBytes.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempProgramFolder.h"
 
@@ -13,23 +14,10 @@
 #include <vector>
 
 using namespace vesikon;
+using namespace vesikon::test;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 class SettingsTest : public ::testing::Test {
 protected:

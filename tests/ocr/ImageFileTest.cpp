@@ -4,12 +4,14 @@
 
 #include "TiffWriter.h"
 #include "app/Errors.h"
+#include "support/FileBytes.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace vesikon;
+using namespace vesikon::test;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -32,20 +34,6 @@ QImage testPattern()
         for (int y = 0; y < 20; ++y)
             image.setPixel(x, y, qRgb(0, 0, 0));
     return image;
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-QByteArray readBytes(const QString& path)
-{
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
 }
 
 TEST(ImageFile, FormatIsTakenFromTheContentsNotTheName)
@@ -74,7 +62,7 @@ TEST(ImageFile, BrokenFilesGiveAClearError)
     const QImage pattern = testPattern();
     const QString cutTiff = dir.filePath(u"cut"_s);
     test::writeGreyTiff(pattern.convertToFormat(QImage::Format_Grayscale8), cutTiff);
-    writeBytes(cutTiff, readBytes(cutTiff).left(40));
+    writeBytes(cutTiff, fileBytes(cutTiff).left(40));
     const QString text = dir.filePath(u"notes.jpg"_s);
     writeBytes(text, "Kimlik bilgileri");
     const QString empty = dir.filePath(u"empty.png"_s);

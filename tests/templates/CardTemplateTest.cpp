@@ -2,6 +2,7 @@
 
 #include "acquire/ImageFiles.h"
 #include "app/Errors.h"
+#include "support/FileBytes.h"
 #include "support/UnwritableFolder.h"
 
 #include <QDir>
@@ -11,6 +12,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace vesikon;
+using namespace vesikon::test;
 
 namespace {
 
@@ -19,20 +21,6 @@ QImage plain(QRgb colour, int w, int h)
     QImage image(w, h, QImage::Format_RGB888);
     image.fill(colour);
     return image;
-}
-
-QByteArray bytesOf(const QString& path)
-{
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
 }
 
 QStringList filesIn(const QString& folder)
@@ -126,7 +114,7 @@ TEST_F(CardTemplateTest, SaveThenLoadGivesBackTheListAndTheImages)
                      plain(qRgb(30, 30, 200), 48, 32));
 
     const QString base = config + u"/Türk Kartı"_s;
-    const QByteArray list = bytesOf(base + u".tnm"_s);
+    const QByteArray list = fileBytes(base + u".tnm"_s);
     EXPECT_TRUE(list.startsWith("=\r\nTCNO=Kimlik No\r\nPASS_UYRUK=\r\n")) << list.left(60).data();
     EXPECT_TRUE(
         list.contains("SOYADI=\xDD\xD0\xDC\xDE\xD6\xC7 \xFD\xF0\xFC\xFE\xF6\xE7 = e\xFEit\r\n"));
@@ -173,7 +161,7 @@ TEST_F(CardTemplateTest, NothingIsWrittenUnderABadNameOrIntoAFolderThatCannotBeW
 {
     QDir().mkpath(config);
     saveCardTemplate(config, u"Eski"_s, {{u"ADI"_s, u"eski"_s}}, QImage(), QImage());
-    const QByteArray before = bytesOf(config + u"/Eski.tnm"_s);
+    const QByteArray before = fileBytes(config + u"/Eski.tnm"_s);
 
     for (const QString& name : {QString(), u"a/b"_s}) {
         EXPECT_THROW(
@@ -193,7 +181,7 @@ TEST_F(CardTemplateTest, NothingIsWrittenUnderABadNameOrIntoAFolderThatCannotBeW
     }
     EXPECT_TRUE(filesIn(locked).isEmpty() || QFileInfo(locked).isSymLink());
     test::restoreWritableFolder(locked);
-    EXPECT_EQ(bytesOf(config + u"/Eski.tnm"_s), before);
+    EXPECT_EQ(fileBytes(config + u"/Eski.tnm"_s), before);
 }
 
 TEST_F(CardTemplateTest, AListThatCannotBeReadIsAClearError)
