@@ -1,15 +1,16 @@
 #include "app/InstanceLink.h"
 
 #include "support/TempProgramFolder.h"
+#include "support/WaitForFile.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace vesikon;
+using vesikon::test::waitForFile;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -47,18 +48,6 @@ protected:
         qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
     }
     void TearDown() override { qunsetenv("XDG_RUNTIME_DIR"); }
-
-    static bool waitForFile(const QString& path, int ms)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (!QFileInfo::exists(path)) {
-            if (t.elapsed() > ms)
-                return false;
-            QThread::msleep(20);
-        }
-        return true;
-    }
 
     test::TempProgramFolder home;
     QString runtime;

@@ -2,16 +2,16 @@
 // a program folder or a hand-off; anything else is the path to read, as it
 // always was.
 #include "support/TempProgramFolder.h"
+#include "support/WaitForFile.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
+using vesikon::test::waitForFile;
 
 namespace {
 
@@ -93,18 +93,6 @@ TEST_F(CommandLine, HelpNamesTheOptionsAndTheProgramFolder)
     for (const QString& part : {u"--help"_s, u"--version"_s, u"RESİM"_s, u"VESIKON_HOME"_s,
                                 u"~/.local/share/vesikon"_s})
         EXPECT_TRUE(r.out.contains(part)) << part.toStdString() << " in\n" << r.out.toStdString();
-}
-
-bool waitForFile(const QString& path, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!QFileInfo::exists(path)) {
-        if (t.elapsed() > ms)
-            return false;
-        QThread::msleep(20);
-    }
-    return true;
 }
 
 // A path is handed to the running instance as before, "--" letting a path

@@ -225,9 +225,9 @@ std::optional<ZoneReading> readZone(const QImage& image, int rotationHint)
     // A zone lying well askew was followed in pieces, which can make a
     // shorter line of another format; searched again with the page turned
     // level by the zone's own slant, its rows are whole.
-    if (best && std::abs(slantOf(*best)) > kLevelEnough) {
+    if (const double slant = best ? slantOf(*best) : 0; std::abs(slant) > kLevelEnough) {
         std::optional<ZoneReading> level;
-        searchZone(pages, best->rotation, slantOf(*best), level);
+        searchZone(pages, best->rotation, slant, level);
         if (level && level->meanScore >= kTrustedZone)
             best = level;
     }
