@@ -315,34 +315,73 @@ int digitCount(QStringView text)
         std::count_if(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }));
 }
 
-// The card's serial number: a letter, two digits, a letter, five digits. A
-// digit read where a letter stands, or the other way round, is put right
-// when OCR is known to confuse the two.
-QString serialNumber(const QString& read, bool& fits)
+// The card's serial number as read: its text (spaces dropped, a
+// look-alike put right in every place), whether each place holds what the
+// shape wants there (a letter, two digits, a letter, five digits), whether
+// a place had to be chosen among look-alikes the shape cannot tell apart,
+// and how many digits the engine itself read in the digit places.
+struct SerialRead {
+    QString text;
+    bool fits = false;
+    bool doubtful = false;
+    int digitsRead = 0;
+};
+
+// What a character read in a letter place stands for. A digit the engine
+// reads for one letter alone is that letter; one it reads for several is
+// the likeliest of them, in doubt (0 for O or D, 1 for I or L, 4 for A or
+// H, 7 for Z or T). The serial is written in the Latin capitals without
+// marks.
+QChar letterFor(QChar c, bool& doubtful)
 {
-    QString s = read.toUpper();
+    static const QStringView sure = u"258$6İÖÜŞÇĞ", sureLetters = u"ZSBSGIOUSCG";
+    static const QStringView unsure = u"0147|", unsureLetters = u"OIAZI";
+    if (const qsizetype k = sure.indexOf(c); k >= 0)
+        return sureLetters[k];
+    if (const qsizetype k = unsure.indexOf(c); k >= 0) {
+        doubtful = true;
+        return unsureLetters[k];
+    }
+    return c;
+}
+
+// What a character read in a digit place stands for: the letters an engine
+// reads for a digit, each for one digit alone (A for 4 in doubt: H looks
+// like it as well).
+QChar digitForPlace(QChar c, bool& doubtful)
+{
+    static const QStringView sure = u"OQDIL|ZSG$B", sureDigits = u"00011125658";
+    if (const qsizetype k = sure.indexOf(c); k >= 0)
+        return sureDigits[k];
+    if (c == u'A') {
+        doubtful = true;
+        return u'4';
+    }
+    return c;
+}
+
+SerialRead serialNumber(const QString& read)
+{
+    SerialRead serial;
+    QString& s = serial.text;
+    s = read.toUpper();
     s.remove(u' ');
     const QStringView kLetterPlaces = u"LDDLDDDDD";
-    fits = s.size() == kLetterPlaces.size();
-    if (!fits)
-        return s;
+    if (s.size() != kLetterPlaces.size())
+        return serial;
+    serial.fits = true;
     for (qsizetype i = 0; i < s.size(); ++i) {
         if (kLetterPlaces[i] == u'L') {
-            static const QStringView digits = u"0125680$", letters = u"OIZSGBDS";
-            const qsizetype k = digits.indexOf(s[i]);
-            if (k >= 0)
-                s[i] = letters[k];
-            fits = fits && s[i] >= u'A' && s[i] <= u'Z';
+            s[i] = letterFor(s[i], serial.doubtful);
+            serial.fits = serial.fits && s[i] >= u'A' && s[i] <= u'Z';
         } else {
-            const QString digit = DigitFilter(s.mid(i, 1));
-            if (s[i] == u'D')
-                s[i] = u'0';
-            else if (digit.size() == 1)
-                s[i] = digit[0];
-            fits = fits && s[i] >= u'0' && s[i] <= u'9';
+            if (s[i] >= u'0' && s[i] <= u'9')
+                ++serial.digitsRead;
+            s[i] = digitForPlace(s[i], serial.doubtful);
+            serial.fits = serial.fits && s[i] >= u'0' && s[i] <= u'9';
         }
     }
-    return s;
+    return serial;
 }
 
 // "K / F" (kadın, female) gives "F", "E / M" (erkek, male) "M"; anything
@@ -407,9 +446,17 @@ bool sameBox(const SWord& a, const SWord& b)
     return a.x1 == b.x1 && a.y1 == b.y1;
 }
 
+// A date as the card prints it, dd.mm.yyyy: eight digits making a day, a
+// month and a year of the last or this century (a misread serial number
+// may have eight digits as well).
 bool isDateValue(const QString& text)
 {
-    return text.size() <= 12 && digitCount(DigitFilter(text)) == 8;
+    const QString digits = DigitsOnly(DigitFilter(text));
+    if (text.size() > 12 || digits.size() != 8)
+        return false;
+    const int day = digits.left(2).toInt(), month = digits.mid(2, 2).toInt(),
+              year = digits.right(4).toInt();
+    return day >= 1 && day <= 31 && month >= 1 && month <= 12 && year >= 1900 && year < 2100;
 }
 
 int yearOf(const QString& text)
@@ -445,6 +492,22 @@ bool mostlyCapitals(const QString& text)
     return letters > 0 && 3 * capitals >= 2 * letters;
 }
 
+// A name as the card prints it: in capitals, or, where the engine took
+// capitals for small letters ("Koç" for a short "KOÇ"), made of names the
+// name list knows (a garbled label is not).
+bool looksLikePrintedName(const QString& text)
+{
+    if (!looksLikeName(text))
+        return false;
+    if (mostlyCapitals(text))
+        return true;
+    const WordList& names = programNameList();
+    const QStringList words = nameText(text).split(u' ', Qt::SkipEmptyParts);
+    return !words.isEmpty() && std::all_of(words.begin(), words.end(), [&](const QString& w) {
+        return names.contains(w) || !names.withMarksRestored(w).isEmpty();
+    });
+}
+
 // The surname and the given names whose labels were not read: the lines of
 // capitals between the identity number and the birth date that no other
 // value took, surname above given names. When one of the two was found by
@@ -472,7 +535,7 @@ void findNamesByShape(const SWords& phrases, const std::vector<LabelAt>& labels,
         // Values are printed larger than the labels around them.
         if (w.y1 < top.y2 - 2 || w.y2 > birth->second.box.y1 + 2 ||
             std::abs(w.x1 - top.x1) > 3 * height || w.y2 - w.y1 < 0.75 * height ||
-            !looksLikeName(w.text) || !mostlyCapitals(w.text) || taken(w))
+            !looksLikePrintedName(w.text) || taken(w))
             continue;
         names.push_back(lineFrom(phrases, i, labels, INT_MAX));
     }
@@ -509,6 +572,50 @@ void findNamesByShape(const SWords& phrases, const std::vector<LabelAt>& labels,
         if (above != lines.rend())
             found[Field::EDIT_SOYADI] = *above;
     }
+}
+
+// The serial number whose label was not read: the phrase that has its
+// shape, one needing no choice among look-alikes first (most of its digits
+// read as digits, so that no garbled label takes its place); else the line
+// below the birth date in the same column that holds digits, which is where
+// the card prints it.
+void findSerial(const SWords& phrases, const std::vector<LabelAt>& labels,
+                const std::vector<size_t>& free, std::map<Field, FoundValue>& found)
+{
+    const auto taken = [&](const SWord& w) {
+        for (const auto& [field, value] : found)
+            if (sameBox(value.box, w))
+                return true;
+        return false;
+    };
+    for (bool allowDoubt : {false, true})
+        for (size_t i : free) {
+            const SerialRead serial = serialNumber(phrases[i].text);
+            if (serial.fits && serial.digitsRead >= 5 && (allowDoubt || !serial.doubtful) &&
+                !taken(phrases[i])) {
+                found[Field::EDIT_PASS_NO] = lineFrom(phrases, i, labels, INT_MAX);
+                return;
+            }
+        }
+    const auto birth = found.find(Field::EDIT_DOGUMTARIHI);
+    if (birth == found.end())
+        return;
+    const SWord& date = birth->second.box;
+    const double height = std::max(1, date.y2 - date.y1);
+    const SWord* best = nullptr;
+    size_t bestIndex = 0;
+    for (size_t i : free) {
+        const SWord& w = phrases[i];
+        if (w.y1 < date.y2 - 2 || w.y1 > date.y2 + 2 * height ||
+            std::abs(w.x1 - date.x1) > height || digitCount(w.text) < 4 || taken(w))
+            continue;
+        if (!best || w.y1 < best->y1) {
+            best = &w;
+            bestIndex = i;
+        }
+    }
+    if (best)
+        found[Field::EDIT_PASS_NO] = lineFrom(phrases, bestIndex, labels, INT_MAX);
 }
 
 // Values whose label the engine did not read, found by their own shape
@@ -555,14 +662,7 @@ void findByShape(const SWords& phrases, const std::vector<LabelAt>& labels,
     if (!found.count(Field::EDIT_PASS_EXPIRE) && !dates.empty())
         take(Field::EDIT_PASS_EXPIRE, dates.back());
     if (!found.count(Field::EDIT_PASS_NO))
-        for (size_t i : free) {
-            bool fits = false;
-            serialNumber(phrases[i].text, fits);
-            if (fits && !taken(phrases[i])) {
-                take(Field::EDIT_PASS_NO, i);
-                break;
-            }
-        }
+        findSerial(phrases, labels, free, found);
     if (!found.count(Field::EDIT_PASS_CINSIYET))
         for (size_t i : free) {
             const QString t = QString(phrases[i].text).remove(u' ');
@@ -615,11 +715,18 @@ FieldReading TurkishIdFrontFields(const SWords& phrases, const QString& separato
         if (labelFields[i] != Field::EDIT_NULL)
             if (const std::optional<FoundValue> v = valueBelow(phrases, labels[i], labels))
                 found[labelFields[i]] = *v;
-    // A number below its label whose check digits fail is looked for again
-    // by its shape: the phrase below the label may be a stray one.
-    if (const auto tc = found.find(Field::EDIT_TCNO);
-        tc != found.end() && !IsTcNumber(DigitsOnly(tc->second.text)))
-        found.erase(tc);
+    // A number below its label whose check digits fail, or a sex that is
+    // neither "K / F" nor "E / M", is looked for again by its shape: the
+    // phrase below the label may be a stray one, or the label another one
+    // garbled into its likeness ("Son Gençer / ..." for "Gender").
+    if (const auto tc = found.find(Field::EDIT_TCNO); tc != found.end()) {
+        const QString digits = DigitsOnly(tc->second.text);
+        if (digits.isEmpty() || !IsTcNumber(digits))
+            found.erase(tc);
+    }
+    if (const auto sex = found.find(Field::EDIT_PASS_CINSIYET);
+        sex != found.end() && sexOf(sex->second.text).isEmpty())
+        found.erase(sex);
     findByShape(phrases, labels, found);
 
     FieldReading r;
@@ -652,9 +759,8 @@ FieldReading TurkishIdFrontFields(const SWords& phrases, const QString& separato
             break;
         }
         case Field::EDIT_PASS_NO: {
-            bool fits = false;
-            const QString serial = serialNumber(value, fits);
-            r.set(Field::EDIT_PASS_NO, serial, !fits);
+            const SerialRead serial = serialNumber(value);
+            r.set(Field::EDIT_PASS_NO, serial.text, !serial.fits || serial.doubtful);
             break;
         }
         default:

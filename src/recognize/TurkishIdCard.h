@@ -34,11 +34,13 @@ bool isTurkishIdFront(const SWords& phrases, QStringView listing);
 // EDIT_TCNO (digits), EDIT_SOYADI, EDIT_ADI, EDIT_DOGUMTARIHI and
 // EDIT_PASS_EXPIRE (dd<sep>mm<sep>yyyy), EDIT_PASS_CINSIYET ("K / F" gives
 // "F", "E / M" "M"), EDIT_PASS_NO (the serial number "A00A00000", digits and
-// letters that OCR confuses put right by position), EDIT_PASS_UYRUK "TUR",
-// EDIT_BELGETIPI "T.C. KİMLİK KARTI". A label not found leaves its field
-// out; a value that does not fit its shape is marked. Names whose Turkish
-// letters the OCR lost are put right by the name list (RestoreName), each
-// change noted.
+// letters that OCR confuses put right by position, marked where a digit
+// read in a letter's place stands for more than one letter: 1 for I or L;
+// found below the birth date when neither its label nor its shape was
+// read), EDIT_PASS_UYRUK "TUR", EDIT_BELGETIPI "T.C. KİMLİK KARTI". A
+// label not found leaves its field out; a value that does not fit its
+// shape is marked. Names whose Turkish letters the OCR lost are put right
+// by the name list (RestoreName), each change noted.
 FieldReading TurkishIdFrontFields(const SWords& phrases, const QString& separator);
 
 // The fields of the back: those of its zone (ZoneDocumentFields), the

@@ -414,6 +414,95 @@ TEST(TurkishIdFrontTest, NamesAndNumberAreFoundByShapeWhereLabelsAreGarbled)
     EXPECT_EQ(r.text(Field::EDIT_SOYADI), u"GÜNEŞ");
     EXPECT_EQ(r.text(Field::EDIT_ADI), u"MEHMET");
     EXPECT_EQ(r.text(Field::EDIT_DOGUMTARIHI), u"17.10.1934");
+
+    // At 150 dpi: a short surname read in small letters, garbled labels
+    // between the values.
+    const SWords smallLetters = {
+        {u"30794244564"_s, 173, 123, 296, 137}, {u"hek"_s, 171, 145, 203, 160},
+        {u"name"_s, 221, 145, 256, 160},        {u"Koç"_s, 173, 162, 210, 178},
+        {u"EMİNE"_s, 171, 196, 232, 221},       {u"Mai"_s, 198, 186, 236, 193},
+        {u"16.12.1932"_s, 175, 236, 275, 259},
+    };
+    r = TurkishIdFrontFields(smallLetters, u"."_s);
+    EXPECT_EQ(r.text(Field::EDIT_SOYADI), u"KOÇ");
+    EXPECT_EQ(r.text(Field::EDIT_ADI), u"EMİNE");
+}
+
+// The serial number by its shape (a letter, two digits, a letter, five
+// digits): look-alikes put right by the place they stand in, the field
+// marked where the shape cannot tell which of several letters was printed.
+TEST(TurkishIdFrontTest, SerialIsReadByItsShape)
+{
+    struct SerialCase {
+        const char* name;
+        QString read;
+        QString serial;
+        bool marked;
+    };
+    const SerialCase cases[] = {
+        {"as printed", u"G98B25962"_s, u"G98B25962"_s, false},
+        {"O and I in digit places", u"AO1B2345I"_s, u"A01B23451"_s, false},
+        {"2 and 8 in letter places", u"298825962"_s, u"Z98B25962"_s, false},
+        {"7 for Z (or T)", u"E12758949"_s, u"E12Z58949"_s, true},
+        {"1 for I or L, 0 for O or D", u"196053683"_s, u"I96O53683"_s, true},
+        {"4 for A or H", u"O19443777"_s, u"O19A43777"_s, true},
+        {"a character too many", u"N75B813626"_s, u"N75B813626"_s, true},
+    };
+    for (const SerialCase& c : cases) {
+        const SWords phrases = {
+            {u"Seri No / Document No"_s, 200, 220, 330, 232},
+            {c.read, 200, 236, 310, 254},
+        };
+        const FieldReading r = TurkishIdFrontFields(phrases, u"."_s);
+        EXPECT_EQ(r.text(Field::EDIT_PASS_NO), c.serial) << c.name;
+        EXPECT_EQ(r.isMarked(Field::EDIT_PASS_NO), c.marked) << c.name;
+    }
+}
+
+TEST(TurkishIdFrontTest, SerialAndNumberAreFoundWhereTheirLabelsAreGarbled)
+{
+    // 300-dpi fronts as the engine read them. The serial's label garbled:
+    // the serial is known by its shape, or, where its shape is broken too,
+    // by its place below the birth date. The expiry's label garbled into
+    // one like the sex's ("Gençer"): the date below it is no sex, and both
+    // are known by their shapes.
+    const SWords byShape = {
+        {u"TÜRKİYE CUMMURİYETİ KİMLİK KARTI"_s, 51, 47, 361, 71},
+        {u"64672636370"_s, 172, 121, 296, 136},
+        {u"KILIÇ"_s, 172, 160, 218, 176},
+        {u"ELİF"_s, 170, 194, 212, 219},
+        {u"11.12.1941"_s, 171, 234, 274, 257},
+        {u"K/F"_s, 361, 236, 401, 251},
+        {u"Ser Me Oe eme Bo"_s, 170, 258, 279, 273},
+        {u"019443777"_s, 172, 272, 280, 296},
+        {u"hon Gençer / Vinod (nti"_s, 361, 260, 485, 270},
+        {u"28.05.2027"_s, 361, 274, 463, 289},
+    };
+    FieldReading r = TurkishIdFrontFields(byShape, u"."_s);
+    EXPECT_EQ(r.text(Field::EDIT_PASS_NO), u"O19A43777");
+    EXPECT_TRUE(r.isMarked(Field::EDIT_PASS_NO));
+    EXPECT_EQ(r.text(Field::EDIT_PASS_CINSIYET), u"F");
+    EXPECT_FALSE(r.isMarked(Field::EDIT_PASS_CINSIYET));
+    EXPECT_EQ(r.text(Field::EDIT_PASS_EXPIRE), u"28.05.2027");
+
+    SWords byPlace = byShape;
+    byPlace[7].text = u"N75B813626"_s;
+    r = TurkishIdFrontFields(byPlace, u"."_s);
+    EXPECT_EQ(r.text(Field::EDIT_PASS_NO), u"N75B813626");
+    EXPECT_TRUE(r.isMarked(Field::EDIT_PASS_NO));
+    EXPECT_EQ(r.text(Field::EDIT_PASS_EXPIRE), u"28.05.2027");
+
+    // The number's box reaching up into its label's line: the surname below
+    // the label is no number, and the number is found by its check digits.
+    const SWords numberBesideLabel = {
+        {u"43206471502"_s, 182, 116, 305, 148},
+        {u"Tc Karniek No / identity No"_s, 184, 112, 308, 129},
+        {u"TÜRKMEN"_s, 180, 163, 270, 182},
+        {u"Soyadı / Sumame"_s, 182, 151, 263, 162},
+    };
+    r = TurkishIdFrontFields(numberBesideLabel, u"."_s);
+    EXPECT_EQ(r.text(Field::EDIT_TCNO), u"43206471502");
+    EXPECT_EQ(r.text(Field::EDIT_SOYADI), u"TÜRKMEN");
 }
 
 } // namespace
