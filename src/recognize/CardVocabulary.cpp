@@ -4,7 +4,9 @@
 #include <QLoggingCategory>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 Q_LOGGING_CATEGORY(lcVocabulary, "vesikon.recognize.vocabulary")
 
@@ -40,15 +42,35 @@ QStringList letterWords(QStringView text)
 
 // The known word that `word` stands for: itself when known, else the one
 // known word its marks, put back, make; none when it is unknown or could be
-// more than one.
+// more than one. A bar the OCR read among capitals is the letter I (or İ).
 std::optional<QString> knownAs(const QString& word, const WordList& list)
 {
-    if (list.contains(word))
-        return word;
-    const QStringList restored = list.withMarksRestored(word);
+    const QString letters = QString(word).replace(u'|', u'I');
+    if (list.contains(letters))
+        return letters;
+    const QStringList restored = list.withMarksRestored(letters);
     if (restored.size() == 1)
         return restored.front();
     return std::nullopt;
+}
+
+// The most pieces of one word the template or the OCR may have cut apart
+// ("| S IKLI" for IŞIKLI).
+constexpr qsizetype kMaxPieces = 4;
+
+// The known word that `count` pieces from `first` on make when joined, none
+// of them known alone.
+std::optional<QString> joinedPieces(const QStringList& words, qsizetype first, qsizetype count,
+                                    const WordList& list)
+{
+    QString joined;
+    for (qsizetype k = first; k < first + count; ++k) {
+        // A known piece is taken for a word of its own ("BOSNA HERSEK").
+        if (knownAs(words[k], list))
+            return std::nullopt;
+        joined += words[k];
+    }
+    return knownAs(joined, list);
 }
 
 // The words of `read` put right by `list`, pieces of a split word joined
@@ -59,16 +81,14 @@ CorrectedValue restoreWords(QStringView read, const WordList& list, QStringView 
     const QStringList words = turkishUpper(read).simplified().split(u' ', Qt::SkipEmptyParts);
     QStringList result;
     for (qsizetype i = 0; i < words.size(); ++i) {
-        if (i + 1 < words.size()) {
-            // A known piece is taken for a word of its own ("BOSNA HERSEK").
-            const bool pieceKnown = knownAs(words[i], list) || knownAs(words[i + 1], list);
-            if (!pieceKnown) {
-                if (const auto joined = knownAs(words[i] + words[i + 1], list)) {
-                    result.append(*joined);
-                    ++i;
-                    continue;
-                }
-            }
+        qsizetype count = std::min(kMaxPieces, words.size() - i);
+        std::optional<QString> joined;
+        for (; count >= 2 && !joined; --count)
+            joined = joinedPieces(words, i, count, list);
+        if (joined) {
+            result.append(*joined);
+            i += count; // the loop's decrement left count one short
+            continue;
         }
         result.append(knownAs(words[i], list).value_or(words[i]));
     }
@@ -109,6 +129,53 @@ std::optional<QString> findDistrict(const QStringList& words, qsizetype from,
             return name;
     }
     return std::nullopt;
+}
+
+// Edits (a letter put in, left out or changed) between two words, their
+// Turkish marks set aside: the OCR losing a mark costs nothing here.
+qsizetype editDistance(const QString& a, const QString& b)
+{
+    const QString x = withoutTurkishMarks(a);
+    const QString y = withoutTurkishMarks(b);
+    std::vector<qsizetype> previous(size_t(y.size() + 1));
+    std::vector<qsizetype> current(previous.size());
+    for (qsizetype j = 0; j <= y.size(); ++j)
+        previous[size_t(j)] = j;
+    for (qsizetype i = 1; i <= x.size(); ++i) {
+        current[0] = i;
+        for (qsizetype j = 1; j <= y.size(); ++j) {
+            const qsizetype change = previous[size_t(j - 1)] + (x[i - 1] == y[j - 1] ? 0 : 1);
+            current[size_t(j)] =
+                std::min({change, previous[size_t(j)] + 1, current[size_t(j - 1)] + 1});
+        }
+        std::swap(previous, current);
+    }
+    return previous[size_t(y.size())];
+}
+
+// The edits a read name may be from the name it stands for: none below four
+// letters, one up to seven, two from eight on.
+qsizetype editsAllowed(qsizetype letters)
+{
+    return letters >= 8 ? 2 : letters >= 4 ? 1 : 0;
+}
+
+// The one name of `names` that `read` (its letters run together) is close
+// to. None when no name or more than one is that close.
+std::optional<QString> closeName(const QString& read, const QStringList& names)
+{
+    if (read.isEmpty())
+        return std::nullopt;
+    std::optional<QString> found;
+    for (const QString& name : names) {
+        const qsizetype allowed = editsAllowed(std::min(read.size(), name.size()));
+        if (editDistance(read, name) > allowed)
+            continue;
+        if (found)
+            return std::nullopt;
+        found = name;
+    }
+    return found;
 }
 
 CorrectedValue settled(QStringView read, const QString& text, QStringView reason)
@@ -293,6 +360,12 @@ PlaceFields SplitProvinceAndDistrict(QStringView province, QStringView district,
         afterProvince = p->second;
     } else if (const auto q = findProvince(districtWords, places)) {
         found = q->first;
+    } else {
+        QStringList names;
+        for (const Province& p : places.provinces())
+            names.append(p.name);
+        if (const auto close = closeName(provinceWords.join(QString()), names))
+            found = places.province(*close);
     }
     if (found)
         out.province = settled(province, found->name, kPlaceListReason);
@@ -307,6 +380,14 @@ PlaceFields SplitProvinceAndDistrict(QStringView province, QStringView district,
     std::optional<QString> name = findDistrict(districtWords, from, found, places);
     if (!name && found)
         name = findDistrict(provinceWords, afterProvince, found, places);
+    // A district misread by a letter or two is its province's district that
+    // it is close to, when only one is; one that is no district of the
+    // province even then is kept as read, marked.
+    if (!name && found && from < districtWords.size()) {
+        name = closeName(districtWords.mid(from).join(QString()), found->districts);
+        if (!name)
+            out.district.marked = true;
+    }
     if (name)
         out.district = settled(district, *name, kPlaceListReason);
     return out;

@@ -90,11 +90,11 @@ QString correctionNote(QStringView from, QStringView to, QStringView reason);
 QString fieldNote(Field field, const QString& note);
 
 // A name field (one or more words): each word not in `names` whose marks,
-// put back, make exactly one known name takes that name; two pieces of a
-// word the template split are joined when the joined word is known and
-// neither piece is. A word that is known as read, or unknown either way,
-// or that could become more than one known name, stays as read. Never
-// marked by this rule.
+// put back, make exactly one known name takes that name; up to four pieces
+// of a word the template or the OCR split are joined when the joined word is
+// known and no piece is; a bar read among the letters counts as the letter
+// I. A word that is known as read, or unknown either way, or that could
+// become more than one known name, stays as read. Never marked by this rule.
 CorrectedValue RestoreName(QStringView read, const WordList& names);
 
 // The blood group from its closed set {0, A, B, AB} x {RH+, RH-}, written
@@ -106,10 +106,14 @@ CorrectedValue BloodGroup(QStringView read);
 // The province and district fields of the card's back. The template may
 // have put the whole line ("KAHRAMANMARAŞ _ ELBiSTAN") into both: the
 // province is the province named in the province field (or, failing that,
-// in the district field), and the district a district of that province named
-// in the district field (or after the province in the province field).
-// Names are written as the list writes them. A field whose text names no
-// known place stays as read.
+// in the district field, or failing that the one province the province
+// field is close to: a letter or two misread), and the district a district
+// of that province named in the district field (or after the province in
+// the province field), or else the one district of that province the
+// district field is close to. Names are written as the list writes them. A
+// field whose text names no known place stays as read; the district field
+// is marked too when a province was found and the field holds no district
+// of it, nor is close to exactly one.
 struct PlaceFields {
     CorrectedValue province;
     CorrectedValue district;

@@ -242,6 +242,20 @@ void FillTargets(const SScanInfos& templ, const SWords& words, int wordIndex, in
                 reading.setText(entry.target, word.text);
 }
 
+std::vector<size_t> WordsAtEntry(const SScanInfos& templ, const SWords& words, int wordIndex,
+                                 int entryIndex, size_t entry)
+{
+    std::vector<size_t> found;
+    if (wordIndex < 0 || size_t(wordIndex) >= words.size() || entryIndex < 0 ||
+        size_t(entryIndex) >= templ.size() || entry >= templ.size())
+        return found;
+    const Origin origin = originFor(words[size_t(wordIndex)], templ[size_t(entryIndex)]);
+    for (size_t k = 0; k < words.size(); ++k)
+        if (inWindow(words[k], templ[entry], origin))
+            found.push_back(k);
+    return found;
+}
+
 void ScanAndFill(const SScanInfos& templ, const SWords& words, Reading& reading)
 {
     const AnchorResult at = FindBestAnchor(templ, words);

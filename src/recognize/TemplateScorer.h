@@ -114,6 +114,12 @@ AnchorResult FindBestAnchor(const SScanInfos& templ, const SWords& words);
 void FillTargets(const SScanInfos& templ, const SWords& words, int wordIndex, int entryIndex,
                  Reading& reading);
 
+// The indices, in list order, of the words that fall into the window of
+// entry `entry` at the placement (wordIndex, entryIndex): those FillTargets
+// writes into the entry's field one after the other.
+std::vector<size_t> WordsAtEntry(const SScanInfos& templ, const SWords& words, int wordIndex,
+                                 int entryIndex, size_t entry);
+
 // FindBestAnchor followed by FillTargets at the placement found.
 void ScanAndFill(const SScanInfos& templ, const SWords& words, Reading& reading);
 

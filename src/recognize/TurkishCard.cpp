@@ -5,6 +5,8 @@
 #include "TemplateScorer.h"
 #include "app/ProgramState.h"
 
+#include <QRegularExpression>
+
 namespace vesikon {
 
 // clang-format off
@@ -48,6 +50,24 @@ bool isDigit(QChar c)
     return c >= u'0' && c <= u'9';
 }
 
+// A digit read in place of a capital letter, and that letter; 0 and 1 stand
+// for more than one letter and have none.
+QChar letterFor(QChar c)
+{
+    switch (c.unicode()) {
+    case u'2':
+        return u'Z';
+    case u'5':
+        return u'S';
+    case u'6':
+        return u'G';
+    case u'8':
+        return u'B';
+    default:
+        return c;
+    }
+}
+
 bool keptByDigitFilter(QChar c)
 {
     return isDigit(c) || c == u'.' || c == u'/' || c == u'-';
@@ -61,6 +81,49 @@ void apply(Reading& r, Field field, const CorrectedValue& value, SideOutcome& ou
         r.setMarked(field, true);
     if (!value.note.isEmpty())
         outcome.corrections.append(fieldNote(field, value.note));
+}
+
+// The number fields of the card's sides.
+bool isNumberField(Field field)
+{
+    switch (field) {
+    case Field::EDIT_TCNO:
+    case Field::EDIT_DOGUMTARIHI:
+    case Field::EDIT_SERINO:
+    case Field::EDIT_NKO_CILTNO:
+    case Field::EDIT_NKO_AILESIRANO:
+    case Field::EDIT_NKO_SIRANO:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The template's words put into their fields; a number field whose window
+// caught more than one word (the number and the caption of the row below)
+// keeps the word that has the number's shape best, the last of equals.
+void fillCardFields(const SScanInfos& templ, const SWords& words, Reading& r)
+{
+    const AnchorResult at = FindBestAnchor(templ, words);
+    FillTargets(templ, words, at.wordIndex, at.entryIndex, r);
+    for (size_t entry = 0; entry < templ.size(); ++entry) {
+        if (!isNumberField(templ[entry].target))
+            continue;
+        const std::vector<size_t> found =
+            WordsAtEntry(templ, words, at.wordIndex, at.entryIndex, entry);
+        if (found.size() < 2)
+            continue;
+        size_t best = found.front();
+        double bestScore = -1.0;
+        for (size_t k : found) {
+            const double score = PatternScore(*templ[entry].ptrn, words[k].text);
+            if (score >= bestScore) {
+                best = k;
+                bestScore = score;
+            }
+        }
+        r.setText(templ[entry].target, words[best].text);
+    }
 }
 
 // The names with the Turkish letters the OCR lost put back by the name
@@ -140,20 +203,40 @@ QString SexFromGivenName(QStringView givenName)
     return {};
 }
 
+CorrectedValue CardSeries(QStringView read)
+{
+    const QString aligned = AlignToClasses(CardSeriesClasses, read);
+    QString text = aligned;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        text[i] = CharFitsClass(CardSeriesClasses[i], text[i])
+                      ? text[i]
+                      : (i == 0 ? letterFor(text[i]) : digitFor(text[i]));
+    if (text == aligned)
+        return {text, false, {}};
+    return {text, false, correctionNote(read, text, u"seri biçimi")};
+}
+
+QString CardSerialNumber(QStringView read)
+{
+    static const QRegularExpression caption(QStringLiteral("^\\s*N[Oo0]?\\s*[.:]?\\s*"));
+    const QRegularExpressionMatch m = caption.match(read);
+    return DigitsOnly(m.hasMatch() ? read.mid(m.capturedLength()) : read);
+}
+
 SideOutcome ReadCardFront(const SideInput& side)
 {
     Reading& r = side.reading;
     SideOutcome outcome;
     PrepareFrontSide(r, outcome);
-    ScanAndFill(templates().FrontCardTemplate, side.words, r);
+    fillCardFields(templates().FrontCardTemplate, side.words, r);
     restoreFrontNames(r, outcome);
 
     r.setText(Field::EDIT_DOGUMTARIHI,
               FormatDateDigits(DigitFilter(r.text(Field::EDIT_DOGUMTARIHI)),
                                programState().dateSeparator));
     r.setText(Field::EDIT_TCNO, DigitFilter(r.text(Field::EDIT_TCNO)));
-    r.setText(Field::EDIT_SERI, AlignToClasses(CardSeriesClasses, r.text(Field::EDIT_SERI)));
-    r.setText(Field::EDIT_SERINO, DigitsOnly(r.text(Field::EDIT_SERINO)));
+    apply(r, Field::EDIT_SERI, CardSeries(r.text(Field::EDIT_SERI)), outcome);
+    r.setText(Field::EDIT_SERINO, CardSerialNumber(r.text(Field::EDIT_SERINO)));
     r.setText(Field::EDIT_PASS_UYRUK, QStringLiteral("TC"));
     const QString sex = SexFromGivenName(r.text(Field::EDIT_ADI));
     if (!sex.isEmpty())
@@ -168,7 +251,7 @@ SideOutcome ReadCardBack(const SideInput& side)
 {
     Reading& r = side.reading;
     SideOutcome outcome;
-    ScanAndFill(templates().BackCardTemplate, side.words, r);
+    fillCardFields(templates().BackCardTemplate, side.words, r);
     restoreBackPlaces(r, outcome);
     for (Field f : {Field::EDIT_NKO_CILTNO, Field::EDIT_NKO_AILESIRANO, Field::EDIT_NKO_SIRANO})
         r.setText(f, DigitFilter(r.text(f)));

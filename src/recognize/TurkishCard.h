@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CardVocabulary.h"
 #include "SideOutcome.h"
 
 #include <QString>
@@ -24,6 +25,18 @@ QString FormatDateDigits(QStringView text, const QString& separator);
 
 // Only the digits of DigitFilter(text).
 QString DigitsOnly(QStringView text);
+
+// The card's series, one capital letter and two digits: the text re-cut to
+// those positions (AlignToClasses with "DBB"), then a letter read in a digit
+// position becomes the digit it resembles (as DigitFilter reads it) and a
+// digit read in the letter position the letter (2 -> Z, 5 -> S, 6 -> G,
+// 8 -> B; 0 and 1 could be more than one letter and stay). A change beyond
+// the re-cut is noted; what still does not fit is left for the series check.
+CorrectedValue CardSeries(QStringView read);
+
+// The card's serial number: the digits of DigitsOnly, after the caption
+// "No" the OCR may have read into the same phrase ("NO 62238").
+QString CardSerialNumber(QStringView read);
 
 // "M" for the male list, "F" for the female list, empty when no fragment is
 // found in `givenName` (plain, case-sensitive substring tests).

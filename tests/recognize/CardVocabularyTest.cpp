@@ -1,6 +1,6 @@
 // The rules that put Turkish card values right by the card's closed
-// vocabularies: the name list, the blood groups and the provinces and
-// districts, each change with its note.
+// vocabularies: the name list, the blood groups, the provinces and
+// districts and the quarters, each change with its note.
 #include "recognize/CardVocabulary.h"
 
 #include <gtest/gtest.h>
@@ -106,6 +106,7 @@ TEST(CardVocabularyTest, ProvinceAndDistrictAreSplitAndPutRightByTheLists)
     struct PlaceCase {
         QString province, district;         // as the template placed them
         QString wantProvince, wantDistrict; // after the rule
+        bool districtMarked = false;
     };
     const PlaceCase cases[] = {
         // The whole line in both fields.
@@ -118,16 +119,25 @@ TEST(CardVocabularyTest, ProvinceAndDistrictAreSplitAndPutRightByTheLists)
         {u"DIYARBAKIR"_s, u"SUR"_s, u"DİYARBAKIR"_s, u"SUR"_s},
         // A district cut in two by the template.
         {u"KAHRAMANMARAŞ"_s, u"ELBİS TAN"_s, u"KAHRAMANMARAŞ"_s, u"ELBİSTAN"_s},
-        // Unknown names stay as read.
-        {u"ANKARA"_s, u"XYZ"_s, u"ANKARA"_s, u"XYZ"_s},
+        // Misread by a letter or two: the one place of the list that close,
+        // a district among its own province's.
+        {u"KAHRAMANMARAŞ"_s, u" EF|BİSTAN"_s, u"KAHRAMANMARAŞ"_s, u"ELBİSTAN"_s},
+        {u"KAHRAMANMARAZ"_s, u"ELBİSTAN"_s, u"KAHRAMANMARAŞ"_s, u"ELBİSTAN"_s},
+        {u"ANKARA"_s, u"ÇANKAYE"_s, u"ANKARA"_s, u"ÇANKAYA"_s},
+        // No district of the province, near or far: kept, marked. Unknown
+        // places with no province stay as read, unmarked.
+        {u"ANKARA"_s, u"XYZ"_s, u"ANKARA"_s, u"XYZ"_s, true},
+        {u"SİVAS"_s, u"ELBİSTAN"_s, u"SİVAS"_s, u"ELBİSTAN"_s, true},
         {u"QQQ"_s, u"WWW"_s, u"QQQ"_s, u"WWW"_s},
+        {u"ANKARA"_s, u""_s, u"ANKARA"_s, u""_s},
     };
     for (const PlaceCase& c : cases) {
         const PlaceFields p = SplitProvinceAndDistrict(c.province, c.district, programPlaceList());
         const std::string what = (c.province + u"|"_s + c.district).toStdString();
         EXPECT_EQ(p.province.text, c.wantProvince) << what;
         EXPECT_EQ(p.district.text, c.wantDistrict) << what;
-        EXPECT_FALSE(p.province.marked || p.district.marked) << what;
+        EXPECT_FALSE(p.province.marked) << what;
+        EXPECT_EQ(p.district.marked, c.districtMarked) << what;
         EXPECT_EQ(p.province.note.isEmpty(), c.wantProvince == c.province) << what;
         EXPECT_EQ(p.district.note.isEmpty(), c.wantDistrict == c.district) << what;
     }
@@ -136,10 +146,29 @@ TEST(CardVocabularyTest, ProvinceAndDistrictAreSplitAndPutRightByTheLists)
     EXPECT_EQ(quarter.text, u"ÇUKURÖREN");
     EXPECT_EQ(quarter.note, u"ÇUKU RÖREN → ÇUKURÖREN (mahalle/köy listesi)");
     EXPECT_EQ(RestoreQuarterName(u"CEVATPASA", programQuarterList()).text, u"CEVATPAŞA");
+    EXPECT_EQ(RestoreQuarterName(u"| S IKLI", programQuarterList()).text, u"IŞIKLI")
+        << "three pieces, a bar for the I";
+    EXPECT_EQ(RestoreQuarterName(u"CAF ERAĞA", programQuarterList()).text, u"CAFERAĞA")
+        << "İstanbul's quarters are listed";
     EXPECT_EQ(RestoreQuarterName(u"YENİ", programQuarterList()).note, QString());
     EXPECT_EQ(RestoreQuarterName(u"BOSNA HERSEK", programQuarterList()).text, u"BOSNA HERSEK")
         << "a known piece is a word of its own";
     EXPECT_EQ(RestorePlaceName(u"BERLİN", programPlaceList()).text, u"BERLİN");
+}
+
+TEST(CardVocabularyTest, DistrictCloseToTwoOfItsProvinceStaysAsReadMarked)
+{
+    const PlaceList places({Province{u"ORTA"_s, {u"KALEKÖY"_s, u"KALEBOY"_s}},
+                            Province{u"UZAK"_s, {u"KALEKOZ"_s}}});
+    const PlaceFields p = SplitProvinceAndDistrict(u"ORTA", u"KALEKOY", places);
+    EXPECT_EQ(p.district.text, u"KALEKÖY") << "its marks put back, one district";
+    const PlaceFields q = SplitProvinceAndDistrict(u"ORTA", u"KALEXOY", places);
+    EXPECT_EQ(q.district.text, u"KALEXOY");
+    EXPECT_TRUE(q.district.marked);
+    EXPECT_TRUE(q.district.note.isEmpty());
+    const PlaceFields r = SplitProvinceAndDistrict(u"UZAK", u"KALEXOZ", places);
+    EXPECT_EQ(r.district.text, u"KALEKOZ") << "only the own province's districts count";
+    EXPECT_EQ(r.district.note, u"KALEXOZ → KALEKOZ (il/ilçe listesi)");
 }
 
 } // namespace

@@ -60,10 +60,10 @@ constexpr Floor kFloors[] = {
     {Source::Bundled, "zone", Subset::ReadingFields, 90, 6, 0, 0},
     {Source::Bundled, "zone", Subset::ReadingFields, 180, 6, 0, 0},
     {Source::Bundled, "zone", Subset::ReadingFields, 270, 6, 0, 0},
-    {Source::Bundled, "tr-card", Subset::ReadingFields, 0, 3, 1, 1},
-    {Source::Bundled, "tr-card", Subset::ReadingFields, 90, 3, 1, 1},
-    {Source::Bundled, "tr-card", Subset::ReadingFields, 180, 3, 1, 1},
-    {Source::Bundled, "tr-card", Subset::ReadingFields, 270, 3, 1, 1},
+    {Source::Bundled, "tr-card", Subset::ReadingFields, 0, 4, 0, 0},
+    {Source::Bundled, "tr-card", Subset::ReadingFields, 90, 4, 0, 0},
+    {Source::Bundled, "tr-card", Subset::ReadingFields, 180, 4, 0, 0},
+    {Source::Bundled, "tr-card", Subset::ReadingFields, 270, 4, 0, 0},
     {Source::External, "mrz", Subset::ReadingFields, 0, 11, 5, 0},
     {Source::External, "mrz", Subset::ReadingFields, 90, 11, 5, 0},
     {Source::External, "mrz", Subset::ReadingFields, 180, 11, 5, 0},
@@ -76,10 +76,10 @@ constexpr Floor kFloors[] = {
     {Source::External, "synth-zone", Subset::ReadingFields, 90, 30, 0, 0},
     {Source::External, "synth-zone", Subset::ReadingFields, 180, 30, 0, 0},
     {Source::External, "synth-zone", Subset::ReadingFields, 270, 30, 0, 0},
-    {Source::External, "tr-card", Subset::ReadingFields, 0, 16, 7, 3},
-    {Source::External, "tr-card", Subset::ReadingFields, 90, 16, 7, 3},
-    {Source::External, "tr-card", Subset::ReadingFields, 180, 16, 7, 3},
-    {Source::External, "tr-card", Subset::ReadingFields, 270, 16, 7, 3},
+    {Source::External, "tr-card", Subset::ReadingFields, 0, 22, 2, 0},
+    {Source::External, "tr-card", Subset::ReadingFields, 90, 22, 2, 0},
+    {Source::External, "tr-card", Subset::ReadingFields, 180, 22, 2, 0},
+    {Source::External, "tr-card", Subset::ReadingFields, 270, 22, 2, 0},
 };
 
 std::string caseName(const Floor& floor)
@@ -243,7 +243,9 @@ TEST_P(CorpusTest, ReadsTheSampleSet)
             (got.isEmpty() ? tally.missing : tally.wrong) += 1;
             if (!got.isEmpty() && !reading.isMarked(*field))
                 ++tally.unmarked;
-            misses << f.key() + u": \""_s + f.value().toString() + u"\" -> \""_s + got + u'"';
+            misses << f.key() + u": \""_s + f.value().toString() + u"\" -> \""_s + got + u'"' +
+                          (!got.isEmpty() && !reading.isMarked(*field) ? u" (unmarked)"_s
+                                                                        : QString());
         }
         if (misses.isEmpty() && failure.isEmpty())
             ++tally.fullyRight;

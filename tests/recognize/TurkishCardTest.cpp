@@ -129,17 +129,40 @@ TEST_F(TurkishCardReaderTest, FrontFillsAndCleansItsFields)
     EXPECT_EQ(reading.text(Field::EDIT_ONYUZ), u"/a/kimlik7.jpg");
 }
 
-TEST_F(TurkishCardReaderTest, SeriesIsAlwaysCutToThreePositions)
+TEST_F(TurkishCardReaderTest, SeriesIsCutToALetterAndTwoDigits)
 {
     struct Case {
         QString read; // a null text: no word in the series window
         QString seri;
+        bool noted; // a look-alike put right, beyond the re-cut
     };
-    const Case cases[] = {{u"A1"_s, u"A_1"_s}, {QString(), u"___"_s}, {u"U 28"_s, u"U28"_s}};
+    const Case cases[] = {
+        {u"A1"_s, u"A_1"_s, false},   {QString(), u"___"_s, false}, {u"U 28"_s, u"U28"_s, false},
+        {u"TGO"_s, u"T60"_s, true},   {u"RO3"_s, u"R03"_s, true},   {u"812"_s, u"B12"_s, true},
+        {u"|10"_s, u"|10"_s, false}, // a bar could be I or L: left for the series check
+        {u"010"_s, u"010"_s, false}, // 0 could be O, D or Q
+    };
     for (const Case& c : cases) {
         const SWords words = frontWords(c.read);
-        ReadCardFront({words, u"f.jpg"_s, reading});
+        const SideOutcome outcome = ReadCardFront({words, u"f.jpg"_s, reading});
         EXPECT_EQ(reading.text(Field::EDIT_SERI), c.seri) << c.read.toStdString();
+        EXPECT_EQ(outcome.corrections.filter(u"Seri"_s).size(), c.noted ? 1 : 0)
+            << c.read.toStdString();
+    }
+    EXPECT_EQ(CardSeries(u"TGO").note, u"TGO → T60 (seri biçimi)");
+}
+
+TEST_F(TurkishCardReaderTest, SerialNumberLeavesItsCaptionOut)
+{
+    const QString cases[][2] = {{u"NO 62238"_s, u"62238"_s},
+                                {u"No:03782"_s, u"03782"_s},
+                                {u"no 12049"_s, u"12049"_s},
+                                {u"A 1327B"_s, u"13278"_s}};
+    for (const auto& c : cases) {
+        SWords words = frontWords();
+        words[8].text = c[0];
+        ReadCardFront({words, u"f.jpg"_s, reading});
+        EXPECT_EQ(reading.text(Field::EDIT_SERINO), c[1]) << c[0].toStdString();
     }
 }
 
@@ -188,6 +211,20 @@ TEST_F(TurkishCardReaderTest, BackAddsToTheFrontReading)
     EXPECT_EQ(reading.text(Field::EDIT_MEDENIHALI), u"EVLİ");
     EXPECT_EQ(reading.text(Field::EDIT_KANGRUBU), u"AB RH-");
     EXPECT_EQ(reading.text(Field::EDIT_BELGETIPI), u"NÜFUS CUZDANI");
+}
+
+TEST_F(TurkishCardReaderTest, NumberKeepsItsWordWhenTheWindowCatchesTheCaptionBelow)
+{
+    // The family line number is centred on (800, 700); the caption of the
+    // row below reaches into the line number's window after it.
+    const SWords back{
+        at(u"EVLİ"_s, 658, 554),       at(u"İSLAM"_s, 789, 552), at(u"AB RH-"_s, 920, 553),
+        at(u"DİYARBAKIR"_s, 703, 604), at(u"SUR"_s, 886, 606),   at(u"CEVATPAŞA"_s, 797, 652),
+        at(u"9O95"_s, 671, 701),       at(u"l96"_s, 795, 705),   at(u"7O3l"_s, 920, 700),
+        {u"VERİLİŞ NEDENİ"_s, 880, 708, 980, 722}};
+    ReadCardBack({back, u"/a/arka.jpg"_s, reading});
+    EXPECT_EQ(reading.text(Field::EDIT_NKO_SIRANO), u"7031");
+    EXPECT_EQ(reading.text(Field::EDIT_NKO_AILESIRANO), u"196");
 }
 
 TEST_F(TurkishCardReaderTest, LostLettersAndRunTogetherValuesArePutRightAndNoted)
