@@ -2,6 +2,7 @@
 // specimens of every kind of zone, and Turkish cards that have none.
 #include "ocr/zone/ZoneReader.h"
 
+#include "Synthetic.h"
 #include "support/SampleSets.h"
 
 #include <QImage>
@@ -172,6 +173,31 @@ TEST(ZoneReaderTest, PagesLyingAskewReadTheSame)
             EXPECT_EQ(zone->texts(), reference->texts()) << degrees << " hint " << hint;
             EXPECT_EQ(zone->rotation, back) << degrees << " hint " << hint;
         }
+    }
+}
+
+// Passports photographed on a desk, as the zone benchmark makes them: turned
+// by up to 20 degrees, seen at a slant, lit from one side, soft and
+// compressed. Each case is the `index`-th photograph the benchmark's
+// generator makes at `dpi` from its seed; the second at 300 dpi lies at a
+// strong slant whose pitch changes along the lines, and its lines fall
+// apart in pieces at the page's dark corner.
+TEST(ZoneReaderTest, PhotographedPagesReadExactly)
+{
+    struct Case {
+        double dpi;
+        int index;
+    };
+    for (const Case c : {Case{300, 1}, Case{300, 3}, Case{150, 0}, Case{100, 2}}) {
+        std::mt19937 rng(20240611);
+        bench::SyntheticDocument doc;
+        for (int i = 0; i <= c.index; ++i)
+            doc = bench::makeSyntheticDocument(c.dpi, 20, rng, bench::SyntheticFormat::Mixed, true);
+        ASSERT_FALSE(doc.image.isNull());
+        const std::optional<ZoneReading> zone = readZone(doc.image, 0);
+        ASSERT_TRUE(zone) << c.dpi << " dpi #" << c.index;
+        EXPECT_EQ(zone->texts(), doc.lines) << c.dpi << " dpi #" << c.index;
+        expectWrongCellsMarked({.name = u"photographed"_s, .lines = doc.lines}, *zone);
     }
 }
 

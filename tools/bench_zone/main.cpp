@@ -394,11 +394,14 @@ std::optional<ZoneReading> timedRead(Totals& t, const QImage& image, int hint)
 void runSynthetic(int count, const Options& opt)
 {
     std::mt19937 rng(20240611);
+    // The dumped documents with their zones, so that the folder can be read
+    // again on its own (a miss looked at alone).
+    QJsonObject dumped;
     for (double dpi : {300.0, 200.0, 150.0, 120.0, 100.0, 85.0, 72.0}) {
         Totals t;
         for (int i = 0; i < count; ++i) {
             const bench::SyntheticDocument doc = bench::makeSyntheticDocument(
-                    dpi, opt.skew, rng, bench::SyntheticFormat::Mixed, opt.photo);
+                dpi, opt.skew, rng, bench::SyntheticFormat::Mixed, opt.photo);
             if (doc.image.isNull()) {
                 std::fprintf(stderr, "OCR-B glyphs missing\n");
                 return;
@@ -408,7 +411,10 @@ void runSynthetic(int count, const Options& opt)
             t.lines += int(doc.lines.size());
             if (!opt.dump.isEmpty()) {
                 QDir().mkpath(opt.dump);
-                doc.image.save(opt.dump + QStringLiteral("/synthetic_%1_%2.png").arg(dpi).arg(i));
+                const QString file = QStringLiteral("synthetic_%1_%2.png").arg(dpi).arg(i);
+                doc.image.save(opt.dump + u'/' + file);
+                dumped[file] = QJsonObject{{u"mrz_lines"_s, QJsonArray::fromStringList(doc.lines)},
+                                           {u"dpi"_s, dpi}};
             }
             const std::optional<ZoneReading> zone = timedRead(t, doc.image, 0);
             const QString name = QStringLiteral("synthetic %1 dpi #%2").arg(dpi).arg(i);
@@ -420,6 +426,11 @@ void runSynthetic(int count, const Options& opt)
             scoreRead(t, name, doc.lines, zone->texts(), *zone, opt);
         }
         print(qPrintable(QStringLiteral("synthetic %1 dpi").arg(dpi)), t);
+    }
+    if (!opt.dump.isEmpty()) {
+        QFile truth(opt.dump + QStringLiteral("/ground_truth.json"));
+        if (truth.open(QIODevice::WriteOnly))
+            truth.write(QJsonDocument(QJsonObject{{u"images"_s, dumped}}).toJson());
     }
 }
 
@@ -739,7 +750,8 @@ int main(int argc, char** argv)
             const QString nameValue = args[++i];
             const qsizetype eq = nameValue.indexOf(u'=');
             TesseractTuning tuning = tesseractTuning();
-            tuning.variables.emplace_back(nameValue.left(eq).toUtf8(), nameValue.mid(eq + 1).toUtf8());
+            tuning.variables.emplace_back(nameValue.left(eq).toUtf8(),
+                                          nameValue.mid(eq + 1).toUtf8());
             setTesseractTuning(tuning);
         } else if (args[i].startsWith(u"--")) {
             std::fprintf(stderr, "unknown option %s\n", qPrintable(args[i]));
@@ -750,11 +762,12 @@ int main(int argc, char** argv)
     const QStringList routes = {u"glyph"_s, u"tesseract"_s, u"tesseract-alphabet"_s, u"engine"_s,
                                 u"engine+zone"_s};
     if ((opt.folders.isEmpty() && opt.synthetic <= 0) || !routes.contains(opt.route)) {
-        std::fprintf(stderr, "usage: vesikon-bench-zone [--route "
-                             "glyph|tesseract|tesseract-alphabet|engine|engine+zone] [--upright] "
-                             "[--synthetic N [--skew DEG] [--photo] [--format F,... [--dpi D,...]]] "
-                             "[--lang L] [--tess-var NAME=VALUE] [--dump DIR] [--verbose] "
-                             "FOLDER...\n");
+        std::fprintf(stderr,
+                     "usage: vesikon-bench-zone [--route "
+                     "glyph|tesseract|tesseract-alphabet|engine|engine+zone] [--upright] "
+                     "[--synthetic N [--skew DEG] [--photo] [--format F,... [--dpi D,...]]] "
+                     "[--lang L] [--tess-var NAME=VALUE] [--dump DIR] [--verbose] "
+                     "FOLDER...\n");
         return 2;
     }
     // The readers and the engine routes work in a program folder of their

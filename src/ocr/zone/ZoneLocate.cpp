@@ -217,7 +217,8 @@ bool measureLine(const std::vector<Component>& comps, const std::vector<int>& ch
                     << "first blob" << first.x1 << first.y1 << first.x2 << first.y2 << "last blob"
                     << last.x1 << last.y1 << last.x2 << last.y2 << "singles" << singles.size()
                     << "on grid" << onGrid;
-    if (kLast - kFirst < 4)
+    // Rows of four cells are kept as pieces of longer lines.
+    if (kLast - kFirst < 3)
         return false;
 
     // The baseline: where most glyph bottoms sit (fillers end higher).
@@ -266,29 +267,38 @@ bool stacked(const LineGeometry& a, const LineGeometry& b)
     if (across < 1.1 * h || across > 3.5 * h)
         return false;
     // Zone lines start at the same place; a line whose first cells were not
-    // found may start a little later.
+    // found (lost in the dark of an unevenly lit photograph) may start some
+    // cells later.
     const double along = dot(b.origin - a.origin, a.u);
-    return std::abs(along) < 4 * p;
+    return std::abs(along) < 8 * p;
 }
 
-// Whether row `b` continues row `a` on the same line, further along: same
-// pitch and baseline, cells on the same grid, a gap of at most a few cells
-// (or one cell shared).
+// Whether row `b` continues row `a` on the same line, further along: about
+// the same pitch (a line seen at a slant changes its pitch along it) and
+// baseline, cells on the same grid, a gap of at most a few cells (or one
+// cell shared; more beside a long row, where glyphs run together with the
+// next line's in a soft photograph were lost).
 // Returns the cell of `a`'s grid that `b` starts at, or -1.
 int continuation(const LineGeometry& a, const LineGeometry& b)
 {
     const double p = a.pitch;
-    if (std::abs(a.pitch - b.pitch) > 0.08 * p)
+    if (std::abs(a.pitch - b.pitch) > 0.15 * p)
         return -1;
-    if (std::abs(dot(b.origin - a.origin, a.v)) > 0.35 * std::max(a.height, b.height))
+    // The longer row gives the direction (a short one's slant is rough).
+    const LineGeometry& r = a.cells >= b.cells ? a : b;
+    if (std::abs(dot(b.origin - a.origin, r.v)) > 0.35 * std::max(a.height, b.height))
         return -1;
-    const double along = dot(b.origin - a.origin, a.u) / p;
+    const QPointF aLast = a.origin + a.u * a.along(a.cells - 1);
+    // Across the gap the pitch is about the mean of the two rows'.
+    const double gapPitch = (a.pitch * a.scaleAt(a.cells - 1) + b.pitch) / 2;
+    const double along = dot(b.origin - aLast, r.u) / gapPitch;
     const int k = int(std::lround(along));
     if (std::abs(along - k) > 0.3)
         return -1;
     // A glyph broken across the cut may end one row and start the next.
-    const int gap = k - a.cells;
-    return gap >= -1 && gap <= 3 ? k : -1;
+    const int gap = k - 1;
+    const int widest = std::max(a.cells, b.cells) >= 12 ? 6 : 3;
+    return gap >= -1 && gap <= widest ? a.cells - 1 + k : -1;
 }
 
 // Rows of one line that a stray blob or a broken glyph cut in pieces, joined
@@ -311,13 +321,14 @@ std::vector<LineGeometry> joinPieces(std::vector<LineGeometry> pieces)
                     continue;
                 // The joined line runs from a's first cell to b's last; its
                 // pitch and slant span both.
-                const QPointF last = b.origin + b.u * (b.pitch * (b.cells - 1));
+                const QPointF last = b.origin + b.u * b.along(b.cells - 1);
                 const int cells = k + b.cells;
                 const double span = std::hypot(last.x() - a.origin.x(), last.y() - a.origin.y());
                 a.fit = (a.fit * a.cells + b.fit * b.cells) / (a.cells + b.cells);
                 a.u = (last - a.origin) / span;
                 a.v = QPointF(-a.u.y(), a.u.x());
                 a.pitch = span / (cells - 1);
+                a.growth = 0;
                 a.height = std::max(a.height, b.height);
                 a.cells = cells;
                 pieces.erase(pieces.begin() + ptrdiff_t(j));
@@ -350,9 +361,12 @@ std::vector<ZoneCandidate> candidatesOf(const Grey& page)
             pieces.push_back(line);
     }
     std::vector<LineGeometry> lines;
-    for (const LineGeometry& line : joinPieces(pieces))
+    for (const LineGeometry& line : joinPieces(pieces)) {
+        qCDebug(lcZone) << "joined: origin" << line.origin << "u" << line.u << "pitch" << line.pitch
+                        << "cells" << line.cells;
         if (line.cells >= 20 && line.cells <= 50)
             lines.push_back(line);
+    }
     std::sort(lines.begin(), lines.end(), [](const LineGeometry& a, const LineGeometry& b) {
         return dot(a.origin, a.v) < dot(b.origin, b.v);
     });
@@ -363,22 +377,29 @@ std::vector<ZoneCandidate> candidatesOf(const Grey& page)
         for (size_t j = i + 1; j < lines.size(); ++j)
             if (stacked(stack.back(), lines[j]))
                 stack.push_back(lines[j]);
-        for (size_t n = 0; n < stack.size(); ++n) {
-            const int length = nearestLength(stack[n].cells);
-            const ZoneFormat format = formatOfLength(length);
-            const size_t count = size_t(zoneLineCount(format));
-            if (n + count > stack.size())
-                continue;
-            ZoneCandidate z;
-            z.format = format;
-            double q = 0;
-            for (size_t k = n; k < n + count; ++k) {
-                z.lines.push_back(stack[k]);
-                q += stack[k].fit - 0.1 * std::abs(stack[k].cells - length);
+        // The format whose line length is nearest the longest of its lines:
+        // a line may have lost cells at either end, not gained any.
+        for (size_t n = 0; n < stack.size(); ++n)
+            for (const int length : kLengths) {
+                const ZoneFormat format = formatOfLength(length);
+                const size_t count = size_t(zoneLineCount(format));
+                if (n + count > stack.size())
+                    continue;
+                int longest = 0;
+                for (size_t k = n; k < n + count; ++k)
+                    longest = std::max(longest, stack[k].cells);
+                if (nearestLength(longest) != length)
+                    continue;
+                ZoneCandidate z;
+                z.format = format;
+                double q = 0;
+                for (size_t k = n; k < n + count; ++k) {
+                    z.lines.push_back(stack[k]);
+                    q += stack[k].fit - 0.1 * std::abs(stack[k].cells - length);
+                }
+                z.quality = q / double(count);
+                out.push_back(z);
             }
-            z.quality = q / double(count);
-            out.push_back(z);
-        }
     }
     return out;
 }
@@ -411,7 +432,8 @@ Grey slanted(const Grey& page, double angle, QTransform& back)
         std::uint8_t* row = out.image.scanLine(y);
         for (int x = 0; x < out.w; ++x) {
             const QPointF p = back.map(QPointF(x, y));
-            const bool inside = p.x() >= 0 && p.y() >= 0 && p.x() <= page.w - 1 && p.y() <= page.h - 1;
+            const bool inside =
+                p.x() >= 0 && p.y() >= 0 && p.x() <= page.w - 1 && p.y() <= page.h - 1;
             row[x] = inside ? std::uint8_t(std::lround(sample(page, p.x(), p.y()))) : 255;
         }
     }
@@ -443,9 +465,14 @@ LineGeometry reversed(const LineGeometry& line)
 {
     LineGeometry out = line;
     // The baseline turned round becomes the glyph tops.
-    out.origin = line.origin + line.u * (line.pitch * (line.cells - 1)) - line.v * line.height;
+    const double endScale = line.scaleAt(line.cells - 1);
+    out.origin =
+        line.origin + line.u * line.along(line.cells - 1) - line.v * (line.height * endScale);
     out.u = -line.u;
     out.v = -line.v;
+    out.pitch = line.pitch * endScale;
+    out.height = line.height * endScale;
+    out.growth = -line.growth / endScale;
     return out;
 }
 
@@ -468,6 +495,7 @@ std::vector<ZoneCandidate> locateZones(const Grey& page, bool quarter, double sl
         const Grey upright = quarter ? turned(small, 1) : small;
         QTransform back;
         const Grey searched = slant != 0 ? slanted(upright, slant, back) : upright;
+        qCDebug(lcZone) << "locate: quarter" << quarter << "slant" << slant << "level" << level;
         for (ZoneCandidate z : candidatesOf(searched)) {
             for (LineGeometry& l : z.lines) {
                 bigEnough = bigEnough || l.height >= 9;

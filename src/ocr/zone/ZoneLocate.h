@@ -17,10 +17,20 @@ struct LineGeometry {
     QPointF origin;    // on the baseline, at the centre of the first cell
     QPointF u{1, 0};   // along the line, in reading order
     QPointF v{0, 1};   // across it, from the tops of the glyphs to the baseline
-    double pitch = 0;  // from one cell to the next, in pixels
-    double height = 0; // glyph height, in pixels
+    double pitch = 0;  // from one cell to the next at the first cell, in pixels
+    double height = 0; // glyph height at the first cell, in pixels
     int cells = 0;     // cells from the first ink to the last
     double fit = 0;    // share of glyphs that sit on the pitch grid
+    // Relative change of the pitch (and the glyph height) from one cell to
+    // the next: a line seen at a slant, as in a photograph, is printed
+    // larger at its near end.
+    double growth = 0;
+
+    // Distance along the line from the first cell's centre to the centre of
+    // cell `cell` (fractions between), in pixels.
+    double along(double cell) const { return pitch * (cell + growth * cell * cell / 2); }
+    // Size of the print at cell `cell`, relative to the first cell's.
+    double scaleAt(double cell) const { return 1 + growth * cell; }
 };
 
 struct ZoneCandidate {

@@ -32,11 +32,19 @@ Strip sampleStrip(Pages& pages, const LineGeometry& line, int firstCell, int cel
     const Grey& g = pages.levelFor(line.pitch, factor);
     const double across = line.height * heightFactor / kGlyphHeight;
     const double baseY = kShiftY + kBaseline;
+    // Where each column of the strip lies along the line, and how large the
+    // print is there.
+    std::vector<double> along(size_t(s.w)), scale(size_t(s.w));
+    for (int x = 0; x < s.w; ++x) {
+        const double cell = (x + 0.5 - kMargin) / kPitch + firstCell - 0.5;
+        along[size_t(x)] = line.along(cell);
+        scale[size_t(x)] = std::max(0.25, line.scaleAt(cell));
+    }
     for (int y = 0; y < kStripHeight; ++y) {
         const double a = (y + 0.5 - baseY) * across;
         for (int x = 0; x < s.w; ++x) {
-            const double t = ((x + 0.5 - kMargin) / kPitch + firstCell - 0.5) * line.pitch;
-            const QPointF p = line.origin + line.u * t + line.v * a;
+            const QPointF p =
+                line.origin + line.u * along[size_t(x)] + line.v * (a * scale[size_t(x)]);
             // Pixel centres of a halved level: (x + 0.5) / f - 0.5.
             const float grey =
                 sample(g, (p.x() + 0.5) / factor - 0.5, (p.y() + 0.5) / factor - 0.5);
@@ -182,6 +190,78 @@ float correlate(const LineRead& line, int pos, const std::vector<float>& picture
     return best;
 }
 
+// Moves the cell grid of `line` onto the glyphs where `matches` (cells
+// `first` on of the line) found them; false when it was on them already or
+// too few cells matched to tell.
+bool followDrift(LineGeometry& line, const std::vector<CellMatch>& matches, int first)
+{
+    // Where each well-matched glyph sits along the line, by its cell.
+    std::vector<std::pair<double, double>> at;
+    for (size_t c = 0; c < matches.size(); ++c) {
+        if (matches[c].best < 0.5)
+            continue;
+        const double k = first + double(c);
+        at.push_back({k, line.along(k + double(matches[c].dx) / kPitch)});
+    }
+    if (at.size() < 5)
+        return false;
+    // Least squares t = a + b k (+ c k^2 with enough cells spread along the
+    // line).
+    double kMin = at.front().first, kMax = at.back().first;
+    const bool curved = at.size() >= 12 && kMax - kMin >= 15;
+    const int n = curved ? 3 : 2;
+    double m[3][4] = {};
+    for (const auto& [k, t] : at) {
+        const double pw[3] = {1, k, k * k};
+        for (int i = 0; i < n; ++i) {
+            for (int j = 0; j < n; ++j)
+                m[i][j] += pw[i] * pw[j];
+            m[i][3] += pw[i] * t;
+        }
+    }
+    double coef[3] = {0, 0, 0};
+    for (int i = 0; i < n; ++i) {
+        int pivot = i;
+        for (int r = i + 1; r < n; ++r)
+            if (std::abs(m[r][i]) > std::abs(m[pivot][i]))
+                pivot = r;
+        std::swap(m[i], m[pivot]);
+        if (std::abs(m[i][i]) < 1e-9)
+            return false;
+        for (int r = 0; r < n; ++r) {
+            if (r == i)
+                continue;
+            const double f = m[r][i] / m[i][i];
+            for (int j = i; j < 4; ++j)
+                m[r][j] -= f * m[i][j];
+        }
+    }
+    for (int i = 0; i < n; ++i)
+        coef[i] = m[i][3] / m[i][i];
+    if (coef[1] <= 0)
+        return false;
+    LineGeometry moved = line;
+    moved.origin += line.u * coef[0];
+    moved.pitch = coef[1];
+    moved.growth = 2 * coef[2] / coef[1];
+    // A pitch changing by more than a third along a zone line is no
+    // perspective but a misfit.
+    if (std::abs(moved.growth) * 44 > 0.35)
+        return false;
+    // How far the grid moves at the cells looked at, in canonical pixels.
+    double shift = 0;
+    for (double k : {double(first), double(first) + double(matches.size()) - 1,
+                     (2.0 * first + double(matches.size()) - 1) / 2})
+        shift = std::max(shift, std::abs(moved.along(k) - line.along(k)) /
+                                    (line.pitch * line.scaleAt(k)) * kPitch);
+    qCDebug(lcZone) << "drift: shift" << shift << "pitch" << moved.pitch << "growth"
+                    << moved.growth;
+    if (shift < 0.75)
+        return false;
+    line = moved;
+    return true;
+}
+
 } // namespace
 
 LineRead readLine(Pages& pages, LineGeometry line, int length)
@@ -237,44 +317,20 @@ LineRead readLine(Pages& pages, LineGeometry line, int length)
     }
     const GlyphBank& bank = banks[bankIndex(font, sigma, weight)];
 
-    // Two passes: the second follows the drift of the glyphs against the
-    // pitch grid that the first one shows.
+    // Up to three passes: each follows the drift of the glyphs against the
+    // cell grid that the one before shows. The glyphs' places along the line
+    // are fitted with a pitch that changes evenly along it (a line seen at a
+    // slant) where enough cells match.
     std::vector<CellMatch> matches;
     Strip strip;
-    for (int pass = 0; pass < 2; ++pass) {
+    for (int pass = 0; pass < 3; ++pass) {
         strip = sampleStrip(pages, line, first, count, heightFactor);
         matches.clear();
         for (int c = 0; c < count; ++c)
             matches.push_back(matchCell(strip, c, bank, kShiftX, kShiftY));
-        if (pass == 1)
+        if (pass == 2 || !followDrift(line, matches, first))
             break;
-        double sk = 0, sd = 0, skk = 0, skd = 0;
-        int n = 0;
-        for (int c = 0; c < count; ++c) {
-            if (matches[size_t(c)].best < 0.5)
-                continue;
-            sk += c;
-            sd += matches[size_t(c)].dx;
-            skk += double(c) * c;
-            skd += double(c) * matches[size_t(c)].dx;
-            ++n;
-        }
-        const double d = n * skk - sk * sk;
-        if (n < 5 || std::abs(d) < 1e-9)
-            break;
-        const double slope = (n * skd - sk * sd) / d;
-        const double offset = (sd - slope * sk) / n;
-        // Canonical pixels to page pixels along the line.
-        const double scale = line.pitch / kPitch;
-        qCDebug(lcZone) << "drift: offset" << offset << "slope" << slope;
-        if (std::abs(slope * count) < 0.75 && std::abs(offset) < 0.75)
-            break;
-        // Cell c of the strip is cell first + c of the line; move the grid
-        // onto the glyphs.
-        line.origin += line.u * ((offset - slope * first) * scale);
-        line.pitch *= 1 + slope / kPitch;
     }
-
     // Of the cells looked at, the `length` in a row that match best.
     int start = 0;
     double bestSum = -1;
@@ -287,10 +343,10 @@ LineRead readLine(Pages& pages, LineGeometry line, int length)
             start = s0;
         }
     }
-    qCDebug(lcZone) << "line: cells" << line.cells << "pitch" << line.pitch << "height"
-                    << line.height << "font" << font << "blur" << bank.sigma << "weight"
-                    << bank.weight << "height factor" << heightFactor << "start" << first + start
-                    << "mean" << bestSum / length;
+    qCDebug(lcZone) << "line: cells" << line.cells << "pitch" << line.pitch << "growth"
+                    << line.growth << "height" << line.height << "font" << font << "blur"
+                    << bank.sigma << "weight" << bank.weight << "height factor" << heightFactor
+                    << "start" << first + start << "mean" << bestSum / length;
     LineRead r;
     for (int c = start; c < start + length; ++c) {
         r.cells.push_back(matches[size_t(c)].scores);
@@ -302,8 +358,11 @@ LineRead readLine(Pages& pages, LineGeometry line, int length)
     r.stripCell = start;
     r.mean = bestSum / length;
     r.geometry = line;
-    r.geometry.origin = line.origin + line.u * (line.pitch * (first + start));
-    r.geometry.height = line.height * heightFactor;
+    const double startScale = line.scaleAt(first + start);
+    r.geometry.origin = line.origin + line.u * line.along(first + start);
+    r.geometry.pitch = line.pitch * startScale;
+    r.geometry.growth = line.growth / startScale;
+    r.geometry.height = line.height * heightFactor * startScale;
     r.geometry.cells = length;
     return r;
 }

@@ -37,24 +37,35 @@ constexpr double kFarSlant = 20 * M_PI / 180;
 // than 0.03 in about one of a hundred, nearly all of them below 100 dpi.
 constexpr float kNarrowLead = 0.03f;
 
-// A check digit that fits vouches for every cell it covers and for itself.
-void vouchByCheckDigits(ZoneReading& reading)
+// A check digit that fits vouches for every cell it covers and for itself,
+// but not against a rival of the same check value modulo ten (G and Q, A and
+// K and U, ...): swapping those leaves every check digit fitting, so such a
+// cell keeps its doubt in `blind`. A zone failing two check digits or more
+// was cut or read out of step: every cell of it is in doubt.
+void vouchByCheckDigits(ZoneReading& reading, const std::vector<std::vector<bool>>& blind)
 {
     const QStringList texts = reading.texts();
     if (zoneFormatOf(texts) == ZoneFormat::Unknown)
         return;
+    int failing = 0;
     for (const CheckedField& f : checkedFields(texts)) {
-        if (!checkPasses(f, texts))
+        if (!checkPasses(f, texts)) {
+            ++failing;
             continue;
+        }
         auto clear = [&](int line, int from, int count) {
             std::vector<bool>& d = reading.lines[size_t(line)].doubtful;
+            const std::vector<bool>& b = blind[size_t(line)];
             for (int p = from; p < from + count && p < int(d.size()); ++p)
-                d[size_t(p)] = false;
+                d[size_t(p)] = p < int(b.size()) && b[size_t(p)];
         };
         for (const ZoneSpan& s : f.spans)
             clear(s.line, s.start, s.length);
         clear(f.checkLine, f.checkPos, 1);
     }
+    if (failing >= 2)
+        for (ZoneLine& line : reading.lines)
+            line.doubtful.assign(line.doubtful.size(), true);
 }
 
 int rotationOf(QPointF u)
@@ -68,8 +79,11 @@ int rotationOf(QPointF u)
 
 // The cells whose chosen symbol leads its best rival by less than
 // kNarrowLead (or trails it, where a check digit chose a confusable
-// runner-up); a cell without a zone character is one of them.
-std::vector<bool> narrowLeads(const std::vector<CellScores>& cells, const QString& text)
+// runner-up); a cell without a zone character is one of them. With
+// `sameCheckValue` only rivals whose check value equals the chosen one's
+// modulo ten count.
+std::vector<bool> narrowLeads(const std::vector<CellScores>& cells, const QString& text,
+                              bool sameCheckValue = false)
 {
     std::vector<bool> out(cells.size(), true);
     for (size_t p = 0; p < cells.size() && qsizetype(p) < text.size(); ++p) {
@@ -78,7 +92,7 @@ std::vector<bool> narrowLeads(const std::vector<CellScores>& cells, const QStrin
             continue;
         float rival = -1.0f;
         for (int k = 0; k < kZoneSymbols; ++k)
-            if (k != chosen)
+            if (k != chosen && (!sameCheckValue || (k % 36) % 10 == (chosen % 36) % 10))
                 rival = std::max(rival, cells[p].score[k]);
         out[p] = cells[p].score[chosen] - rival < kNarrowLead;
     }
@@ -156,19 +170,22 @@ void readCandidates(Pages& pages, const std::vector<ZoneCandidate>& candidates, 
                                    .arg(cells[l][p].score[order[size_t(k)]], 0, 'f', 3);
                     qCDebug(lcZone) << "cell" << l << p << top;
                 }
+        std::vector<std::vector<bool>> blind;
         for (size_t i = 0; i < reads.size(); ++i) {
             const LineGeometry& g = reads[i].geometry;
             ZoneLine line;
             line.text = texts.value(int(i));
             line.cellScores = reads[i].best;
             line.doubtful = narrowLeads(reads[i].cells, line.text);
-            const QPointF left = g.origin - g.u * (g.pitch / 2);
-            const QPointF right = g.origin + g.u * (g.pitch * (length - 0.5));
-            line.corners = {left - g.v * g.height, right - g.v * g.height, right, left};
-            reading.pitch += g.pitch / double(reads.size());
+            blind.push_back(narrowLeads(reads[i].cells, line.text, true));
+            const QPointF left = g.origin + g.u * g.along(-0.5);
+            const QPointF right = g.origin + g.u * g.along(length - 0.5);
+            line.corners = {left - g.v * (g.height * g.scaleAt(-0.5)),
+                            right - g.v * (g.height * g.scaleAt(length - 0.5)), right, left};
+            reading.pitch += g.along(length - 1) / (length - 1) / double(reads.size());
             reading.lines.push_back(line);
         }
-        vouchByCheckDigits(reading);
+        vouchByCheckDigits(reading, blind);
         if (!best || reading.meanScore > best->meanScore)
             best = reading;
         if (best->meanScore > kGoodZone)

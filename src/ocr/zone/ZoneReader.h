@@ -26,7 +26,9 @@ struct ZoneLine {
     // Correlation of each cell with the glyph chosen for it (1 = perfect).
     std::vector<float> cellScores;
     // Cells a clerk should look at: the glyph matched weakly or nearly as
-    // well as another one, and no fitting check digit vouches for the cell.
+    // well as another one, and no fitting check digit vouches for the cell
+    // (none can against a rival of the same check value, G against Q); all
+    // cells of a zone that fails two check digits or more.
     std::vector<bool> doubtful;
 };
 
@@ -47,9 +49,9 @@ struct ZoneReading {
 // with it, lines running the way it says are looked for first (across the
 // page for 0 and 180, down it for 90 and 270) and the other way only when
 // none reads well, and it settles a zone that reads about as well both ways
-// round. The zone's own `rotation` says which way up the page stands. No value when no zone is found, when
-// the OCR-B font is missing, or when the cells match the glyphs too poorly
-// for the lines to be trusted.
+// round. The zone's own `rotation` says which way up the page stands. No value when no zone is
+// found, when the OCR-B font is missing, or when the cells match the glyphs too poorly for the
+// lines to be trusted.
 std::optional<ZoneReading> readZone(const QImage& image, int rotationHint = -1);
 
 } // namespace vesikon
