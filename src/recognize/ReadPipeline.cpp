@@ -1,6 +1,7 @@
 #include "ReadPipeline.h"
 
 #include "Expiry.h"
+#include "ZoneDocument.h"
 #include "acquire/Archive.h"
 #include "acquire/ImageOps.h"
 #include "app/Errors.h"
@@ -9,6 +10,7 @@
 #include "app/Reading.h"
 #include "app/Settings.h"
 #include "ocr/Ocr.h"
+#include "ocr/WordReading.h"
 #include "ocr/zone/ZonePhrases.h"
 
 #include <QDateTime>
@@ -21,28 +23,59 @@
 namespace vesikon {
 namespace {
 
-// The program's engine with the zone reader behind it: the lines of a
-// machine-readable zone are read again by glyph matching and put into the
+// The program's engine with the zone reader before and behind it. Before:
+// a page whose zone reads without a flaw is a zone document, whose kind and
+// fields all come from the zone, so the engine's pass over the page (most of
+// a read's time) is left out; a zone with any doubt is read as before, with
+// the engine's finding of how the page lies. Behind: the lines of a zone the look
+// before did not settle are read again by glyph matching and put into the
 // phrase list in place of what the engine made of them, before the listing
 // is written and any reader sees them.
 class EngineOcr final : public SideOcr {
 public:
+    std::optional<int> readZoneSide(const QImage& grey, SWords& phrases, QString& listing) override
+    {
+        zone_.reset();
+        // As the page lies: a scanner lays most pages upright, and a page
+        // lying otherwise is searched across quickly here and thoroughly
+        // behind the engine, which tells how it lies.
+        noZoneUpright_ = false;
+        std::optional<ZoneReading> zone = readZone(grey, 0);
+        if (!zone || !isFlawlessZone(*zone)) {
+            noZoneUpright_ = !zone;
+            return std::nullopt;
+        }
+        SWords lines;
+        placeZonePhrases(*zone, grey.size(), zone->rotation, programState().scanResolution,
+                         lines);
+        phrases.insert(phrases.end(), lines.begin(), lines.end());
+        listing = phraseListing(phrases);
+        zone_ = std::move(zone);
+        return rotationCodeForClockwiseTurn(zone_->rotation);
+    }
+
     int read(const QString& imagePath, SWords& phrases, QString& listing) override
     {
         zone_.reset();
         // Installed at every read: whoever else set the hook (a benchmark)
         // does not take the zone pass away from the program.
         setPhrasePostProcessor([this](const OcrPageView& page, SWords& merged) {
-            if (!page.image.isNull())
-                zone_ = correctZonePhrases(page.image, 0, page.resolution, merged);
+            // The page the engine left as it lay was searched before it.
+            if (page.image.isNull() || (noZoneUpright_ && page.rotationCode == kRotateNone))
+                return;
+            zone_ = correctZonePhrases(page.image, 0, page.resolution, merged);
         });
-        return OcrImageFile(imagePath, phrases, listing);
+        const int rotation = OcrImageFile(imagePath, phrases, listing);
+        noZoneUpright_ = false;
+        return rotation;
     }
 
     const ZoneReading* zone() const override { return zone_ ? &*zone_ : nullptr; }
 
 private:
     std::optional<ZoneReading> zone_;
+    // The look before the engine found no zone on the page as it lay.
+    bool noZoneUpright_ = false;
 };
 
 // The elapsed time written as a time of day, as the status line shows it
@@ -136,20 +169,24 @@ ReadReport ReadPipeline::ImageOCRFillForm(SideSource source)
 
 QString ReadPipeline::readWords(const QImage& grey, ReadReport& report)
 {
-    // The working file is this read's own: another read running at the same
-    // time, here or in another program on the same folder, cannot put its
-    // image under our OCR. It goes as soon as the OCR has read it.
+    // The working file the engine reads is this read's own: another read
+    // running at the same time, here or in another program on the same
+    // folder, cannot put its image under our OCR. It goes as soon as the OCR
+    // has read it.
     const bool asJpeg = isOn(AyarOku(keys::TararkenJpeg));
-    std::optional<WorkingImageFile> workingFile;
-    views_.runLong([&] { workingFile.emplace(grey, asJpeg); });
 
     const QDateTime start = QDateTime::currentDateTime();
     StatuYaz(QStringLiteral("Karekterler Okunuyor (OCR) ...") + dateTimeText(start));
     QElapsedTimer ocrTimer;
     ocrTimer.start();
     views_.runLong([&] {
-        report.rotation = ocr_.read(workingFile->path(), report.phrases, report.listing);
-        workingFile.reset();
+        if (const std::optional<int> rotation =
+                ocr_.readZoneSide(grey, report.phrases, report.listing)) {
+            report.rotation = *rotation;
+            return;
+        }
+        WorkingImageFile workingFile(grey, asJpeg);
+        report.rotation = ocr_.read(workingFile.path(), report.phrases, report.listing);
     });
     const qint64 ocrMilliseconds = ocrTimer.elapsed();
     report.ocrSeconds = double(ocrMilliseconds) / 1000.0;

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace vesikon {
 
@@ -54,9 +55,19 @@ void applySideOutcome(ReadViews& views, const SideOutcome& outcome, const QImage
 class SideOcr {
 public:
     virtual ~SideOcr() = default;
+    // A look at the page before the engine's pass: when a machine-readable
+    // zone that reads without a flaw decides the side, its lines are
+    // appended as the side's phrases, `listing` lists them, and the rotation
+    // code is returned; the engine then need not read the page (read() is not
+    // called). Nothing is changed when the look decides nothing.
+    virtual std::optional<int> readZoneSide(const QImage& /*grey*/, SWords& /*phrases*/,
+                                            QString& /*listing*/)
+    {
+        return std::nullopt;
+    }
     virtual int read(const QString& imagePath, SWords& phrases, QString& listing) = 0;
     // The machine-readable zone the last read found by glyph matching, if
-    // any, in the upright frame of its phrases.
+    // any (its lines' corners in pixels of the page it was read on).
     virtual const ZoneReading* zone() const { return nullptr; }
 };
 

@@ -127,6 +127,21 @@ bool isRecognisedZone(const QStringList& lines)
     return false;
 }
 
+bool isFlawlessZone(const ZoneReading& zone)
+{
+    const QStringList lines = zone.texts();
+    if (!isRecognisedZone(lines) || !failingZoneFields(lines).empty())
+        return false;
+    for (const QString& line : lines)
+        for (QChar c : line)
+            if (zoneSymbolIndex(c) < 0)
+                return false;
+    for (const ZoneLine& line : zone.lines)
+        if (std::find(line.doubtful.begin(), line.doubtful.end(), true) != line.doubtful.end())
+            return false;
+    return true;
+}
+
 QStringList zoneLinesAmong(const SWords& phrases)
 {
     for (size_t i = 0; i < phrases.size(); ++i)

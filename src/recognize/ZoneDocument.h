@@ -28,6 +28,12 @@ namespace vesikon {
 // taken for a zone.
 bool isRecognisedZone(const QStringList& lines);
 
+// Whether a zone read by glyph matching settles its side with nothing left
+// for the clerk to look at: recognised, every check digit fitting, zone
+// characters only and no cell in doubt. Such a zone gives the kind and every
+// field of its document whatever else the page holds.
+bool isFlawlessZone(const ZoneReading& zone);
+
 // The first two or three phrases in a row that, without their spaces, make
 // a recognised zone; empty when there are none.
 QStringList zoneLinesAmong(const SWords& phrases);

@@ -27,6 +27,7 @@
 #include "app/WorkerThread.h"
 #include "app/Support.h"
 #include "ocr/EngineHost.h"
+#include "ocr/zone/ZoneReader.h"
 #include "recognize/FieldChecks.h"
 #include "recognize/ReadPipeline.h"
 #include "recognize/TemplateScorer.h"
@@ -37,6 +38,7 @@
 #include "transfer/TargetFormSend.h"
 
 #include <QApplication>
+#include <QThreadPool>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDate>
@@ -314,6 +316,15 @@ void MainWindow::runCreationSteps()
         // 3: the OCR engine; its failures are shown by the host and the
         // window goes on without one.
         ocrEngineHost().start();
+        // The zone reader's glyphs are drawn meanwhile, so that the first
+        // read does not wait for them (a read started before waits instead).
+        QThreadPool::globalInstance()->start([] {
+            try {
+                prepareZoneReader();
+            } catch (...) {
+                // The first read draws them again and reports what fails.
+            }
+        });
 
         state.workingFolder = programPath(QStringLiteral("temp/"));
         makePrivatePath(state.workingFolder);

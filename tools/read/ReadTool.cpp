@@ -9,6 +9,7 @@
 #include "app/Reading.h"
 #include "app/Settings.h"
 #include "ocr/EngineHost.h"
+#include "ocr/zone/ZoneReader.h"
 #include "ocr/Ocr.h"
 #include "recognize/FieldChecks.h"
 #include "recognize/ReadPipeline.h"
@@ -205,6 +206,8 @@ int runReadTool(int argc, char** argv)
         engine.start();
         if (engine.engine() == nullptr)
             return fail(kReadFailed, ocrNotAvailableMessage());
+        // Ready before the read is timed, as the program has it from its start.
+        prepareZoneReader();
 
         Reading reading;
         FieldChecks checks(reading);

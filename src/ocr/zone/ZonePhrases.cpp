@@ -82,8 +82,16 @@ std::optional<ZoneReading> correctZonePhrases(const QImage& image, int clockwise
                                               SWords& phrases)
 {
     std::optional<ZoneReading> zone = readZone(image, clockwiseTurn);
-    if (!zone || zone->lines.empty())
-        return zone;
+    if (zone)
+        placeZonePhrases(*zone, image.size(), clockwiseTurn, dpi, phrases);
+    return zone;
+}
+
+void placeZonePhrases(const ZoneReading& zone, QSize imageSize, int clockwiseTurn, double dpi,
+                      SWords& phrases)
+{
+    if (zone.lines.empty())
+        return;
     if (dpi <= 0)
         dpi = 150;
     // An image whose resolution is not what the program takes it for (a
@@ -91,22 +99,22 @@ std::optional<ZoneReading> correctZonePhrases(const QImage& image, int clockwise
     // far apart for the zone templates, whose offsets are in 150-dpi units of
     // the document. The zone's pitch gives the true resolution: the page's
     // phrases are brought to its units.
-    const double zoneDpi = zone->pitch * kZoneCharactersPerInch;
+    const double zoneDpi = zone.pitch * kZoneCharactersPerInch;
     if (zoneDpi > 0 && std::abs(dpi / zoneDpi - 1.0) >= 0.15) {
         rescale(phrases, dpi, zoneDpi);
         dpi = zoneDpi;
     }
-    const int w = image.width(), h = image.height();
+    const int w = imageSize.width(), h = imageSize.height();
 
     // The zone's area in the frame of the phrases, widened by half a line
     // above and below and a cell at either end, so that what the engine made
     // of the zone (cut, merged or spilling over) falls inside.
-    const ZoneLine& first = zone->lines.front();
-    const ZoneLine& last = zone->lines.back();
+    const ZoneLine& first = zone.lines.front();
+    const ZoneLine& last = zone.lines.back();
     const QPointF along =
         (first.corners[1] - first.corners[0]) / length(first.corners[1] - first.corners[0]);
     const QPointF across = first.corners[3] - first.corners[0];
-    const QPointF growAlong = along * zone->pitch;
+    const QPointF growAlong = along * zone.pitch;
     const QPointF growAcross = across / 2;
     const std::array<QPointF, 4> area = {
         first.corners[0] - growAlong - growAcross,
@@ -121,7 +129,7 @@ std::optional<ZoneReading> correctZonePhrases(const QImage& image, int clockwise
     }
 
     SWords lines;
-    for (const ZoneLine& line : zone->lines)
+    for (const ZoneLine& line : zone.lines)
         lines.push_back(zoneLinePhrase(line, w, h, clockwiseTurn, dpi));
 
     // The zone lines take the place of the first phrase that lay on the
@@ -148,7 +156,6 @@ std::optional<ZoneReading> correctZonePhrases(const QImage& image, int clockwise
     }
     kept.insert(kept.begin() + ptrdiff_t(*at), lines.begin(), lines.end());
     phrases = std::move(kept);
-    return zone;
 }
 
 } // namespace vesikon

@@ -29,6 +29,12 @@ namespace vesikon {
 std::optional<ZoneReading> correctZonePhrases(const QImage& image, int clockwiseTurn, double dpi,
                                               SWords& phrases);
 
+// The placing half of correctZonePhrases, for a zone read already: `zone`
+// was read on an image of `imageSize` pixels that `clockwiseTurn` brings to
+// the frame of `phrases`.
+void placeZonePhrases(const ZoneReading& zone, QSize imageSize, int clockwiseTurn, double dpi,
+                      SWords& phrases);
+
 // The box of one zone line in 150-dpi units of the frame `clockwiseTurn`
 // brings the image of `width` x `height` pixels to: the line's extent along
 // the page, and its glyph height around its middle (a slanted line keeps the

@@ -259,4 +259,9 @@ std::optional<ZoneReading> readZone(const QImage& image, int rotationHint)
     return best;
 }
 
+void prepareZoneReader()
+{
+    glyphBanks();
+}
+
 } // namespace vesikon

@@ -54,4 +54,9 @@ struct ZoneReading {
 // lines to be trusted.
 std::optional<ZoneReading> readZone(const QImage& image, int rotationHint = -1);
 
+// Draws what every read matches against (the zone glyphs at each size) once
+// for the process; later calls return at once, and a read started meanwhile
+// waits for the drawing. Safe from any thread.
+void prepareZoneReader();
+
 } // namespace vesikon
