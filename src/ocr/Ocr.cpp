@@ -25,7 +25,8 @@ void setPhrasePostProcessor(PhrasePostProcessor hook)
     postProcessor() = std::move(hook);
 }
 
-int OcrImageFile(OcrEngine* engine, const QString& imagePath, SWords& phrases, QString& listing)
+int OcrImageFile(OcrEngine* engine, const QString& imagePath, SWords& phrases, QString& listing,
+                 std::optional<int> knownRotation)
 {
     if (!engine)
         HataVer(ocrNotAvailableMessage());
@@ -33,8 +34,12 @@ int OcrImageFile(OcrEngine* engine, const QString& imagePath, SWords& phrases, Q
     // ends, whether the read succeeded or not.
     std::unique_ptr<OcrDocument> document = engine->createDocument(imagePath);
     int rotation = 0;
-    if (document->pageCount() > 0)
+    if (knownRotation) {
+        rotation = *knownRotation;
+        document->assumeOrientation(rotation);
+    } else if (document->pageCount() > 0) {
         rotation = document->detectOrientation(0).value_or(0);
+    }
     document->process();
 
     std::function<void(SWords&)> post;
@@ -50,9 +55,10 @@ int OcrImageFile(OcrEngine* engine, const QString& imagePath, SWords& phrases, Q
     return rotation;
 }
 
-int OcrImageFile(const QString& imagePath, SWords& phrases, QString& listing)
+int OcrImageFile(const QString& imagePath, SWords& phrases, QString& listing,
+                 std::optional<int> knownRotation)
 {
-    return OcrImageFile(ocrEngineHost().engine(), imagePath, phrases, listing);
+    return OcrImageFile(ocrEngineHost().engine(), imagePath, phrases, listing, knownRotation);
 }
 
 } // namespace vesikon

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace vesikon {
 
@@ -39,9 +40,14 @@ void setPhrasePostProcessor(PhrasePostProcessor postProcessor);
 // Throws EException with ocrNotAvailableMessage() when `engine` is null, and
 // the engine's error when a step fails; `phrases` and `listing` are then
 // left as they were.
-int OcrImageFile(OcrEngine* engine, const QString& imagePath, SWords& phrases, QString& listing);
+int OcrImageFile(OcrEngine* engine, const QString& imagePath, SWords& phrases, QString& listing,
+                 std::optional<int> knownRotation = std::nullopt);
 
-// The same with the program's engine (ocrEngineHost().engine()).
-int OcrImageFile(const QString& imagePath, SWords& phrases, QString& listing);
+// The same with the program's engine (ocrEngineHost().engine()). With
+// `knownRotation` (a rotation code found by other means, such as the page's
+// machine-readable zone) the page is read turned by it, without detecting
+// its orientation, and that code is returned.
+int OcrImageFile(const QString& imagePath, SWords& phrases, QString& listing,
+                 std::optional<int> knownRotation = std::nullopt);
 
 } // namespace vesikon

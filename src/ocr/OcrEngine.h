@@ -84,8 +84,12 @@ public:
     // The text orientation of `page` as a rotation code, detected before
     // processing; nullopt when the engine gives no result.
     virtual std::optional<int> detectOrientation(int page) = 0;
-    // Recognises the document. After an orientation was detected, the
-    // processed page is the page turned upright.
+    // Takes `rotationCode` for the first page's orientation, found by other
+    // means, in place of detecting it: the page is processed turned by it.
+    // Engines that cannot turn a page ignore it.
+    virtual void assumeOrientation(int /*rotationCode*/) {}
+    // Recognises the document. After an orientation was detected or
+    // assumed, the processed page is the page turned upright.
     virtual void process() = 0;
     // The recognised layout; empty before process().
     virtual const OcrLayout& layout() const = 0;

@@ -409,16 +409,27 @@ TesseractPass TesseractEngine::recognize(const QImage& grey, int dpi)
     return pass;
 }
 
+bool anotherTurnFits(double spent, double slowestPass)
+{
+    return spent + slowestPass <= kOrientationBudgetSeconds;
+}
+
 TesseractEngine::Orientation TesseractEngine::orient(const QImage& grey, int dpi)
 {
     std::vector<Orientation> passes;
     std::vector<std::pair<int, AxisScores>> scores;
+    double spent = 0;   // processor time of the passes beyond the first
+    double slowest = 0; // of any pass
     const auto read = [&](int turn) -> const AxisScores& {
         passes.push_back({turn, recognize(turnedClockwise(grey, turn), dpi)});
+        if (passes.size() > 1)
+            spent += passes.back().pass.cpuSeconds;
+        slowest = std::max(slowest, passes.back().pass.cpuSeconds);
         scores.emplace_back(turn, axisScores(passes.back().pass.words));
         qCDebug(lcTess) << "turned" << turn << "horizontal" << scores.back().second.horizontal
                         << "vertical" << scores.back().second.vertical << "sure"
-                        << scores.back().second.horizontalSure;
+                        << scores.back().second.horizontalSure << "seconds"
+                        << passes.back().pass.seconds << "cpu" << passes.back().pass.cpuSeconds;
         return scores.back().second;
     };
     const auto take = [&](int turn) {
@@ -435,13 +446,13 @@ TesseractEngine::Orientation TesseractEngine::orient(const QImage& grey, int dpi
     const std::optional<int> turn = uprightTurnFromScores(scores.back().second);
     if (turn == 0)
         return take(0);
-    if (turn) {
+    if (turn && anotherTurnFits(spent, slowest)) {
         const AxisScores& turned = read(*turn);
         if (turned.horizontal >= kMinOrientationEvidence && turned.horizontal > asItStands)
             return take(*turn);
     }
     for (int other : {180, 90, 270})
-        if (other != turn)
+        if (other != turn && anotherTurnFits(spent, slowest))
             read(other);
     return take(bestUprightTurn(scores));
 }
@@ -464,6 +475,12 @@ public:
         turn_ = o.clockwiseTurn;
         pass_ = std::move(o.pass);
         return rotationCodeForClockwiseTurn(turn_);
+    }
+
+    void assumeOrientation(int rotationCode) override
+    {
+        turn_ = clockwiseTurnOfRotationCode(rotationCode);
+        pass_.reset();
     }
 
     void process() override

@@ -19,6 +19,7 @@
 #include <QTime>
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace vesikon {
 namespace {
@@ -26,8 +27,8 @@ namespace {
 // The program's engine with the zone reader before and behind it. Before:
 // a page whose zone reads without a flaw is a zone document, whose kind and
 // fields all come from the zone, so the engine's pass over the page (most of
-// a read's time) is left out; a zone with any doubt is read as before, with
-// the engine's finding of how the page lies. Behind: the lines of a zone the look
+// a read's time) is left out; a page whose zone is in doubt is read by the
+// engine turned as its zone says. Behind: the lines of a zone the look
 // before did not settle are read again by glyph matching and put into the
 // phrase list in place of what the engine made of them, before the listing
 // is written and any reader sees them.
@@ -36,46 +37,63 @@ public:
     std::optional<int> readZoneSide(const QImage& grey, SWords& phrases, QString& listing) override
     {
         zone_.reset();
-        // As the page lies: a scanner lays most pages upright, and a page
-        // lying otherwise is searched across quickly here and thoroughly
-        // behind the engine, which tells how it lies.
-        noZoneUpright_ = false;
+        look_ = ZoneLook{};
+        // Rows across the page as it lies (upright or upside down) are
+        // searched thoroughly, rows down it quickly: a scanner lays most
+        // pages upright, and a page lying a quarter turned is searched
+        // thoroughly behind the engine, once it stands upright.
         std::optional<ZoneReading> zone = readZone(grey, 0);
-        if (!zone || !isFlawlessZone(*zone)) {
-            noZoneUpright_ = !zone;
+        if (!zone) {
+            look_->noZone = true;
             return std::nullopt;
         }
+        const int rotation = rotationCodeForClockwiseTurn(zone->rotation);
+        if (!isFlawlessZone(*zone)) {
+            // A zone document all the same: its zone tells how the page lies
+            // better than the engine's reading of a page it reads poorly.
+            if (isRecognisedZone(zone->texts()))
+                look_->rotation = rotation;
+            return std::nullopt;
+        }
+        look_.reset();
         SWords lines;
-        placeZonePhrases(*zone, grey.size(), zone->rotation, programState().scanResolution,
-                         lines);
+        placeZonePhrases(*zone, grey.size(), zone->rotation, programState().scanResolution, lines);
         phrases.insert(phrases.end(), lines.begin(), lines.end());
         listing = phraseListing(phrases);
         zone_ = std::move(zone);
-        return rotationCodeForClockwiseTurn(zone_->rotation);
+        return rotation;
     }
 
     int read(const QString& imagePath, SWords& phrases, QString& listing) override
     {
         zone_.reset();
+        const ZoneLook look = std::exchange(look_, std::nullopt).value_or(ZoneLook{});
         // Installed at every read: whoever else set the hook (a benchmark)
         // does not take the zone pass away from the program.
-        setPhrasePostProcessor([this](const OcrPageView& page, SWords& merged) {
-            // The page the engine left as it lay was searched before it.
-            if (page.image.isNull() || (noZoneUpright_ && page.rotationCode == kRotateNone))
+        setPhrasePostProcessor([this, look](const OcrPageView& page, SWords& merged) {
+            // The look before the engine searched the page's rows thoroughly
+            // either way round: a page left as it lay or turned upside down
+            // has no zone to find here either.
+            const bool rowsSearched =
+                page.rotationCode == kRotateNone || page.rotationCode == kRotate180;
+            if (page.image.isNull() || (look.noZone && rowsSearched))
                 return;
             zone_ = correctZonePhrases(page.image, 0, page.resolution, merged);
         });
-        const int rotation = OcrImageFile(imagePath, phrases, listing);
-        noZoneUpright_ = false;
-        return rotation;
+        return OcrImageFile(imagePath, phrases, listing, look.rotation);
     }
 
     const ZoneReading* zone() const override { return zone_ ? &*zone_ : nullptr; }
 
 private:
+    // What the look before the engine found, for the engine's read of the
+    // same page that follows it.
+    struct ZoneLook {
+        bool noZone = false;         // no zone found on the page
+        std::optional<int> rotation; // the rotation code a zone document's zone gives
+    };
+    std::optional<ZoneLook> look_;
     std::optional<ZoneReading> zone_;
-    // The look before the engine found no zone on the page as it lay.
-    bool noZoneUpright_ = false;
 };
 
 // The elapsed time written as a time of day, as the status line shows it
@@ -201,8 +219,8 @@ SideJoin ReadPipeline::joinSide(DocumentKind kind, SideSource source)
     // A side read again belongs to the reading it was taken from.
     if (source == SideSource::ShownImage)
         return SideJoin::AsRead;
-    const SideJoin join = JoinOfReadSide(kind, ShownEntry::of(reading_),
-                                         isOn(AyarOku(keys::OnyuzIseOnceTemizle)));
+    const SideJoin join =
+        JoinOfReadSide(kind, ShownEntry::of(reading_), isOn(AyarOku(keys::OnyuzIseOnceTemizle)));
     if (join != SideJoin::Ask)
         return join;
     return Resolved(join, SoruSor(kAddToShownQuestion.toString()));
@@ -223,11 +241,10 @@ void ReadPipeline::fillReading(ReadReport& report, SideSource source, const QIma
     const bool frontTab = kind == DocumentKind::Unknown
                               ? UnknownSideToFront(report.join, before, views_.frontTabActive())
                               : views_.frontTabActive();
-    SideOutcome outcome =
-        ReadByKind(kind,
-                   {report.phrases, report.archiveName, reading_, ocr_.zone(),
-                    report.decision.zoneLines},
-                   frontTab);
+    SideOutcome outcome = ReadByKind(
+        kind,
+        {report.phrases, report.archiveName, reading_, ocr_.zone(), report.decision.zoneLines},
+        frontTab);
     // A side of unknown layout added to an entry does not take its document
     // type away; one that starts a new reading is shown where it went.
     if (kind == DocumentKind::Unknown && report.join == SideJoin::AddToShown &&
