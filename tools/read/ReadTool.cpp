@@ -9,8 +9,8 @@
 #include "app/Reading.h"
 #include "app/Settings.h"
 #include "ocr/EngineHost.h"
-#include "ocr/zone/ZoneReader.h"
 #include "ocr/Ocr.h"
+#include "ocr/zone/ZoneReader.h"
 #include "recognize/FieldChecks.h"
 #include "recognize/ReadPipeline.h"
 #include "register/Register.h"
@@ -24,7 +24,9 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <optional>
 
@@ -62,7 +64,16 @@ void readStartupSettings(std::optional<double> resolution)
     state.archiveFolder = prepareArchiveFolder();
 }
 
-QJsonObject toJson(const Reading& reading, const ReadReport& report)
+// Processor time of the whole process so far, in seconds: the read's own
+// cost whatever else the machine runs meanwhile.
+double processCpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+QJsonObject toJson(const Reading& reading, const ReadReport& report, double cpuSeconds)
 {
     QJsonObject fields;
     QJsonArray marked;
@@ -85,6 +96,7 @@ QJsonObject toJson(const Reading& reading, const ReadReport& report)
         {QStringLiteral("phrases"), phrases},
         {QStringLiteral("ocr_seconds"), report.ocrSeconds},
         {QStringLiteral("total_seconds"), report.totalSeconds},
+        {QStringLiteral("cpu_seconds"), std::round(cpuSeconds * 1000) / 1000},
     };
 }
 
@@ -219,7 +231,9 @@ int runReadTool(int argc, char** argv)
             registerSaver = std::make_unique<RegisterSaver>(reading);
         ReadPipeline pipeline(reading, views,
                               registerSaver ? static_cast<ReadingSaver&>(*registerSaver) : noSaver);
+        const double cpuStart = processCpuSeconds();
         const ReadReport report = pipeline.ImageOCRFillForm();
+        const double cpuSeconds = processCpuSeconds() - cpuStart;
         engine.release();
         // A blank page is not a reading: a script that stores guests must
         // not take it for one.
@@ -227,7 +241,7 @@ int runReadTool(int argc, char** argv)
             return fail(kReadNothing, kNothingReadStatus.toString());
 
         if (parser.isSet(jsonOption)) {
-            out() << QJsonDocument(toJson(reading, report)).toJson(QJsonDocument::Compact) << "\n";
+            out() << QJsonDocument(toJson(reading, report, cpuSeconds)).toJson(QJsonDocument::Compact) << "\n";
             out().flush();
         } else {
             printReadable(reading, report);
