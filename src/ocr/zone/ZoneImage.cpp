@@ -114,16 +114,23 @@ std::vector<std::uint8_t> inkMask(const Grey& g, int window)
     const int tile = std::max(4, window / 2);
     const int tw = (g.w + tile - 1) / tile;
     const int th = (g.h + tile - 1) / tile;
-    std::vector<double> sum(size_t(tw) * size_t(th)), sumSq(sum.size());
+    // Whole-number sums: exact whatever the order they are taken in.
+    std::vector<std::uint64_t> sum(size_t(tw) * size_t(th)), sumSq(sum.size());
     std::vector<int> count(sum.size());
     for (int y = 0; y < g.h; ++y) {
         const std::uint8_t* row = g.row(y);
         const size_t base = size_t(y / tile) * size_t(tw);
-        for (int x = 0; x < g.w; ++x) {
-            const double v = row[x];
-            sum[base + size_t(x / tile)] += v;
-            sumSq[base + size_t(x / tile)] += v * v;
-            ++count[base + size_t(x / tile)];
+        for (int tx = 0; tx < tw; ++tx) {
+            const int x0 = tx * tile, x1 = std::min(g.w, x0 + tile);
+            std::uint64_t s = 0, sq = 0;
+            for (int x = x0; x < x1; ++x) {
+                const std::uint32_t v = row[x];
+                s += v;
+                sq += v * v;
+            }
+            sum[base + size_t(tx)] += s;
+            sumSq[base + size_t(tx)] += sq;
+            count[base + size_t(tx)] += x1 - x0;
         }
     }
     // Each tile's statistics over itself and its eight neighbours: a window
@@ -139,8 +146,8 @@ std::vector<std::uint8_t> inkMask(const Grey& g, int window)
                     if (x < 0 || y < 0 || x >= tw || y >= th)
                         continue;
                     const size_t i = size_t(y) * size_t(tw) + size_t(x);
-                    s += sum[i];
-                    sq += sumSq[i];
+                    s += double(sum[i]);
+                    sq += double(sumSq[i]);
                     n += count[i];
                 }
             const double m = s / n;
@@ -148,28 +155,50 @@ std::vector<std::uint8_t> inkMask(const Grey& g, int window)
             mean[i] = float(m);
             spread[i] = float(std::sqrt(std::max(0.0, sq / n - m * m)));
         }
+
+    // Where each column falls between the centres of the tile columns left
+    // and right of it.
+    std::vector<int> left(size_t(g.w)), right(size_t(g.w));
+    std::vector<float> toRight(size_t(g.w));
+    for (int x = 0; x < g.w; ++x) {
+        const float fx = std::clamp((x + 0.5f) / tile - 0.5f, 0.0f, float(tw - 1));
+        left[size_t(x)] = std::min(int(fx), tw - 1);
+        right[size_t(x)] = std::min(left[size_t(x)] + 1, tw - 1);
+        toRight[size_t(x)] = fx - left[size_t(x)];
+    }
+    // The statistics blended along the tile rows above and below a row,
+    // column by column; the same for every row between the same two.
+    std::vector<float> meanTop(size_t(g.w)), meanBottom(size_t(g.w));
+    std::vector<float> spreadTop(size_t(g.w)), spreadBottom(size_t(g.w));
+    const auto alongRow = [&](const std::vector<float>& v, int ty, std::vector<float>& out) {
+        for (size_t x = 0; x < out.size(); ++x) {
+            const float wx = toRight[x];
+            out[x] = v[size_t(ty * tw + left[x])] * (1 - wx) + v[size_t(ty * tw + right[x])] * wx;
+        }
+    };
+
     std::vector<std::uint8_t> mask(size_t(g.w) * size_t(g.h));
     constexpr float k = 0.25f;
     constexpr float R = 128.0f;
+    int blendedFor = -1;
     for (int y = 0; y < g.h; ++y) {
         // Between the centres of the tile rows above and below.
         const float fy = std::clamp((y + 0.5f) / tile - 0.5f, 0.0f, float(th - 1));
         const int y0 = std::min(int(fy), th - 1), y1 = std::min(y0 + 1, th - 1);
         const float wy = fy - y0;
+        if (y0 != blendedFor) {
+            alongRow(mean, y0, meanTop);
+            alongRow(mean, y1, meanBottom);
+            alongRow(spread, y0, spreadTop);
+            alongRow(spread, y1, spreadBottom);
+            blendedFor = y0;
+        }
         const std::uint8_t* row = g.row(y);
         std::uint8_t* out = &mask[size_t(y) * size_t(g.w)];
-        for (int x = 0; x < g.w; ++x) {
-            const float fx = std::clamp((x + 0.5f) / tile - 0.5f, 0.0f, float(tw - 1));
-            const int x0 = std::min(int(fx), tw - 1), x1 = std::min(x0 + 1, tw - 1);
-            const float wx = fx - x0;
-            auto blend = [&](const std::vector<float>& v) {
-                const float top = v[size_t(y0 * tw + x0)] * (1 - wx) + v[size_t(y0 * tw + x1)] * wx;
-                const float bottom =
-                    v[size_t(y1 * tw + x0)] * (1 - wx) + v[size_t(y1 * tw + x1)] * wx;
-                return top * (1 - wy) + bottom * wy;
-            };
-            const float m = blend(mean);
-            const float t = m * (1 + k * (blend(spread) / R - 1));
+        for (size_t x = 0; x < size_t(g.w); ++x) {
+            const float m = meanTop[x] * (1 - wy) + meanBottom[x] * wy;
+            const float sd = spreadTop[x] * (1 - wy) + spreadBottom[x] * wy;
+            const float t = m * (1 + k * (sd / R - 1));
             // Flat paper with a little noise stays paper.
             out[x] = row[x] < t && row[x] < m - 12 ? 1 : 0;
         }
