@@ -409,22 +409,12 @@ TesseractPass TesseractEngine::recognize(const QImage& grey, int dpi)
     return pass;
 }
 
-bool anotherTurnFits(double spent, double slowestPass)
-{
-    return spent + slowestPass <= kOrientationBudgetSeconds;
-}
-
 TesseractEngine::Orientation TesseractEngine::orient(const QImage& grey, int dpi)
 {
     std::vector<Orientation> passes;
     std::vector<std::pair<int, AxisScores>> scores;
-    double spent = 0;   // processor time of the passes beyond the first
-    double slowest = 0; // of any pass
     const auto read = [&](int turn) -> const AxisScores& {
         passes.push_back({turn, recognize(turnedClockwise(grey, turn), dpi)});
-        if (passes.size() > 1)
-            spent += passes.back().pass.cpuSeconds;
-        slowest = std::max(slowest, passes.back().pass.cpuSeconds);
         scores.emplace_back(turn, axisScores(passes.back().pass.words));
         qCDebug(lcTess) << "turned" << turn << "horizontal" << scores.back().second.horizontal
                         << "vertical" << scores.back().second.vertical << "sure"
@@ -446,13 +436,13 @@ TesseractEngine::Orientation TesseractEngine::orient(const QImage& grey, int dpi
     const std::optional<int> turn = uprightTurnFromScores(scores.back().second);
     if (turn == 0)
         return take(0);
-    if (turn && anotherTurnFits(spent, slowest)) {
+    if (turn) {
         const AxisScores& turned = read(*turn);
         if (turned.horizontal >= kMinOrientationEvidence && turned.horizontal > asItStands)
             return take(*turn);
     }
     for (int other : {180, 90, 270})
-        if (other != turn && anotherTurnFits(spent, slowest))
+        if (other != turn)
             read(other);
     return take(bestUprightTurn(scores));
 }

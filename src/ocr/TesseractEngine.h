@@ -92,15 +92,6 @@ bool smallerThanADocument(QSize size, int dpi);
 // highest horizontal score, then no turn.
 int bestUprightTurn(const std::vector<std::pair<int, AxisScores>>& turns);
 
-// Processor time the passes over a page's other turns may take together: a
-// page that reads slowly and unsure (a thumbnail, noise) is not read four
-// times over when the turns it shows cannot settle how it lies.
-inline constexpr double kOrientationBudgetSeconds = 1.2;
-
-// Whether one more pass, taking as long as the slowest so far, fits the
-// orientation budget after `spent` seconds of passes beyond the first.
-bool anotherTurnFits(double spent, double slowestPass);
-
 // The engine object of a Tesseract library, reading pages in "tur+eng".
 //
 // Orientation: Tesseract's own detection ("osd") was measured on the sample
@@ -127,9 +118,7 @@ public:
     // when it is not upright, a second pass over the turned page must read
     // better. When the first pass shows too little text, or the second one
     // does not confirm it, the other turns are read as well and the best
-    // reading wins. An upright page costs one pass, a turned one two. Passes
-    // beyond the first stay within the orientation budget; a page whose
-    // first pass leaves no room for a second is taken as it stands. A
+    // reading wins. An upright page costs one pass, a turned one two. A
     // region smaller than a document is read as it stands.
     struct Orientation {
         int clockwiseTurn = 0;

@@ -92,21 +92,6 @@ TEST(Orientation, BestTurnPrefersSureEvidenceThenScoreThenNoTurn)
     EXPECT_EQ(bestUprightTurn({{90, {0, 0, 0}}, {0, {0, 0, 0}}, {180, {0, 0, 0}}}), 0);
 }
 
-TEST(Orientation, SlowPagesAreNotReadAtEveryTurn)
-{
-    // A card side read in 0.25 s: confirmed after a turn, and read at all
-    // four turns when unsure.
-    EXPECT_TRUE(anotherTurnFits(0.0, 0.25));
-    EXPECT_TRUE(anotherTurnFits(0.5, 0.25));
-    // A passport page read in 0.55 s: its turn is confirmed and, when
-    // unsure, a third turn read, but not the fourth.
-    EXPECT_TRUE(anotherTurnFits(0.0, 0.55));
-    EXPECT_TRUE(anotherTurnFits(0.55, 0.55));
-    EXPECT_FALSE(anotherTurnFits(1.1, 0.55));
-    // A noisy thumbnail whose pass took 1.3 s is taken as it stands.
-    EXPECT_FALSE(anotherTurnFits(0.0, 1.3));
-}
-
 TEST(Orientation, RegionsAreTooSmallToBeADocument)
 {
     EXPECT_TRUE(smallerThanADocument({400, 60}, 300)); // a name field
