@@ -26,13 +26,15 @@ void setPhrasePostProcessor(PhrasePostProcessor hook)
 }
 
 int OcrImageFile(OcrEngine* engine, const QString& imagePath, SWords& phrases, QString& listing,
-                 std::optional<int> knownRotation)
+                 std::optional<int> knownRotation, bool binariseLocally)
 {
     if (!engine)
         HataVer(ocrNotAvailableMessage());
     // The document (and every engine object it took) goes when this scope
     // ends, whether the read succeeded or not.
     std::unique_ptr<OcrDocument> document = engine->createDocument(imagePath);
+    if (binariseLocally)
+        document->binariseLocally();
     int rotation = 0;
     if (knownRotation) {
         rotation = *knownRotation;
@@ -56,9 +58,10 @@ int OcrImageFile(OcrEngine* engine, const QString& imagePath, SWords& phrases, Q
 }
 
 int OcrImageFile(const QString& imagePath, SWords& phrases, QString& listing,
-                 std::optional<int> knownRotation)
+                 std::optional<int> knownRotation, bool binariseLocally)
 {
-    return OcrImageFile(ocrEngineHost().engine(), imagePath, phrases, listing, knownRotation);
+    return OcrImageFile(ocrEngineHost().engine(), imagePath, phrases, listing, knownRotation,
+                        binariseLocally);
 }
 
 } // namespace vesikon

@@ -40,14 +40,18 @@ void setPhrasePostProcessor(PhrasePostProcessor postProcessor);
 // Throws EException with ocrNotAvailableMessage() when `engine` is null, and
 // the engine's error when a step fails; `phrases` and `listing` are then
 // left as they were.
+//
+// With `binariseLocally` the page is read telling print from paper by each
+// neighbourhood's contrast (OcrDocument::binariseLocally); an engine that
+// cannot raises no error and reads as usual.
 int OcrImageFile(OcrEngine* engine, const QString& imagePath, SWords& phrases, QString& listing,
-                 std::optional<int> knownRotation = std::nullopt);
+                 std::optional<int> knownRotation = std::nullopt, bool binariseLocally = false);
 
 // The same with the program's engine (ocrEngineHost().engine()). With
 // `knownRotation` (a rotation code found by other means, such as the page's
 // machine-readable zone) the page is read turned by it, without detecting
 // its orientation, and that code is returned.
 int OcrImageFile(const QString& imagePath, SWords& phrases, QString& listing,
-                 std::optional<int> knownRotation = std::nullopt);
+                 std::optional<int> knownRotation = std::nullopt, bool binariseLocally = false);
 
 } // namespace vesikon

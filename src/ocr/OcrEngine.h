@@ -88,6 +88,13 @@ public:
     // means, in place of detecting it: the page is processed turned by it.
     // Engines that cannot turn a page ignore it.
     virtual void assumeOrientation(int /*rotationCode*/) {}
+    // Makes the passes that follow tell print from paper by the contrast of
+    // each neighbourhood instead of one threshold for the whole page: a
+    // grainy or unevenly lit page, which the one threshold turns into
+    // speckle with no text in it, reads this way. Called before the
+    // orientation is detected or assumed; false when the engine has no
+    // such way (the passes then read as before).
+    virtual bool binariseLocally() { return false; }
     // Recognises the document. After an orientation was detected or
     // assumed, the processed page is the page turned upright.
     virtual void process() = 0;

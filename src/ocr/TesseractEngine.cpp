@@ -371,7 +371,45 @@ bool TesseractEngine::hasParameterSets() const
     return sets_->recognition && sets_->pageAnalysis && sets_->processing;
 }
 
-TesseractPass TesseractEngine::recognize(const QImage& grey, int dpi)
+namespace {
+
+// Tesseract's thresholding method for a pass: 0 Otsu's over the whole page,
+// 2 Sauvola's over each neighbourhood. Set on the instance for one pass and
+// put back to what the tuning asked for (the default unless told) when the
+// pass ends, however it ends.
+class ThresholdingForPass {
+public:
+    ThresholdingForPass(const Api& api, TessBaseAPI* handle,
+                        TesseractEngine::Binarisation binarisation)
+        : api_(api), handle_(handle), local_(binarisation == TesseractEngine::Binarisation::Local)
+    {
+        // A Tesseract without the variable reads with its one threshold.
+        if (local_)
+            local_ = api_.TessBaseAPISetVariable(handle_, kVariable, "2");
+    }
+    ~ThresholdingForPass()
+    {
+        if (!local_)
+            return;
+        QByteArray value = "0";
+        for (const auto& [name, v] : tesseractTuning().variables)
+            if (name == kVariable)
+                value = v;
+        api_.TessBaseAPISetVariable(handle_, kVariable, value.constData());
+    }
+    ThresholdingForPass(const ThresholdingForPass&) = delete;
+    ThresholdingForPass& operator=(const ThresholdingForPass&) = delete;
+
+private:
+    static constexpr const char* kVariable = "thresholding_method";
+    const Api& api_;
+    TessBaseAPI* handle_;
+    bool local_;
+};
+
+} // namespace
+
+TesseractPass TesseractEngine::recognize(const QImage& grey, int dpi, Binarisation binarisation)
 {
     if (!sets_->recognition || !sets_->pageAnalysis)
         HataVer(QStringLiteral("OCR motoru yapılandırılmadı."));
@@ -392,6 +430,7 @@ TesseractPass TesseractEngine::recognize(const QImage& grey, int dpi)
         dpi = int(std::lround(dpi * scale));
     }
     ClearOnExit clear(api_, handle);
+    ThresholdingForPass thresholding(api_, handle, binarisation);
     api_.TessBaseAPISetImage(handle, page.constBits(), page.width(), page.height(), 1,
                              int(page.bytesPerLine()));
     api_.TessBaseAPISetSourceResolution(handle, sourceDpi(dpi));
@@ -409,12 +448,13 @@ TesseractPass TesseractEngine::recognize(const QImage& grey, int dpi)
     return pass;
 }
 
-TesseractEngine::Orientation TesseractEngine::orient(const QImage& grey, int dpi)
+TesseractEngine::Orientation TesseractEngine::orient(const QImage& grey, int dpi,
+                                                     Binarisation binarisation)
 {
     std::vector<Orientation> passes;
     std::vector<std::pair<int, AxisScores>> scores;
     const auto read = [&](int turn) -> const AxisScores& {
-        passes.push_back({turn, recognize(turnedClockwise(grey, turn), dpi)});
+        passes.push_back({turn, recognize(turnedClockwise(grey, turn), dpi, binarisation)});
         scores.emplace_back(turn, axisScores(passes.back().pass.words));
         qCDebug(lcTess) << "turned" << turn << "horizontal" << scores.back().second.horizontal
                         << "vertical" << scores.back().second.vertical << "sure"
@@ -430,7 +470,7 @@ TesseractEngine::Orientation TesseractEngine::orient(const QImage& grey, int dpi
     };
 
     if (smallerThanADocument(grey.size(), dpi))
-        return {0, recognize(grey, dpi)};
+        return {0, recognize(grey, dpi, binarisation)};
 
     const double asItStands = read(0).horizontal;
     const std::optional<int> turn = uprightTurnFromScores(scores.back().second);
@@ -461,7 +501,7 @@ public:
     {
         if (page != 0)
             return std::nullopt;
-        TesseractEngine::Orientation o = engine_.orient(grey_, dpi());
+        TesseractEngine::Orientation o = engine_.orient(grey_, dpi(), binarisation_);
         turn_ = o.clockwiseTurn;
         pass_ = std::move(o.pass);
         return rotationCodeForClockwiseTurn(turn_);
@@ -473,10 +513,17 @@ public:
         pass_.reset();
     }
 
+    bool binariseLocally() override
+    {
+        binarisation_ = TesseractEngine::Binarisation::Local;
+        pass_.reset();
+        return true;
+    }
+
     void process() override
     {
         if (!pass_)
-            pass_ = engine_.recognize(turnedClockwise(grey_, turn_), dpi());
+            pass_ = engine_.recognize(turnedClockwise(grey_, turn_), dpi(), binarisation_);
         layout_ = pass_->layout;
     }
 
@@ -493,6 +540,7 @@ private:
     TesseractEngine& engine_;
     QImage grey_;
     int turn_ = 0;
+    TesseractEngine::Binarisation binarisation_ = TesseractEngine::Binarisation::WholePage;
     std::optional<TesseractPass> pass_;
     OcrLayout layout_;
 };

@@ -110,8 +110,15 @@ public:
     bool hasParameterSets() const override;
     std::unique_ptr<OcrDocument> createDocument(const QString& imagePath) override;
 
+    // How a pass tells print from paper: one threshold for the whole page
+    // (Otsu's), or a threshold for each neighbourhood (Sauvola's), which
+    // reads a grainy or unevenly lit page the whole page's threshold turns
+    // into speckle.
+    enum class Binarisation { WholePage, Local };
+
     // One recognition of `grey` (8-bit) as it stands, at `dpi`.
-    TesseractPass recognize(const QImage& grey, int dpi);
+    TesseractPass recognize(const QImage& grey, int dpi,
+                            Binarisation binarisation = Binarisation::WholePage);
 
     // The clockwise turn that makes `grey` upright, and the pass over the
     // upright page. One pass over the page as it stands tells how it lies;
@@ -124,7 +131,8 @@ public:
         int clockwiseTurn = 0;
         TesseractPass pass;
     };
-    Orientation orient(const QImage& grey, int dpi);
+    Orientation orient(const QImage& grey, int dpi,
+                       Binarisation binarisation = Binarisation::WholePage);
 
 private:
     struct Sets;

@@ -1,6 +1,7 @@
 #include "ReadPipeline.h"
 
 #include "Expiry.h"
+#include "TurkishIdCard.h"
 #include "ZoneDocument.h"
 #include "acquire/Archive.h"
 #include "acquire/ImageOps.h"
@@ -81,6 +82,23 @@ public:
             zone_ = correctZonePhrases(page.image, 0, page.resolution, merged);
         });
         return OcrImageFile(imagePath, phrases, listing, look.rotation);
+    }
+
+    std::optional<int> readBinarisedLocally(const QString& imagePath, std::optional<int> rotation,
+                                            SWords& phrases, QString& listing) override
+    {
+        // The phrase hook read() installed stays, with what the look before
+        // the engine found; the zone of the first read is put back when the
+        // second finds one.
+        std::optional<ZoneReading> first = std::move(zone_);
+        zone_.reset();
+        const int code = OcrImageFile(imagePath, phrases, listing, rotation, true);
+        if (zone_) {
+            zone_ = std::move(first);
+            return std::nullopt;
+        }
+        zone_ = std::move(first);
+        return code;
     }
 
     const ZoneReading* zone() const override { return zone_ ? &*zone_ : nullptr; }
@@ -205,6 +223,7 @@ QString ReadPipeline::readWords(const QImage& grey, ReadReport& report)
         }
         WorkingImageFile workingFile(grey, asJpeg);
         report.rotation = ocr_.read(workingFile.path(), report.phrases, report.listing);
+        lookAgainLocally(workingFile.path(), report);
     });
     const qint64 ocrMilliseconds = ocrTimer.elapsed();
     report.ocrSeconds = double(ocrMilliseconds) / 1000.0;
@@ -212,6 +231,31 @@ QString ReadPipeline::readWords(const QImage& grey, ReadReport& report)
     const QString elapsed = elapsedText(ocrMilliseconds);
     StatuYaz(QStringLiteral("Okuma Tamamlandı ...") + elapsed);
     return elapsed;
+}
+
+void ReadPipeline::lookAgainLocally(const QString& imagePath, ReadReport& report)
+{
+    if (ocr_.zone())
+        return;
+    const KindDecision first = DecideKind(report.phrases, report.listing, templates(), nullptr);
+    if (!WantsSecondLook(first, report.phrases))
+        return;
+    // A front read in part stood the right way up; a page read as nothing
+    // may have been turned wrong as well.
+    const std::optional<int> rotation =
+        first.kind == DocumentKind::TurkishIdFront ? std::optional(report.rotation) : std::nullopt;
+    SWords phrases;
+    QString listing;
+    const std::optional<int> code =
+        ocr_.readBinarisedLocally(imagePath, rotation, phrases, listing);
+    if (!code)
+        return;
+    const KindDecision second = DecideKind(phrases, listing, templates(), nullptr);
+    if (!TakesSecondLook(first, report.phrases, second, phrases))
+        return;
+    report.phrases = std::move(phrases);
+    report.listing = std::move(listing);
+    report.rotation = *code;
 }
 
 SideJoin ReadPipeline::joinSide(DocumentKind kind, SideSource source)
@@ -281,6 +325,27 @@ void ReadPipeline::markExpiry(ReadReport& report)
         reading_.setMarked(finding->field, true);
         report.expired = true;
     }
+}
+
+bool WantsSecondLook(const KindDecision& first, const SWords& phrases)
+{
+    if (first.kind == DocumentKind::TurkishIdFront)
+        return TurkishIdFrontFieldsRead(phrases) < kTurkishIdFrontFieldCount;
+    // The old card's front known by its template alone, without its
+    // "NÜFUS" read: the new card's title is much like the old one's.
+    if (first.kind == DocumentKind::CardFront && !first.frontWord)
+        return true;
+    return first.kind == DocumentKind::Unknown || !HasReadableText(phrases);
+}
+
+bool TakesSecondLook(const KindDecision& first, const SWords& firstPhrases,
+                     const KindDecision& second, const SWords& secondPhrases)
+{
+    if (second.kind != DocumentKind::TurkishIdFront)
+        return false;
+    const int before =
+        first.kind == DocumentKind::TurkishIdFront ? TurkishIdFrontFieldsRead(firstPhrases) : 0;
+    return TurkishIdFrontFieldsRead(secondPhrases) > before;
 }
 
 bool HasReadableText(const SWords& phrases)

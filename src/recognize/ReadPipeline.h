@@ -66,6 +66,19 @@ public:
         return std::nullopt;
     }
     virtual int read(const QString& imagePath, SWords& phrases, QString& listing) = 0;
+    // The page read() just read, read again telling print from paper by each
+    // neighbourhood's contrast: a grainy page on which the first pass found
+    // little. Turned by `rotation` when given, else its orientation is
+    // detected again. Fills `phrases` and `listing` and returns the rotation
+    // code; nullopt (and the zone of the first read kept) when there is no
+    // such pass or the second pass found a zone: the second look is for
+    // pages without one.
+    virtual std::optional<int> readBinarisedLocally(const QString& /*imagePath*/,
+                                                    std::optional<int> /*rotation*/,
+                                                    SWords& /*phrases*/, QString& /*listing*/)
+    {
+        return std::nullopt;
+    }
     // The machine-readable zone the last read found by glyph matching, if
     // any (its lines' corners in pixels of the page it was read on).
     virtual const ZoneReading* zone() const { return nullptr; }
@@ -114,6 +127,23 @@ inline constexpr QStringView kNothingReadStatus =
 // The status text when the register refused the reading.
 inline constexpr QStringView kNotSavedStatus = u"Okuma kaydedilemedi ...";
 
+// Whether a second pass over a side without a zone, telling print from
+// paper locally (SideOcr::readBinarisedLocally), is worth its time: the
+// first pass made nothing of the side (no word, or no kind it knows), took
+// it for the old card's front by its template alone (no "NÜFUS" read), or
+// read the new Turkish card's front with some of its fields missing or in
+// doubt. Any other kind stands as read.
+bool WantsSecondLook(const KindDecision& first, const SWords& phrases);
+
+// Whether the second pass's reading replaces the first's: only when it is
+// the new Turkish card's front, known by its own labels or its title and
+// identity number, with more of the front's fields read unmarked than the
+// first pass gave (none when the first was no front). The second pass never
+// makes a side of another kind: the local threshold reads speckle as words
+// on a page with no text, and such words must not be taken for a document.
+bool TakesSecondLook(const KindDecision& first, const SWords& firstPhrases,
+                     const KindDecision& second, const SWords& secondPhrases);
+
 // Whether any phrase holds a letter or a digit: a blank or black page, or
 // an empty scanner glass, gives none (or only specks read as marks).
 bool HasReadableText(const SWords& phrases);
@@ -152,6 +182,7 @@ public:
 
 private:
     QString readWords(const QImage& grey, ReadReport& report);
+    void lookAgainLocally(const QString& imagePath, ReadReport& report);
     SideJoin joinSide(DocumentKind kind, SideSource source);
     void fillReading(ReadReport& report, SideSource source, const QImage& shown);
     void saveReading();

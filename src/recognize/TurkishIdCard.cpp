@@ -409,6 +409,39 @@ QString asZoneName(const QString& name)
     return out;
 }
 
+// Whether the name list vouches that a name the zone writes is the name
+// as the card prints it: every word a known name as written, and none that
+// the list knows with Turkish letters the zone cannot carry ("EMINE" may be
+// "EMİNE"; "ARSLAN" is "ARSLAN").
+bool zoneNameVouched(const QString& name)
+{
+    const WordList& names = programNameList();
+    const QStringList words = name.split(u' ', Qt::SkipEmptyParts);
+    return !words.isEmpty() && std::all_of(words.begin(), words.end(), [&](const QString& w) {
+        return names.contains(w) && names.withMarksRestored(w).isEmpty();
+    });
+}
+
+// Whether every word of a name is one the name list knows.
+bool knownName(const QString& name)
+{
+    const WordList& names = programNameList();
+    const QStringList words = name.split(u' ', Qt::SkipEmptyParts);
+    return !words.isEmpty() && std::all_of(words.begin(), words.end(),
+                                           [&](const QString& w) { return names.contains(w); });
+}
+
+// Whether a name holds a word of one or two letters that the name list
+// does not know: a piece of a label or of the print around the value
+// ("DE"), seldom a name.
+bool holdsStrayLetters(const QString& name)
+{
+    const QStringList words = name.split(u' ', Qt::SkipEmptyParts);
+    return std::any_of(words.begin(), words.end(), [](const QString& w) {
+        return w.size() < 3 && !programNameList().contains(w);
+    });
+}
+
 bool vouched(const FieldReading& r, Field f)
 {
     return r.has(f) && !r.text(f).isEmpty() && !r.isMarked(f);
@@ -655,6 +688,20 @@ void findByShape(const SWords& phrases, const std::vector<LabelAt>& labels,
     std::sort(dates.begin(), dates.end(), [&](size_t a, size_t b) {
         return yearOf(phrases[a].text) < yearOf(phrases[b].text);
     });
+    // A date alone, with neither label read, is the birth date when it
+    // stands in the identity number's column and the expiry when it stands
+    // in the column beside it: which year is the earlier cannot be told
+    // from one date.
+    const auto tc = found.find(Field::EDIT_TCNO);
+    if (dates.size() == 1 && !found.count(Field::EDIT_DOGUMTARIHI) &&
+        !found.count(Field::EDIT_PASS_EXPIRE) && tc != found.end()) {
+        const SWord& number = tc->second.box;
+        const double height = std::max(1, number.y2 - number.y1);
+        if (std::abs(phrases[dates.front()].x1 - number.x1) > 3 * height) {
+            take(Field::EDIT_PASS_EXPIRE, dates.front());
+            dates.clear();
+        }
+    }
     if (!found.count(Field::EDIT_DOGUMTARIHI) && !dates.empty()) {
         take(Field::EDIT_DOGUMTARIHI, dates.front());
         dates.erase(dates.begin());
@@ -742,7 +789,7 @@ FieldReading TurkishIdFrontFields(const SWords& phrases, const QString& separato
         case Field::EDIT_SOYADI:
         case Field::EDIT_ADI: {
             const CorrectedValue name = RestoreName(nameText(value), programNameList());
-            r.set(label.field, name.text, name.marked);
+            r.set(label.field, name.text, name.marked || holdsStrayLetters(name.text));
             if (!name.note.isEmpty())
                 r.addNote(fieldNote(label.field, name.note));
             break;
@@ -773,12 +820,28 @@ FieldReading TurkishIdFrontFields(const SWords& phrases, const QString& separato
     return r;
 }
 
+int TurkishIdFrontFieldsRead(const SWords& phrases)
+{
+    const FieldReading r = TurkishIdFrontFields(phrases, QStringLiteral("."));
+    int read = 0;
+    for (const FrontLabel& label : kFrontLabels)
+        if (label.field != Field::EDIT_NULL && vouched(r, label.field))
+            ++read;
+    return read;
+}
+
 FieldReading TurkishIdBackFields(const QStringList& lines, const QString& separator,
                                  const ZoneReading* zone)
 {
     FieldReading r = ZoneDocumentFields(lines, separator, zone);
     if (!r.has(Field::EDIT_PASS_IDNO))
         return r;
+    // The card prints its holder's names with their Turkish letters, which
+    // the zone leaves out: a name from the zone alone stands unmarked only
+    // where the name list vouches that it is spelt so.
+    for (Field f : {Field::EDIT_SOYADI, Field::EDIT_ADI})
+        if (!r.text(f).isEmpty() && !zoneNameVouched(r.text(f)))
+            r.mark(f, true);
     // The identity number is the optional data; its own check digits vouch
     // for it (FieldFits on this document type).
     r.set(Field::EDIT_TCNO, r.text(Field::EDIT_PASS_IDNO), r.isMarked(Field::EDIT_PASS_IDNO));
@@ -810,9 +873,14 @@ FieldReading MergeTurkishIdSides(const FieldReading& front, const FieldReading& 
         case Field::EDIT_SOYADI:
         case Field::EDIT_ADI:
             if (ft.isEmpty()) {
-                // The zone writes the names without their Turkish letters.
+                // The zone writes the names without their Turkish letters:
+                // put back by the name list, the name stands unmarked when
+                // the list knows every word of it, else it keeps the back's
+                // mark, and is marked where the list cannot vouch for it.
                 const CorrectedValue name = RestoreName(bt, programNameList());
-                out.set(f, name.text, back.isMarked(f));
+                const bool restored = !name.note.isEmpty() && knownName(name.text);
+                out.set(f, name.text,
+                        !restored && (back.isMarked(f) || !zoneNameVouched(name.text)));
                 if (!name.note.isEmpty())
                     out.addNote(fieldNote(f, name.note));
             } else if (bt.isEmpty()) {

@@ -43,6 +43,12 @@ bool isTurkishIdFront(const SWords& phrases, QStringView listing);
 // by the name list (RestoreName), each change noted.
 FieldReading TurkishIdFrontFields(const SWords& phrases, const QString& separator);
 
+// How many of the front's own fields (identity number, surname, given
+// names, birth date, sex, serial number, expiry) TurkishIdFrontFields reads
+// from `phrases` with a value and no mark.
+int TurkishIdFrontFieldsRead(const SWords& phrases);
+inline constexpr int kTurkishIdFrontFieldCount = 7;
+
 // The fields of the back: those of its zone (ZoneDocumentFields), the
 // identity number of the optional data in EDIT_TCNO, and EDIT_BELGETIPI
 // "T.C. KİMLİK KARTI".

@@ -158,6 +158,28 @@ TEST_F(TesseractTest, MarkedRegionGivesItsWords)
     EXPECT_EQ(phrases.front().text, sample.fields[u"EDIT_SOYADI"_s].toString());
 }
 
+// A pass that tells print from paper locally reads the same words on a
+// clean page, and the passes after it read with the whole page's threshold
+// again.
+TEST_F(TesseractTest, LocalBinarisationReadsAndIsForItsOwnPassOnly)
+{
+    programState().scanResolution = 300;
+    const Sample sample = sampleOf(testData(u"tr-card"_s), u"card01_front.png"_s);
+    const QImage card = QImage(sample.path).convertToFormat(QImage::Format_Grayscale8);
+    const QRect surname = sample.valueBox(u"EDIT_SOYADI"_s);
+    ASSERT_FALSE(surname.isEmpty());
+    const QString path = dir.filePath(u"selection.tiff"_s);
+    test::writeGreyTiff(card.copy(surname.adjusted(-20, -15, 20, 15)), path);
+    const QString expected = sample.fields[u"EDIT_SOYADI"_s].toString();
+    for (const bool local : {true, false, true}) {
+        SWords phrases;
+        QString listing;
+        EXPECT_EQ(OcrImageFile(engine, path, phrases, listing, std::nullopt, local), kRotateNone);
+        ASSERT_FALSE(phrases.empty()) << qPrintable(listing);
+        EXPECT_EQ(phrases.front().text, expected) << "local " << local;
+    }
+}
+
 TEST_F(TesseractTest, PageWithoutTextGivesNoPhrases)
 {
     programState().scanResolution = 300;

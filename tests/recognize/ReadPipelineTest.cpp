@@ -19,6 +19,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 #include <gtest/gtest.h>
 
@@ -57,6 +58,23 @@ public:
         out.insert(out.end(), phrases.begin(), phrases.end());
         listingOut = listing;
         return rotation;
+    }
+
+    // The second pass over the same page, telling print from paper locally.
+    std::optional<SWords> secondPhrases;
+    QString secondListing;
+    int secondReads = 0;
+
+    std::optional<int> readBinarisedLocally(const QString& imagePath, std::optional<int> turn,
+                                            SWords& out, QString& listingOut) override
+    {
+        ++secondReads;
+        EXPECT_EQ(imagePath, files.last()) << "the page the first pass read";
+        if (!secondPhrases)
+            return std::nullopt;
+        out = *secondPhrases;
+        listingOut = secondListing;
+        return turn.value_or(rotation);
     }
 };
 
@@ -232,6 +250,60 @@ TEST_F(ReadPipelineTest, TurkishFrontThenBackMakeOneReading)
     EXPECT_TRUE(QFileInfo(back.archiveName).isFile());
     EXPECT_EQ(reading.text(Field::EDIT_DOGUMYERI), u"ÜSKÜDAR") << "no nationality step for cards";
     EXPECT_EQ(saver.saves, 2);
+}
+
+// A side the first pass made nothing of, or read as the new card's front
+// in part, is read a second time; the second reading is taken only when it
+// is that front with more of its fields, never for a kind of its own.
+TEST_F(ReadPipelineTest, PoorSideIsReadAgainAndTakenOnlyAsTheNewCardsFront)
+{
+    const SWords front = {
+        {u"TÜRKİYE CUMHURİYETİ KİMLİK KARTI"_s, 60, 20, 440, 40},
+        {u"T.C. Kimlik No / Identity No"_s, 200, 60, 380, 72},
+        {u"12345678950"_s, 200, 76, 330, 94},
+        {u"Soyadı / Surname"_s, 200, 100, 300, 112},
+        {u"ÖZTÜRK"_s, 200, 116, 290, 134},
+        {u"Adı / Name(s)"_s, 200, 140, 320, 152},
+        {u"AYŞE GÜL"_s, 200, 156, 300, 174},
+        {u"Doğum Tarihi / Date of Birth Cinsiyeti / Gender"_s, 200, 180, 480, 192},
+        {u"01.01.1990"_s, 200, 196, 300, 214},
+        {u"K / F"_s, 380, 196, 420, 214},
+        {u"Seri No / Document No"_s, 200, 220, 330, 232},
+        {u"Son Geçerlilik / Valid Until"_s, 380, 220, 520, 232},
+        {u"A01B23456"_s, 200, 236, 310, 254},
+        {u"01.01.2030"_s, 380, 236, 480, 254},
+    };
+    const QString frontListing = u"Soyadı / Surname\nDate of Birth\nSeri No\n"_s;
+    const SWords partFront(front.begin(), front.begin() + 7); // no dates, sex or serial
+    const SWords junk = {at(u"Kazaya"_s, 100, 100), at(u"KIMLIK"_s, 300, 100)};
+    struct Case {
+        const char* name;
+        SWords first;
+        std::optional<SWords> second;
+        int secondReads;
+        bool front; // read as the new card's front
+        QString serial;
+    };
+    const Case cases[] = {
+        {"nothing, then the front", {}, front, 1, true, u"A01B23456"_s},
+        {"junk, then junk: no kind made", junk, junk, 1, false, u""_s},
+        {"front in part, then whole", partFront, front, 1, true, u"A01B23456"_s},
+        {"front in part, then less", partFront, junk, 1, true, u""_s},
+        {"whole front: no second pass", front, junk, 0, true, u"A01B23456"_s},
+        {"no second pass to be had", junk, std::nullopt, 1, false, u""_s},
+    };
+    for (const Case& c : cases) {
+        reading.clear();
+        ocr.phrases = c.first;
+        ocr.listing = c.first.size() > 2 ? frontListing : QString();
+        ocr.secondPhrases = c.second;
+        ocr.secondListing = frontListing;
+        ocr.secondReads = 0;
+        const ReadReport report = read();
+        EXPECT_EQ(ocr.secondReads, c.secondReads) << c.name;
+        EXPECT_EQ(report.decision.kind == DocumentKind::TurkishIdFront, c.front) << c.name;
+        EXPECT_EQ(reading.text(Field::EDIT_PASS_NO), c.serial) << c.name;
+    }
 }
 
 TEST_F(ReadPipelineTest, UnknownLayoutFollowsTheActiveTab)

@@ -329,6 +329,49 @@ TEST_F(ZoneDocumentReaderTest, TurkishSidesMergeIntoOneReading)
     EXPECT_EQ(merged.text(Field::EDIT_DOGUMTARIHI), u"01.01.1915");
 }
 
+// The zone writes a Turkish card's names without their Turkish letters: a
+// name from the zone alone stands unmarked only where the name list vouches
+// for its spelling; with a front that read no names, the list puts the
+// letters back.
+TEST_F(ZoneDocumentReaderTest, TurkishZoneNamesAreMarkedUnlessTheNameListVouches)
+{
+    struct NameCase {
+        QString zoneNames;
+        QString surname;
+        bool surnameMarked;
+        QString given;
+        bool givenMarked;
+        QString mergedSurname; // with a front that read no names
+        QString mergedGiven;
+    };
+    const NameCase cases[] = {
+        {u"ARSLAN<<MEHMET"_s, u"ARSLAN"_s, false, u"MEHMET"_s, false, u"ARSLAN"_s, u"MEHMET"_s},
+        {u"YILMAZ<<EMINE"_s, u"YILMAZ"_s, false, u"EMINE"_s, true, u"YILMAZ"_s, u"EMİNE"_s},
+        {u"OZTURK<<AYSE<GUL"_s, u"OZTURK"_s, true, u"AYSE GUL"_s, true, u"ÖZTÜRK"_s, u"AYŞE GÜL"_s},
+        {u"CAKIR<<ALI"_s, u"CAKIR"_s, true, u"ALI"_s, true, u"ÇAKIR"_s, u"ALİ"_s},
+        {u"XQWZ<<MEHMET"_s, u"XQWZ"_s, true, u"MEHMET"_s, false, u"XQWZ"_s, u"MEHMET"_s},
+    };
+    FieldReading front;
+    front.set(Field::EDIT_TCNO, u"12345678950"_s);
+    front.set(Field::EDIT_BELGETIPI, u"T.C. KİMLİK KARTI"_s);
+    for (const NameCase& c : cases) {
+        QStringList lines = kTurkishBack;
+        lines[2] = c.zoneNames.leftJustified(30, u'<');
+        const FieldReading back = TurkishIdBackFields(lines, u"."_s);
+        const std::string name = c.zoneNames.toStdString();
+        EXPECT_EQ(back.text(Field::EDIT_SOYADI), c.surname) << name;
+        EXPECT_EQ(back.isMarked(Field::EDIT_SOYADI), c.surnameMarked) << name;
+        EXPECT_EQ(back.text(Field::EDIT_ADI), c.given) << name;
+        EXPECT_EQ(back.isMarked(Field::EDIT_ADI), c.givenMarked) << name;
+
+        const FieldReading merged = MergeTurkishIdSides(front, back);
+        EXPECT_EQ(merged.text(Field::EDIT_SOYADI), c.mergedSurname) << name;
+        EXPECT_EQ(merged.isMarked(Field::EDIT_SOYADI), c.mergedSurname == u"XQWZ") << name;
+        EXPECT_EQ(merged.text(Field::EDIT_ADI), c.mergedGiven) << name;
+        EXPECT_FALSE(merged.isMarked(Field::EDIT_ADI)) << name;
+    }
+}
+
 TEST(TurkishIdFrontTest, ValuesAreReadBelowTheirLabels)
 {
     // Labels and values in 150-dpi units, as the OCR gives them; two labels
@@ -370,6 +413,14 @@ TEST(TurkishIdFrontTest, ValuesAreReadBelowTheirLabels)
     }
     EXPECT_EQ(DecideKind(phrases, u"Soyadı / Surname\nDate of Birth\nSeri No"_s).kind,
               DocumentKind::TurkishIdFront);
+
+    // Two letters the name list does not know are a piece of print, seldom
+    // a name: kept, marked.
+    SWords stray = phrases;
+    stray[6].text = u"DE"_s;
+    const FieldReading s = TurkishIdFrontFields(stray, u"."_s);
+    EXPECT_EQ(s.text(Field::EDIT_ADI), u"DE");
+    EXPECT_TRUE(s.isMarked(Field::EDIT_ADI));
 }
 
 TEST(TurkishIdFrontTest, NamesAndNumberAreFoundByShapeWhereLabelsAreGarbled)
@@ -503,6 +554,26 @@ TEST(TurkishIdFrontTest, SerialAndNumberAreFoundWhereTheirLabelsAreGarbled)
     r = TurkishIdFrontFields(numberBesideLabel, u"."_s);
     EXPECT_EQ(r.text(Field::EDIT_TCNO), u"43206471502");
     EXPECT_EQ(r.text(Field::EDIT_SOYADI), u"TÜRKMEN");
+
+    // One date read whole, no date label: beside the number's column it is
+    // the expiry (the birth date was read in two pieces), below it the
+    // birth date.
+    const SWords oneDate = {
+        {u"TÜRKİYE CUMHURİYETİ KİMLİK KARTI"_s, 55, 59, 360, 79},
+        {u"60916037170"_s, 177, 117, 298, 160},
+        {u"09.04."_s, 180, 235, 235, 261},
+        {u"1996"_s, 237, 234, 281, 273},
+        {u"25.05.2032."_s, 370, 264, 483, 293},
+    };
+    r = TurkishIdFrontFields(oneDate, u"."_s);
+    EXPECT_EQ(r.text(Field::EDIT_PASS_EXPIRE), u"25.05.2032");
+    EXPECT_FALSE(r.has(Field::EDIT_DOGUMTARIHI));
+    SWords belowNumber = oneDate;
+    belowNumber[4].x1 = 180;
+    belowNumber[4].x2 = 290;
+    r = TurkishIdFrontFields(belowNumber, u"."_s);
+    EXPECT_EQ(r.text(Field::EDIT_DOGUMTARIHI), u"25.05.2032");
+    EXPECT_FALSE(r.has(Field::EDIT_PASS_EXPIRE));
 }
 
 } // namespace
