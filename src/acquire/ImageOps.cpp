@@ -26,24 +26,43 @@ QImage asRgb32(const QImage& image)
 
 } // namespace
 
+namespace {
+
+// ITU-R BT.601 luma in 8.8 fixed point: 0.299 R + 0.587 G + 0.114 B.
+inline uchar luma(int r, int g, int b)
+{
+    return uchar((r * 77 + g * 150 + b * 29 + 128) >> 8);
+}
+
+} // namespace
+
 QImage toGrey(const QImage& image)
 {
     if (image.isNull() || image.format() == QImage::Format_Grayscale8)
         return image;
-    const QImage rgb = asRgb32(image);
-    QImage grey(rgb.size(), QImage::Format_Grayscale8);
+    QImage grey(image.size(), QImage::Format_Grayscale8);
     if (grey.isNull())
         return {};
     grey.setDotsPerMeterX(image.dotsPerMeterX());
     grey.setDotsPerMeterY(image.dotsPerMeterY());
+    const int width = image.width();
+    if (image.format() == QImage::Format_RGB888) {
+        // A scanner's and a PNG's usual colour rows, read as they are: a
+        // page converted to 32-bit pixels first costs a copy of the page.
+        for (int y = 0; y < image.height(); ++y) {
+            const uchar* in = image.constScanLine(y);
+            uchar* out = grey.scanLine(y);
+            for (int x = 0; x < width; ++x, in += 3)
+                out[x] = luma(in[0], in[1], in[2]);
+        }
+        return grey;
+    }
+    const QImage rgb = asRgb32(image);
     for (int y = 0; y < rgb.height(); ++y) {
         const auto* in = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
         uchar* out = grey.scanLine(y);
-        for (int x = 0; x < rgb.width(); ++x) {
-            // ITU-R BT.601 luma in 8.8 fixed point: 0.299 R + 0.587 G + 0.114 B.
-            const QRgb p = in[x];
-            out[x] = uchar((qRed(p) * 77 + qGreen(p) * 150 + qBlue(p) * 29 + 128) >> 8);
-        }
+        for (int x = 0; x < width; ++x)
+            out[x] = luma(qRed(in[x]), qGreen(in[x]), qBlue(in[x]));
     }
     return grey;
 }

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <memory>
+#include <optional>
 #include <tiffio.h>
 
 namespace vesikon {
@@ -34,6 +35,28 @@ bool looksLikeTiff(const QByteArray& head)
            head.startsWith("MM\0+");
 }
 
+// An 8-bit grey page in strips, as the working file is written, is read row
+// by row as it stands; nullopt for any other kind of TIFF. The general path
+// makes R, G and B of every grey byte and takes the grey back from them.
+std::optional<QImage> readGreyRows(TIFF* tif, uint32_t width, uint32_t height)
+{
+    uint16_t samples = 1, bits = 1, photometric = 0, orientation = ORIENTATION_TOPLEFT;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
+    if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric) || samples != 1 || bits != 8 ||
+        photometric != PHOTOMETRIC_MINISBLACK || orientation != ORIENTATION_TOPLEFT ||
+        TIFFIsTiled(tif) || TIFFScanlineSize64(tif) != int64_t(width))
+        return std::nullopt;
+    QImage grey(int(width), int(height), QImage::Format_Grayscale8);
+    if (grey.isNull())
+        return std::nullopt;
+    for (uint32_t row = 0; row < height; ++row)
+        if (TIFFReadScanline(tif, grey.scanLine(int(row)), row, 0) < 0)
+            return std::nullopt;
+    return grey;
+}
+
 QImage readTiff(const QString& path)
 {
     TiffHandle tif(TIFFOpen(QFile::encodeName(path).constData(), "r"));
@@ -45,6 +68,8 @@ QImage readTiff(const QString& path)
     TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &height);
     if (width == 0 || height == 0 || qint64(width) * qint64(height) > kMaxPixels)
         unreadable(path, QStringLiteral("geçersiz resim boyutu %1 x %2").arg(width).arg(height));
+    if (std::optional<QImage> grey = readGreyRows(tif.get(), width, height))
+        return *std::move(grey);
     std::unique_ptr<void, TiffBufferFree> raster(
         _TIFFmalloc(tmsize_t(qint64(width) * qint64(height) * 4)));
     if (!raster)

@@ -308,6 +308,13 @@ const PlaceList& programPlaceList()
     return list;
 }
 
+void loadCardVocabulary()
+{
+    programNameList();
+    programQuarterList();
+    programPlaceList();
+}
+
 QString correctionNote(QStringView from, QStringView to, QStringView reason)
 {
     return QStringLiteral("%1 → %2 (%3)").arg(from, to, reason);

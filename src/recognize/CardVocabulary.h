@@ -72,6 +72,9 @@ private:
 const WordList& programNameList();
 const PlaceList& programPlaceList();
 const WordList& programQuarterList(); // quarters (mahalle) and villages (köy)
+// Loads the lists ahead of the first card read, which would otherwise wait
+// for them.
+void loadCardVocabulary();
 
 // What a rule made of a read value.
 struct CorrectedValue {

@@ -28,6 +28,7 @@
 #include "app/Support.h"
 #include "ocr/EngineHost.h"
 #include "ocr/zone/ZoneReader.h"
+#include "recognize/CardVocabulary.h"
 #include "recognize/FieldChecks.h"
 #include "recognize/ReadPipeline.h"
 #include "recognize/TemplateScorer.h"
@@ -316,11 +317,13 @@ void MainWindow::runCreationSteps()
         // 3: the OCR engine; its failures are shown by the host and the
         // window goes on without one.
         ocrEngineHost().start();
-        // The zone reader's glyphs are drawn meanwhile, so that the first
-        // read does not wait for them (a read started before waits instead).
+        // The zone reader's glyphs are drawn and the card readers' lists
+        // loaded meanwhile, so that the first read does not wait for them (a
+        // read started before waits instead).
         QThreadPool::globalInstance()->start([] {
             try {
                 prepareZoneReader();
+                loadCardVocabulary();
             } catch (...) {
                 // The first read draws them again and reports what fails.
             }

@@ -94,6 +94,24 @@ TEST(ImageOps, GreyConversion)
     EXPECT_TRUE(image::toGrey(QImage()).isNull());
 }
 
+TEST(ImageOps, GreyIsTheSameWhateverTheColourRowsLookLike)
+{
+    // Odd width: rows of three-byte pixels are padded to whole words.
+    QImage colour(37, 5, QImage::Format_RGB32);
+    quint32 seed = 12345;
+    for (int y = 0; y < colour.height(); ++y)
+        for (int x = 0; x < colour.width(); ++x) {
+            seed = seed * 1103515245u + 12345u;
+            colour.setPixel(x, y, qRgb(int(seed >> 8) & 255, int(seed >> 16) & 255, int(seed >> 24)));
+        }
+    const QImage expected = image::toGrey(colour);
+    for (QImage::Format format : {QImage::Format_RGB888, QImage::Format_BGR888,
+                                  QImage::Format_ARGB32, QImage::Format_RGBX8888}) {
+        SCOPED_TRACE(int(format));
+        EXPECT_EQ(image::toGrey(colour.convertToFormat(format)), expected);
+    }
+}
+
 TEST(ImageOps, CropToRectangleIsClippedToTheImage)
 {
     const QImage image = sixColours();

@@ -56,6 +56,18 @@ TEST(ImageFile, FormatIsTakenFromTheContentsNotTheName)
     }
 }
 
+TEST(ImageFile, GreyWorkingFileReadsBackPixelForPixel)
+{
+    QTemporaryDir dir;
+    QImage grey(53, 21, QImage::Format_Grayscale8); // rows padded in memory, not in the file
+    for (int y = 0; y < grey.height(); ++y)
+        for (int x = 0; x < grey.width(); ++x)
+            grey.scanLine(y)[x] = uchar((x * 37 + y * 101) % 256);
+    const QString path = dir.filePath(u"lastimage"_s);
+    test::writeGreyTiff(grey, path);
+    EXPECT_EQ(readGreyImageFile(path), grey);
+}
+
 TEST(ImageFile, BrokenFilesGiveAClearError)
 {
     QTemporaryDir dir;

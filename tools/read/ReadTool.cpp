@@ -11,6 +11,7 @@
 #include "ocr/EngineHost.h"
 #include "ocr/Ocr.h"
 #include "ocr/zone/ZoneReader.h"
+#include "recognize/CardVocabulary.h"
 #include "recognize/FieldChecks.h"
 #include "recognize/ReadPipeline.h"
 #include "register/Register.h"
@@ -220,6 +221,7 @@ int runReadTool(int argc, char** argv)
             return fail(kReadFailed, ocrNotAvailableMessage());
         // Ready before the read is timed, as the program has it from its start.
         prepareZoneReader();
+        loadCardVocabulary();
 
         Reading reading;
         FieldChecks checks(reading);
