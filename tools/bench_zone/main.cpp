@@ -24,7 +24,8 @@
 // exact, zone lines exact, wrong field values that carry no mark (neither a
 // failing check digit nor a cell in doubt), right values marked all the same,
 // zones found where a document has none, and the median and slowest time per
-// image (decoding excluded).
+// image (decoding excluded), and which characters were read as which others
+// (a count of confusions, truth>read).
 //
 // --synthetic N adds N generated documents at each of 300, 200, 150, 120,
 // 100, 85 and 72 dpi (random well-formed zones drawn in OCR-B, slanted by up
@@ -80,6 +81,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <map>
 #include <optional>
 
 using namespace vesikon;
@@ -115,9 +117,13 @@ struct Totals {
     int images = 0;
     std::vector<double> seconds;
     std::vector<double> cpuSeconds;
+    // Characters read as others: "E>F" counts an E of the truth read as F.
+    std::map<QString, int> confusions;
 
     void add(const Totals& o)
     {
+        for (const auto& [pair, n] : o.confusions)
+            confusions[pair] += n;
         documents += o.documents;
         exact += o.exact;
         lines += o.lines;
@@ -340,9 +346,15 @@ bool inDoubt(const ZoneReading& zone, const QStringList& read, const FieldDef& f
 void scoreRead(Totals& t, const QString& name, const QStringList& truth, const QStringList& read,
                const ZoneReading& zone, const Options& opt)
 {
-    for (int i = 0; i < truth.size(); ++i)
-        if (read.value(i) == truth[i])
+    for (int i = 0; i < truth.size(); ++i) {
+        const QString line = read.value(i);
+        if (line == truth[i])
             ++t.exactLines;
+        else if (line.size() == truth[i].size())
+            for (qsizetype p = 0; p < line.size(); ++p)
+                if (line[p] != truth[i][p])
+                    ++t.confusions[QString(truth[i][p]) + u'>' + line[p]];
+    }
     const ZoneFormat format = zoneFormatOf(truth);
     const std::vector<ZoneField> failing = doubtfulZoneFields(read);
     bool allExact = read.size() == truth.size();
@@ -712,6 +724,18 @@ void print(const char* title, Totals t)
                 title, t.exact, t.documents, percent(t.exact, t.documents), t.exactLines, t.lines,
                 percent(t.exactLines, t.lines), t.wrongFields, t.unmarked, t.rightMarked,
                 t.notFound, t.falseZones, t.images, median, slowest, cpuMedian);
+    if (t.confusions.empty())
+        return;
+    // The confusions, most frequent first.
+    std::vector<std::pair<int, QString>> byCount;
+    for (const auto& [pair, n] : t.confusions)
+        byCount.push_back({n, pair});
+    std::stable_sort(byCount.begin(), byCount.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    QStringList listed;
+    for (const auto& [n, pair] : byCount)
+        listed << pair + u' ' + QString::number(n);
+    std::printf("  confusions (truth>read): %s\n", qPrintable(listed.join(u", ")));
 }
 
 } // namespace
