@@ -188,6 +188,32 @@ TEST(ZoneCheckTest, ConfusableReadingsAreSettledOnlyWhereTheFormatOrACheckDigitD
     }
 }
 
+// Letters of a document number and of the optional data that differ in a
+// stroke (E and F, D and O, Q and O) are settled by the check digit that
+// covers them, as digits and their look-alike letters are.
+TEST(ZoneCheckTest, LetterLookAlikesInNumbersAreSettledByTheirCheckDigit)
+{
+    const QStringList zone = {u"P<USAO<<DANIEL<PATRICK<<<<<<<<<<<<<<<<<<<<<<"_s,
+                              u"L0E98D4Q29USA7111295M2504199D0Q5E<<<<<<<<<46"_s};
+    struct Case {
+        const char* name;
+        int pos;
+        QChar misread;
+    };
+    const Case cases[] = {
+        {"E of the number read as F", 2, u'F'},
+        {"D of the number read as O", 5, u'O'},
+        {"Q of the number read as O", 7, u'O'},
+        {"D of the optional data read as O", 28, u'O'},
+        {"E of the optional data read as F", 32, u'F'},
+    };
+    for (const Case& c : cases) {
+        auto cells = plainCells(zone);
+        cells[1][size_t(c.pos)].score[zoneSymbolIndex(c.misread)] = 0.97f;
+        EXPECT_EQ(chooseZoneText(ZoneFormat::TD3, cells), zone) << c.name;
+    }
+}
+
 TEST(ZoneCheckTest, StateCodes)
 {
     for (const char16_t* code : {u"TUR", u"DEU", u"D<<", u"GBR", u"GBN", u"UTO", u"XXA", u"UNO",

@@ -53,8 +53,11 @@ QStringList normalised(const QStringList& lines, ZoneFormat& format)
     return out;
 }
 
-// Groups of characters that OCR-B glyphs make easy to mistake for each other.
-constexpr std::array<std::pair<char16_t, char16_t>, 9> kConfusable = {{
+// Pairs of characters that OCR-B glyphs make easy to mistake for each other:
+// a digit and the letter it resembles, and letters that differ in one small
+// stroke, which a print of six to ten pixels a character all but loses (the
+// bottom bar of E, the open side of G, the corners of D, the tail of Q).
+constexpr std::array<std::pair<char16_t, char16_t>, 14> kConfusable = {{
     {u'0', u'O'},
     {u'0', u'D'},
     {u'0', u'Q'},
@@ -64,6 +67,11 @@ constexpr std::array<std::pair<char16_t, char16_t>, 9> kConfusable = {{
     {u'2', u'Z'},
     {u'6', u'G'},
     {u'<', u'K'},
+    {u'E', u'F'},
+    {u'B', u'G'},
+    {u'O', u'D'},
+    {u'O', u'Q'},
+    {u'D', u'Q'},
 }};
 
 bool confusable(QChar a, QChar b)
@@ -403,6 +411,56 @@ std::vector<SymbolSet> zoneLineClasses(ZoneFormat format, int line, bool visa)
         break;
     }
     return c;
+}
+
+bool checkDigitFitsOtherReadings(const CheckedField& field, const QStringList& lines,
+                                 const std::vector<std::vector<CellScores>>& cells, float margin)
+{
+    const ZoneFormat format = zoneFormatOf(lines);
+    if (format == ZoneFormat::Unknown || int(cells.size()) != zoneLineCount(format))
+        return false;
+    const bool visa = lines[0].startsWith(u'V');
+    struct Option {
+        Cell cell;
+        QChar alternative;
+    };
+    std::vector<Option> options;
+    for (const ZoneSpan& s : field.spans) {
+        const std::vector<SymbolSet> classes = zoneLineClasses(format, s.line, visa);
+        for (int p = s.start; p < s.start + s.length; ++p) {
+            if (size_t(p) >= cells[size_t(s.line)].size())
+                return false;
+            const CellScores& sc = cells[size_t(s.line)][size_t(p)];
+            float best = sc.score[0];
+            for (float x : sc.score)
+                best = std::max(best, x);
+            const QChar chosen = lines[s.line][p];
+            for (int i = 0; i < kZoneSymbols; ++i)
+                if (((classes[size_t(p)] >> i) & 1) && confusable(chosen, kZoneAlphabet[i]) &&
+                    sc.score[i] >= best - margin)
+                    options.push_back({{s.line, p}, kZoneAlphabet[i]});
+        }
+    }
+    // Many close readings always hold some that fit: those the caller treats
+    // as doubtful by their leads alone.
+    if (options.size() > 8)
+        return true;
+    for (unsigned mask = 1; mask < (1u << options.size()); ++mask) {
+        if (std::popcount(mask) > 3)
+            continue;
+        QStringList trial = lines;
+        bool valid = true;
+        for (size_t i = 0; i < options.size() && valid; ++i) {
+            if (!((mask >> i) & 1))
+                continue;
+            QChar& c = trial[options[i].cell.line][options[i].cell.pos];
+            valid = c == lines[options[i].cell.line][options[i].cell.pos];
+            c = options[i].alternative;
+        }
+        if (valid && checkPasses(field, trial))
+            return true;
+    }
+    return false;
 }
 
 QStringList chooseZoneText(ZoneFormat format, const std::vector<std::vector<CellScores>>& cells,

@@ -120,7 +120,7 @@ bool isZoneStateCode(QStringView code);
 
 // Whether OCR-B glyphs make `a` and `b` easy to mistake for each other: O,
 // D and Q for 0, I for 1, B for 8, S for 5, Z for 2, G for 6, K for the
-// filler.
+// filler, and among letters E and F, B and G, and O, D and Q.
 bool zoneConfusable(QChar a, QChar b);
 
 // Candidate readings of one character cell: a score per symbol of
@@ -129,17 +129,28 @@ struct CellScores {
     float score[kZoneSymbols] = {};
 };
 
+// Whether the check digit of `field`, which fits `lines`, would fit another
+// reading of its cells as well: one taking, in up to three cells of the
+// field, a confusable symbol (zoneConfusable) the position allows and that
+// scores within `margin` of the cell's best. Such a digit cannot tell which
+// of the readings was printed.
+bool checkDigitFitsOtherReadings(const CheckedField& field, const QStringList& lines,
+                                 const std::vector<std::vector<CellScores>>& cells,
+                                 float margin = 0.08f);
+
 // Picks the text of each zone line from the scores of its cells. Each cell
 // takes its best symbol; where the format fixes the class of the position
 // and the best symbol is outside it, a confusable symbol of the class (O/0,
 // D/0, Q/0, I/1, B/8, S/5, Z/2, G/6, </K) scoring within `classMargin` of it
 // is taken instead. Then, where a check digit fails, the confusable readings
-// scoring within `margin` of the chosen ones are tried, and a combination is
-// taken only when it is the one fewest-change combination that makes the
-// check digit fit. `cells[line]` holds the cells of one line, all lines of
-// one format; other shapes give no lines. An issuing state or nationality
-// that is no state code (isZoneStateCode) is settled the same way by the
-// one fewest-change reading within `margin` that is, up to two cells.
+// (zoneConfusable, letters with letters too: an F of a document number may
+// be its E) scoring within `margin` of the chosen ones are tried, and a
+// combination is taken only when it is the one fewest-change combination
+// that makes the check digit fit. `cells[line]` holds the cells of one
+// line, all lines of one format; other shapes give no lines. An issuing
+// state or nationality that is no state code (isZoneStateCode) is settled
+// the same way by the one fewest-change reading within `margin` that is, up
+// to two cells.
 QStringList chooseZoneText(ZoneFormat format, const std::vector<std::vector<CellScores>>& cells,
                            float margin = 0.08f, float classMargin = 0.15f);
 

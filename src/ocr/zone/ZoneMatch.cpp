@@ -463,15 +463,17 @@ void settleByOwnGlyphs(ZoneFormat format, std::vector<LineRead>& lines)
                 have += kZoneAlphabet[i];
         qCDebug(lcZone) << "own glyphs of" << have;
     }
-    // Doubtful cells of the free positions.
+    // Cells read as one of two confusable characters that their position
+    // allows both of: a digit or a letter in the free positions, E or F in a
+    // name.
     for (int l = 0; l < text.size(); ++l)
         for (int p = 0; p < text[l].size(); ++p) {
-            if (classes[size_t(l)][size_t(p)] != kAnySet)
-                continue;
+            const SymbolSet set = classes[size_t(l)][size_t(p)];
             const int chosen = zoneSymbolIndex(text[l][p]);
             CellScores& sc = lines[size_t(l)].cells[size_t(p)];
             for (int other = 0; other < kZoneSymbols; ++other) {
-                if (other == chosen || !zoneConfusable(text[l][p], kZoneAlphabet[other]))
+                if (other == chosen || !((set >> other) & 1) ||
+                    !zoneConfusable(text[l][p], kZoneAlphabet[other]))
                     continue;
                 if (pictures[size_t(chosen)].empty() || pictures[size_t(other)].empty())
                     continue;

@@ -37,12 +37,36 @@ constexpr double kFarSlant = 20 * M_PI / 180;
 // than 0.03 in about one of a hundred, nearly all of them below 100 dpi.
 constexpr float kNarrowLead = 0.03f;
 
+// Whether a cell of `field` reads other than its best-scoring glyph (a check
+// digit or the position's class chose a runner-up).
+bool takenBelowBest(const CheckedField& field, const QStringList& texts,
+                    const std::vector<std::vector<CellScores>>& cells)
+{
+    for (const ZoneSpan& s : field.spans)
+        for (int p = s.start; p < s.start + s.length; ++p) {
+            if (size_t(s.line) >= cells.size() || size_t(p) >= cells[size_t(s.line)].size())
+                return false;
+            const CellScores& sc = cells[size_t(s.line)][size_t(p)];
+            const int chosen = zoneSymbolIndex(texts[s.line][p]);
+            if (chosen < 0)
+                return false;
+            for (float x : sc.score)
+                if (x > sc.score[chosen])
+                    return true;
+        }
+    return false;
+}
+
 // A check digit that fits vouches for every cell it covers and for itself,
 // but not against a rival of the same check value modulo ten (G and Q, A and
 // K and U, ...): swapping those leaves every check digit fitting, so such a
-// cell keeps its doubt in `blind`. A zone failing two check digits or more
-// was cut or read out of step: every cell of it is in doubt.
-void vouchByCheckDigits(ZoneReading& reading, const std::vector<std::vector<bool>>& blind)
+// cell keeps its doubt in `blind`. Nor does a digit vouch that was made to
+// fit by taking a cell below its best glyph while another close reading of
+// the field fits it too (`cells`: the scores the text was chosen from). A
+// zone failing two check digits or more was cut or read out of step: every
+// cell of it is in doubt.
+void vouchByCheckDigits(ZoneReading& reading, const std::vector<std::vector<bool>>& blind,
+                        const std::vector<std::vector<CellScores>>& cells)
 {
     const QStringList texts = reading.texts();
     if (zoneFormatOf(texts) == ZoneFormat::Unknown)
@@ -53,6 +77,8 @@ void vouchByCheckDigits(ZoneReading& reading, const std::vector<std::vector<bool
             ++failing;
             continue;
         }
+        if (takenBelowBest(f, texts, cells) && checkDigitFitsOtherReadings(f, texts, cells))
+            continue;
         auto clear = [&](int line, int from, int count) {
             std::vector<bool>& d = reading.lines[size_t(line)].doubtful;
             const std::vector<bool>& b = blind[size_t(line)];
@@ -185,7 +211,7 @@ void readCandidates(Pages& pages, const std::vector<ZoneCandidate>& candidates, 
             reading.pitch += g.along(length - 1) / (length - 1) / double(reads.size());
             reading.lines.push_back(line);
         }
-        vouchByCheckDigits(reading, blind);
+        vouchByCheckDigits(reading, blind, cells);
         if (!best || reading.meanScore > best->meanScore)
             best = reading;
         if (best->meanScore > kGoodZone)
