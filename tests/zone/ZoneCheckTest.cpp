@@ -214,6 +214,49 @@ TEST(ZoneCheckTest, LetterLookAlikesInNumbersAreSettledByTheirCheckDigit)
     }
 }
 
+// A check digit that fits once a runner-up glyph is taken can fit other
+// close readings too: a card number with three zeros and O nearly alike (as
+// read at 72 dpi) fits with one O taken for its zero, which is wrong.
+TEST(ZoneCheckTest, CheckDigitFittingOtherCloseReadingsIsNoProof)
+{
+    const QStringList printed = {u"I<AZESI20Z80S09<<<<<<<<<<<<<<<"_s,
+                                 u"6212025M5207022TUR<<<<<<<<<<<8"_s,
+                                 u"ZIEGLER<<AYSE<<<<<<<<<<<<<<<<<"_s};
+    struct Score {
+        int pos;
+        QChar c;
+        float score;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Score> scores;
+        bool otherReadingsFit;
+    };
+    const Case cases[] = {
+        {"read plainly", {}, false},
+        {"one doubtful zero, settled by the digit", {{8, u'O', 0.96f}}, false},
+        {"three doubtful zeros",
+         {{8, u'O', 0.953f},
+          {8, u'0', 0.950f},
+          {11, u'0', 0.943f},
+          {11, u'O', 0.939f},
+          {13, u'O', 0.958f},
+          {13, u'0', 0.942f}},
+         true},
+    };
+    for (const Case& c : cases) {
+        auto cells = plainCells(printed);
+        for (const Score& sc : c.scores)
+            cells[0][size_t(sc.pos)].score[zoneSymbolIndex(sc.c)] = sc.score;
+        const QStringList read = chooseZoneText(ZoneFormat::TD1, cells);
+        const CheckedField number = checkedFields(read).front();
+        ASSERT_EQ(number.field, ZoneField::DocumentNumber);
+        EXPECT_TRUE(checkPasses(number, read)) << c.name;
+        EXPECT_EQ(checkDigitFitsOtherReadings(number, read, cells), c.otherReadingsFit)
+            << c.name << ": " << read[0].toStdString();
+    }
+}
+
 TEST(ZoneCheckTest, StateCodes)
 {
     for (const char16_t* code : {u"TUR", u"DEU", u"D<<", u"GBR", u"GBN", u"UTO", u"XXA", u"UNO",

@@ -201,6 +201,24 @@ TEST(ZoneReaderTest, PhotographedPagesReadExactly)
     }
 }
 
+// Scans of about 80 dpi, a zone character 7 pixels wide, whose numbers are
+// full of look-alikes (O and 0, S and 5, B and 8, Z and 2, I and 1): read
+// exactly, and any cell read wrong is marked.
+TEST(ZoneReaderTest, LookAlikesAtLowResolutionReadRight)
+{
+    for (const double dpi : {80.0, 90.0}) {
+        std::mt19937 rng(20240611);
+        for (int i = 0; i < 3; ++i) {
+            const bench::SyntheticDocument doc = bench::makeSyntheticDocument(dpi, 2.5, rng);
+            ASSERT_FALSE(doc.image.isNull());
+            const std::optional<ZoneReading> zone = readZone(doc.image, 0);
+            ASSERT_TRUE(zone) << dpi << " dpi #" << i;
+            EXPECT_EQ(zone->texts(), doc.lines) << dpi << " dpi #" << i;
+            expectWrongCellsMarked({.name = u"low resolution"_s, .lines = doc.lines}, *zone);
+        }
+    }
+}
+
 // A two-page spread whose facing page stands upright while the data page
 // lies a quarter turned: the engine finds the page upright, the zone says
 // otherwise.

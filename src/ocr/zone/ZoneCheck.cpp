@@ -54,10 +54,8 @@ QStringList normalised(const QStringList& lines, ZoneFormat& format)
 }
 
 // Pairs of characters that OCR-B glyphs make easy to mistake for each other:
-// a digit and the letter it resembles, and letters that differ in one small
-// stroke, which a print of six to ten pixels a character all but loses (the
-// bottom bar of E, the open side of G, the corners of D, the tail of Q).
-constexpr std::array<std::pair<char16_t, char16_t>, 14> kConfusable = {{
+// a digit and the letter it resembles, the filler and K.
+constexpr std::array<std::pair<char16_t, char16_t>, 9> kConfusable = {{
     {u'0', u'O'},
     {u'0', u'D'},
     {u'0', u'Q'},
@@ -67,6 +65,11 @@ constexpr std::array<std::pair<char16_t, char16_t>, 14> kConfusable = {{
     {u'2', u'Z'},
     {u'6', u'G'},
     {u'<', u'K'},
+}};
+// Letters that differ in one small stroke, which a print of six to ten
+// pixels a character all but loses: the bottom bar of E, the open side of G,
+// the corners of D, the tail of Q.
+constexpr std::array<std::pair<char16_t, char16_t>, 5> kLetterLookAlikes = {{
     {u'E', u'F'},
     {u'B', u'G'},
     {u'O', u'D'},
@@ -74,11 +77,16 @@ constexpr std::array<std::pair<char16_t, char16_t>, 14> kConfusable = {{
     {u'D', u'Q'},
 }};
 
-bool confusable(QChar a, QChar b)
+// With `lettersToo` the letter look-alikes count as well.
+bool confusable(QChar a, QChar b, bool lettersToo = true)
 {
     for (auto [x, y] : kConfusable)
         if ((a == x && b == y) || (a == y && b == x))
             return true;
+    if (lettersToo)
+        for (auto [x, y] : kLetterLookAlikes)
+            if ((a == x && b == y) || (a == y && b == x))
+                return true;
     return false;
 }
 
@@ -413,6 +421,83 @@ std::vector<SymbolSet> zoneLineClasses(ZoneFormat format, int line, bool visa)
     return c;
 }
 
+namespace {
+
+// The one fewest-change combination of confusable readings, each scoring
+// within `margin` of the chosen one, that makes the check digit of `field`
+// fit; empty when none or more than one does, or when the cells hold too
+// many such readings for a check digit to vouch for one.
+std::vector<std::pair<Cell, QChar>>
+settleByCheckDigit(const CheckedField& field, const QStringList& lines,
+                   const std::vector<std::vector<CellScores>>& cells,
+                   const std::vector<std::vector<SymbolSet>>& classes, float margin,
+                   bool lettersToo, int& changesMade)
+{
+    struct Option {
+        Cell cell;
+        QChar alternative;
+    };
+    std::vector<Option> options;
+    for (const ZoneSpan& s : field.spans) {
+        for (int p = s.start; p < s.start + s.length; ++p) {
+            const CellScores& sc = cells[size_t(s.line)][size_t(p)];
+            const QChar chosen = lines[s.line][p];
+            const float chosenScore = sc.score[zoneSymbolIndex(chosen)];
+            for (int i = 0; i < kZoneSymbols; ++i) {
+                const QChar alt = kZoneAlphabet[i];
+                if (!((classes[size_t(s.line)][size_t(p)] >> i) & 1) ||
+                    !confusable(chosen, alt, lettersToo))
+                    continue;
+                if (chosenScore - sc.score[i] <= margin)
+                    options.push_back({{s.line, p}, alt});
+            }
+        }
+    }
+    // A check digit can vouch for a change or two among a few doubtful
+    // cells; among many, some wrong combination fits by chance.
+    if (options.empty() || options.size() > 6)
+        return {};
+
+    int bestChanges = 1 << 30;
+    int fits = 0;
+    unsigned bestMask = 0;
+    for (unsigned mask = 1; mask < (1u << options.size()); ++mask) {
+        const int changes = std::popcount(mask);
+        if (changes > 3)
+            continue;
+        // Two alternatives for the same cell cannot both be taken.
+        bool valid = true;
+        QStringList trial = lines;
+        for (size_t i = 0; i < options.size() && valid; ++i) {
+            if (!((mask >> i) & 1))
+                continue;
+            QChar& c = trial[options[i].cell.line][options[i].cell.pos];
+            if (c != lines[options[i].cell.line][options[i].cell.pos])
+                valid = false;
+            c = options[i].alternative;
+        }
+        if (!valid || !checkPasses(field, trial))
+            continue;
+        if (changes < bestChanges) {
+            bestChanges = changes;
+            bestMask = mask;
+            fits = 1;
+        } else if (changes == bestChanges) {
+            ++fits;
+        }
+    }
+    if (fits != 1)
+        return {}; // no combination fits, or the check digit cannot tell them apart
+    std::vector<std::pair<Cell, QChar>> out;
+    for (size_t i = 0; i < options.size(); ++i)
+        if ((bestMask >> i) & 1)
+            out.push_back({options[i].cell, options[i].alternative});
+    changesMade = bestChanges;
+    return out;
+}
+
+} // namespace
+
 bool checkDigitFitsOtherReadings(const CheckedField& field, const QStringList& lines,
                                  const std::vector<std::vector<CellScores>>& cells, float margin)
 {
@@ -539,67 +624,23 @@ QStringList chooseZoneText(ZoneFormat format, const std::vector<std::vector<Cell
     for (const CheckedField& field : fields) {
         if (field.field == ZoneField::Composite || checkPasses(field, lines))
             continue;
-        // Cells with a confusable reading close to the chosen one.
-        struct Option {
-            Cell cell;
-            QChar alternative;
-            float loss;
-        };
-        std::vector<Option> options;
-        for (const ZoneSpan& s : field.spans) {
-            for (int p = s.start; p < s.start + s.length; ++p) {
-                const CellScores& sc = cells[size_t(s.line)][size_t(p)];
-                const QChar chosen = lines[s.line][p];
-                const float chosenScore = sc.score[zoneSymbolIndex(chosen)];
-                for (int i = 0; i < kZoneSymbols; ++i) {
-                    const QChar alt = kZoneAlphabet[i];
-                    if (!((classes[size_t(s.line)][size_t(p)] >> i) & 1) ||
-                        !confusable(chosen, alt))
-                        continue;
-                    if (chosenScore - sc.score[i] <= margin)
-                        options.push_back({{s.line, p}, alt, chosenScore - sc.score[i]});
-                }
-            }
+        // Digits and the letters they resemble first; letters that differ
+        // in a stroke only where those give no answer, so that such a
+        // letter fitting by chance cannot take the place of the digits that
+        // do.
+        int bestChanges = 0;
+        std::vector<std::pair<Cell, QChar>> settled;
+        for (const bool lettersToo : {false, true}) {
+            settled = settleByCheckDigit(field, lines, cells, classes, margin, lettersToo,
+                                         bestChanges);
+            if (!settled.empty())
+                break;
         }
-        // A check digit can vouch for a change or two among a few doubtful
-        // cells; among many, some wrong combination fits by chance.
-        if (options.empty() || options.size() > 6)
+        if (settled.empty())
             continue;
-
-        int bestChanges = 1 << 30;
-        int fits = 0;
-        unsigned bestMask = 0;
-        for (unsigned mask = 1; mask < (1u << options.size()); ++mask) {
-            const int changes = std::popcount(mask);
-            if (changes > 3)
-                continue;
-            // Two alternatives for the same cell cannot both be taken.
-            bool valid = true;
-            QStringList trial = lines;
-            for (size_t i = 0; i < options.size() && valid; ++i) {
-                if (!((mask >> i) & 1))
-                    continue;
-                QChar& c = trial[options[i].cell.line][options[i].cell.pos];
-                if (c != lines[options[i].cell.line][options[i].cell.pos])
-                    valid = false;
-                c = options[i].alternative;
-            }
-            if (!valid || !checkPasses(field, trial))
-                continue;
-            if (changes < bestChanges) {
-                bestChanges = changes;
-                bestMask = mask;
-                fits = 1;
-            } else if (changes == bestChanges) {
-                ++fits;
-            }
-        }
-        if (fits != 1)
-            continue; // no combination fits, or the check digit cannot tell them apart
         multipleChanges = multipleChanges || bestChanges > 1;
-        for (size_t i = 0; i < options.size(); ++i)
-            if ((bestMask >> i) & 1)
-                lines[options[i].cell.line][options[i].cell.pos] = options[i].alternative;
+        for (const auto& [cell, alternative] : settled)
+            lines[cell.line][cell.pos] = alternative;
     }
     // The composite digit, over all those fields, has to agree with what the
     // field digits changed; where it does not, or where a visa has none to

@@ -143,8 +143,9 @@ bool checkDigitFitsOtherReadings(const CheckedField& field, const QStringList& l
 // and the best symbol is outside it, a confusable symbol of the class (O/0,
 // D/0, Q/0, I/1, B/8, S/5, Z/2, G/6, </K) scoring within `classMargin` of it
 // is taken instead. Then, where a check digit fails, the confusable readings
-// (zoneConfusable, letters with letters too: an F of a document number may
-// be its E) scoring within `margin` of the chosen ones are tried, and a
+// scoring within `margin` of the chosen ones are tried (digits and the
+// letters they resemble; where those give no answer, letters differing in a
+// stroke too: an F of a document number may be its E), and a
 // combination is taken only when it is the one fewest-change combination
 // that makes the check digit fit. `cells[line]` holds the cells of one
 // line, all lines of one format; other shapes give no lines. An issuing
