@@ -631,8 +631,8 @@ QStringList chooseZoneText(ZoneFormat format, const std::vector<std::vector<Cell
         int bestChanges = 0;
         std::vector<std::pair<Cell, QChar>> settled;
         for (const bool lettersToo : {false, true}) {
-            settled = settleByCheckDigit(field, lines, cells, classes, margin, lettersToo,
-                                         bestChanges);
+            settled =
+                settleByCheckDigit(field, lines, cells, classes, margin, lettersToo, bestChanges);
             if (!settled.empty())
                 break;
         }
