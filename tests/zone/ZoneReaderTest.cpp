@@ -181,14 +181,15 @@ TEST(ZoneReaderTest, PagesLyingAskewReadTheSame)
 // compressed. Each case is the `index`-th photograph the benchmark's
 // generator makes at `dpi` from its seed; the second at 300 dpi lies at a
 // strong slant whose pitch changes along the lines, and its lines fall
-// apart in pieces at the page's dark corner.
+// apart in pieces at the page's dark corner; the twelfth is so soft that its
+// glyphs crumble at a scan's ink threshold.
 TEST(ZoneReaderTest, PhotographedPagesReadExactly)
 {
     struct Case {
         double dpi;
         int index;
     };
-    for (const Case c : {Case{300, 1}, Case{300, 3}, Case{150, 0}, Case{100, 2}}) {
+    for (const Case c : {Case{300, 1}, Case{300, 3}, Case{300, 11}, Case{150, 0}, Case{100, 2}}) {
         std::mt19937 rng(20240611);
         bench::SyntheticDocument doc;
         for (int i = 0; i <= c.index; ++i)

@@ -106,7 +106,7 @@ void gaussianBlur(std::vector<float>& v, int w, int h, double sigma)
         }
 }
 
-std::vector<std::uint8_t> inkMask(const Grey& g, int window)
+std::vector<std::uint8_t> inkMask(const Grey& g, int window, float sensitivity)
 {
     // Mean and spread are taken over tiles of half the window and blended
     // between tile centres, which costs two passes over the page and no
@@ -178,7 +178,7 @@ std::vector<std::uint8_t> inkMask(const Grey& g, int window)
     };
 
     std::vector<std::uint8_t> mask(size_t(g.w) * size_t(g.h));
-    constexpr float k = 0.25f;
+    const float k = sensitivity;
     constexpr float R = 128.0f;
     int blendedFor = -1;
     for (int y = 0; y < g.h; ++y) {

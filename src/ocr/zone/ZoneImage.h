@@ -38,8 +38,13 @@ float sample(const Grey& g, double x, double y);
 void gaussianBlur(std::vector<float>& v, int w, int h, double sigma);
 
 // Ink mask by a local threshold (Sauvola): a pixel is ink when it is darker
-// than the mean of its `window` neighbourhood by enough of its spread.
-std::vector<std::uint8_t> inkMask(const Grey& g, int window);
+// than the mean of its `window` neighbourhood by enough of its spread;
+// `sensitivity` (Sauvola's k) is how much darker: less takes in fainter
+// print, as of a photograph out of focus or in the fall-off of the lamp,
+// and more of the paper's grain besides.
+inline constexpr float kScanInk = 0.25f;
+inline constexpr float kFaintInk = 0.15f;
+std::vector<std::uint8_t> inkMask(const Grey& g, int window, float sensitivity = kScanInk);
 
 struct Component {
     int x1 = 0, y1 = 0, x2 = 0, y2 = 0; // inclusive box

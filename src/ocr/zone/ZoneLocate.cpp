@@ -338,12 +338,12 @@ std::vector<LineGeometry> joinPieces(std::vector<LineGeometry> pieces)
     return pieces;
 }
 
-std::vector<ZoneCandidate> candidatesOf(const Grey& page)
+std::vector<ZoneCandidate> candidatesOf(const Grey& page, float ink)
 {
     std::vector<ZoneCandidate> out;
     const int longSide = std::max(page.w, page.h);
     const int window = std::clamp(longSide / 45, 15, 41) | 1;
-    const std::vector<std::uint8_t> mask = inkMask(page, window);
+    const std::vector<std::uint8_t> mask = inkMask(page, window, ink);
     std::vector<Component> all = components(mask, page.w, page.h);
     std::vector<Component> comps;
     const int maxHeight = std::max(8, std::min(page.w, page.h) / 8);
@@ -476,7 +476,8 @@ LineGeometry reversed(const LineGeometry& line)
     return out;
 }
 
-std::vector<ZoneCandidate> locateZones(const Grey& page, bool quarter, double slant, bool quick)
+std::vector<ZoneCandidate> locateZones(const Grey& page, bool quarter, double slant, bool quick,
+                                       float ink)
 {
     // Blobs are looked for first at a size where the page is some 800 to
     // 1600 pixels long, where a zone character of a 300-dpi scan is about 12
@@ -496,7 +497,7 @@ std::vector<ZoneCandidate> locateZones(const Grey& page, bool quarter, double sl
         QTransform back;
         const Grey searched = slant != 0 ? slanted(upright, slant, back) : upright;
         qCDebug(lcZone) << "locate: quarter" << quarter << "slant" << slant << "level" << level;
-        for (ZoneCandidate z : candidatesOf(searched)) {
+        for (ZoneCandidate z : candidatesOf(searched, ink)) {
             for (LineGeometry& l : z.lines) {
                 bigEnough = bigEnough || l.height >= 9;
                 if (slant != 0)

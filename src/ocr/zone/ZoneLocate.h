@@ -47,8 +47,10 @@ struct ZoneCandidate {
 // page back by that much, for a page lying further askew: a passport
 // photographed on a table. A `quick` search looks at the finer sizes of the
 // page only where the coarsest shows a zone; a page without one costs little.
+// `ink` is how much darker than its surroundings print must be (see
+// inkMask).
 std::vector<ZoneCandidate> locateZones(const Grey& page, bool quarter, double slant = 0,
-                                       bool quick = false);
+                                       bool quick = false, float ink = kScanInk);
 
 // The same line read from its other end (the page turned half round).
 LineGeometry reversed(const LineGeometry& line);

@@ -224,7 +224,7 @@ void readCandidates(Pages& pages, const std::vector<ZoneCandidate>& candidates, 
 // quarter), and the other way too without a hint or `otherWayToo`; reads
 // them into `best`.
 void searchZone(Pages& pages, int rotationHint, double slant, std::optional<ZoneReading>& best,
-                bool otherWayToo = false)
+                bool otherWayToo = false, float ink = kScanInk)
 {
     const bool quarterFirst = rotationHint == 90 || rotationHint == 270;
     const int passes = rotationHint >= 0 && !otherWayToo ? 1 : 2;
@@ -236,7 +236,7 @@ void searchZone(Pages& pages, int rotationHint, double slant, std::optional<Zone
         // thoroughly; the other way and the page turned askew quickly (a
         // page without a zone, a Turkish card, pays little for them).
         const bool quick = slant != 0 || (pass == 1 && rotationHint >= 0);
-        readCandidates(pages, locateZones(pages.levels.front(), quarter, slant, quick),
+        readCandidates(pages, locateZones(pages.levels.front(), quarter, slant, quick, ink),
                        rotationHint, best);
     }
 }
@@ -251,6 +251,32 @@ double slantOf(const ZoneReading& zone)
     return angle - quarter * std::round(angle / quarter);
 }
 
+// Searches the page for a zone with print taken in down to `ink` (see
+// inkMask): upright and the other way first, then levelled by the zone's
+// own slant, then turned askew; reads it into `best`.
+void searchPage(Pages& pages, int rotationHint, float ink, std::optional<ZoneReading>& best)
+{
+    // The engine's finding is tried first but not trusted alone: on a
+    // two-page spread the facing page's text can stand upright while the
+    // data page with the zone lies a quarter turned.
+    searchZone(pages, rotationHint, 0, best, true, ink);
+    // A zone lying well askew was followed in pieces, which can make a
+    // shorter line of another format; searched again with the page turned
+    // level by the zone's own slant, its rows are whole.
+    if (const double slant = best ? slantOf(*best) : 0; std::abs(slant) > kLevelEnough) {
+        std::optional<ZoneReading> level;
+        searchZone(pages, best->rotation, slant, level, false, ink);
+        if (level && level->meanScore >= kTrustedZone)
+            best = level;
+    }
+    // Rows are followed up to some 12 degrees off level; a page lying
+    // further askew (a passport photographed on a table) is searched again
+    // turned back by 20 degrees either way, which reaches some 30.
+    for (const double slant : {kFarSlant, -kFarSlant})
+        if (!best || best->meanScore <= kGoodZone)
+            searchZone(pages, rotationHint, slant, best, false, ink);
+}
+
 } // namespace
 
 std::optional<ZoneReading> readZone(const QImage& image, int rotationHint)
@@ -261,25 +287,12 @@ std::optional<ZoneReading> readZone(const QImage& image, int rotationHint)
     Pages pages;
     pages.levels.push_back(toGrey(image));
     std::optional<ZoneReading> best;
-    // The engine's finding is tried first but not trusted alone: on a
-    // two-page spread the facing page's text can stand upright while the
-    // data page with the zone lies a quarter turned.
-    searchZone(pages, rotationHint, 0, best, true);
-    // A zone lying well askew was followed in pieces, which can make a
-    // shorter line of another format; searched again with the page turned
-    // level by the zone's own slant, its rows are whole.
-    if (const double slant = best ? slantOf(*best) : 0; std::abs(slant) > kLevelEnough) {
-        std::optional<ZoneReading> level;
-        searchZone(pages, best->rotation, slant, level);
-        if (level && level->meanScore >= kTrustedZone)
-            best = level;
-    }
-    // Rows are followed up to some 12 degrees off level; a page lying
-    // further askew (a passport photographed on a table) is searched again
-    // turned back by 20 degrees either way, which reaches some 30.
-    for (const double slant : {kFarSlant, -kFarSlant})
-        if (!best || best->meanScore <= kGoodZone)
-            searchZone(pages, rotationHint, slant, best);
+    searchPage(pages, rotationHint, kScanInk, best);
+    // Soft print (a photograph out of focus, a dim corner of it) breaks up
+    // into crumbs at the threshold of a scan, and its rows are lost; where
+    // no zone was found, it is looked for again in fainter print.
+    if (!best || best->meanScore < kTrustedZone)
+        searchPage(pages, rotationHint, kFaintInk, best);
     if (best && best->meanScore < kTrustedZone)
         return std::nullopt;
     return best;
