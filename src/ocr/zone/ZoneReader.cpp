@@ -233,9 +233,10 @@ void searchZone(Pages& pages, int rotationHint, double slant, std::optional<Zone
             break;
         const bool quarter = (pass == 1) != quarterFirst;
         // The way the engine found and the page as it lies are searched
-        // thoroughly; the other way and the page turned askew quickly (a
-        // page without a zone, a Turkish card, pays little for them).
-        const bool quick = slant != 0 || (pass == 1 && rotationHint >= 0);
+        // thoroughly; the other way, the page turned askew and fainter
+        // print quickly (a page without a zone, a Turkish card, pays little
+        // for them).
+        const bool quick = slant != 0 || (pass == 1 && rotationHint >= 0) || ink != kScanInk;
         readCandidates(pages, locateZones(pages.levels.front(), quarter, slant, quick, ink),
                        rotationHint, best);
     }
