@@ -2,6 +2,7 @@
 
 #include "Expiry.h"
 #include "TurkishIdCard.h"
+#include "CardVocabulary.h"
 #include "ZoneDocument.h"
 #include "acquire/Archive.h"
 #include "acquire/ImageOps.h"
@@ -13,6 +14,7 @@
 #include "ocr/Ocr.h"
 #include "ocr/WordReading.h"
 #include "ocr/zone/ZonePhrases.h"
+#include "ocr/zone/ZoneReader.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -136,6 +138,12 @@ SideOcr& programOcr()
 {
     static EngineOcr ocr;
     return ocr;
+}
+
+void prepareReaders()
+{
+    prepareZoneReader();
+    loadCardVocabulary();
 }
 
 void applySideOutcome(ReadViews& views, const SideOutcome& outcome, const QImage& shown)

@@ -87,6 +87,11 @@ public:
 // The program's OCR engine (OcrImageFile).
 SideOcr& programOcr();
 
+// Draws the zone reader's glyphs and loads the card readers' lists, which
+// the first read would otherwise wait for. Safe from any thread; throws what
+// the drawing throws.
+void prepareReaders();
+
 // Stores the reading in the register (SBKaydetClick); filled in by the
 // register layer.
 class ReadingSaver {

@@ -27,8 +27,6 @@
 #include "app/WorkerThread.h"
 #include "app/Support.h"
 #include "ocr/EngineHost.h"
-#include "ocr/zone/ZoneReader.h"
-#include "recognize/CardVocabulary.h"
 #include "recognize/FieldChecks.h"
 #include "recognize/ReadPipeline.h"
 #include "recognize/TemplateScorer.h"
@@ -322,8 +320,7 @@ void MainWindow::runCreationSteps()
         // read started before waits instead).
         QThreadPool::globalInstance()->start([] {
             try {
-                prepareZoneReader();
-                loadCardVocabulary();
+                prepareReaders();
             } catch (...) {
                 // The first read draws them again and reports what fails.
             }

@@ -10,8 +10,6 @@
 #include "app/Settings.h"
 #include "ocr/EngineHost.h"
 #include "ocr/Ocr.h"
-#include "ocr/zone/ZoneReader.h"
-#include "recognize/CardVocabulary.h"
 #include "recognize/FieldChecks.h"
 #include "recognize/ReadPipeline.h"
 #include "register/Register.h"
@@ -220,8 +218,7 @@ int runReadTool(int argc, char** argv)
         if (engine.engine() == nullptr)
             return fail(kReadFailed, ocrNotAvailableMessage());
         // Ready before the read is timed, as the program has it from its start.
-        prepareZoneReader();
-        loadCardVocabulary();
+        prepareReaders();
 
         Reading reading;
         FieldChecks checks(reading);
