@@ -117,8 +117,7 @@ bool isRecognisedZone(const QStringList& lines)
         for (QChar c : line)
             if (zoneSymbolIndex(c) < 0 && !(c.isLetter() && c.isUpper()))
                 return false;
-    const QChar code = lines[0][0];
-    if (code < u'A' || code > u'Z')
+    if (!hasZoneDocumentCode(lines))
         return false;
     for (const CheckedField& f : checkedFields(lines))
         if (f.field != ZoneField::Composite && f.field != ZoneField::OptionalData &&

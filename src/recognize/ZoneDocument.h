@@ -22,10 +22,9 @@ namespace vesikon {
 // Whether `lines` are a zone the readers can take: the line count and
 // lengths of a format, zone characters and capital letters only (a letter
 // beyond the zone's alphabet, a printed "Ñ", is taken as it stands and marks
-// its field), an ASCII letter for the document
-// code, and at least one field (document number, birth or expiry date)
-// whose check digit fits, so that text that merely has the shape is not
-// taken for a zone.
+// its field), a document code of ICAO 9303 (A, C, I, P or V: a line cut out
+// of step begins with another character), and at least one field (document number, birth or expiry
+// date) whose check digit fits, so that text that merely has the shape is not taken for a zone.
 bool isRecognisedZone(const QStringList& lines);
 
 // Whether a zone read by glyph matching settles its side with nothing left

@@ -218,6 +218,17 @@ TEST(ZoneDocumentTest, ZoneDecidesTheKind)
     }
 }
 
+// A photographed passport's zone read as a card's of two lines, its first
+// three cells lost: the lines have the shape and the number fits its digit,
+// but "M" is no document code.
+TEST(ZoneDocumentTest, LinesOutOfStepAreNoZone)
+{
+    const QStringList outOfStep = {u"MITH<<AYSE<<<<<<<<<<<<<<<<<<<<<<<<<<"_s,
+                                   u"9S3D35IS49UTO4904232<871003124381326"_s};
+    EXPECT_FALSE(isRecognisedZone(outOfStep));
+    EXPECT_TRUE(isRecognisedZone({u'I' + outOfStep[0].mid(1), outOfStep[1]}));
+}
+
 TEST(ZoneDocumentTest, GermanAndBelgianTemplatesTakeOnlyTheirOwnCards)
 {
     // A Latvian card read with one filler lost: the lines are no zone, but

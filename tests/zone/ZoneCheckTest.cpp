@@ -3,6 +3,7 @@
 #include "ocr/zone/ZoneCheck.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace vesikon;
@@ -179,6 +180,20 @@ TEST(ZoneCheckTest, ConfusableReadingsAreSettledOnlyWhereTheFormatOrACheckDigitD
         {"clear digit in a letter position",
          {{1, 11, u'3', 0.99f}, {1, 11, u'S', 0.5f}},
          {zone[0], u"7S09SS6572U3A7111295M2504199<<<<<<<<<<<<<<<2"_s}},
+        // Soft fillers all look a little like K: an optional data field
+        // whose check digit is a filler is empty, however many K rivals.
+        {"K among soft fillers of empty optional data",
+         {{1, 30, u'K', 0.96f},
+          {1, 33, u'K', 0.96f},
+          {1, 36, u'K', 0.96f},
+          {1, 29, u'K', 0.90f},
+          {1, 31, u'K', 0.90f},
+          {1, 35, u'K', 0.90f},
+          {1, 40, u'K', 0.90f}},
+         zone},
+        {"K plainly printed in optional data",
+         {{1, 33, u'K', 0.99f}, {1, 33, u'<', 0.5f}},
+         {zone[0], u"7S09SS6572USA7111295M2504199<<<<<K<<<<<<<<<2"_s}},
     };
     for (const Case& c : cases) {
         auto cells = plainCells(zone);
@@ -255,6 +270,81 @@ TEST(ZoneCheckTest, CheckDigitFittingOtherCloseReadingsIsNoProof)
         EXPECT_EQ(checkDigitFitsOtherReadings(number, read, cells), c.otherReadingsFit)
             << c.name << ": " << read[0].toStdString();
     }
+}
+
+// Two or three misread cells whose values cancel out in the sum fit a check
+// digit as well as the printed ones: a card number 1BDB2310O read (at 120
+// dpi) with both B as 8 still fits its digit 0. Where close rivals of two
+// cells or more, of any shape the position allows, would fit the digit too,
+// it cannot vouch for the reading.
+TEST(ZoneCheckTest, CheckDigitFittingCloseRivalsOfSeveralCellsIsNoProof)
+{
+    const QStringList read = {u"I<DEU18D82310O0<<<<<<<<<<<<<<<"_s,
+                              u"8502142F3101274DEU<<<<<<<<<<<0"_s,
+                              u"GOKCE<<BIRGUL<<<<<<<<<<<<<<<<<"_s};
+    struct Score {
+        int line, pos;
+        QChar c;
+        float score;
+    };
+    struct Case {
+        const char* name;
+        ZoneField field;
+        std::vector<Score> scores;
+        bool closeReadingsFit;
+    };
+    const Case cases[] = {
+        {"read plainly", ZoneField::DocumentNumber, {}, false},
+        // A single change never fits a digit that fits.
+        {"one cell in doubt", ZoneField::DocumentNumber, {{0, 6, u'B', 0.95f}}, false},
+        {"two B read as 8",
+         ZoneField::DocumentNumber,
+         {{0, 6, u'8', 0.933f}, {0, 6, u'B', 0.933f}, {0, 8, u'8', 0.930f}, {0, 8, u'B', 0.919f}},
+         true},
+        {"rivals too far behind",
+         ZoneField::DocumentNumber,
+         {{0, 6, u'B', 0.90f}, {0, 8, u'B', 0.90f}},
+         false},
+        // D and B, 3 and 5 are no look-alikes by the table, but blurred
+        // print mistakes them all the same.
+        {"rivals of another shape",
+         ZoneField::DocumentNumber,
+         {{0, 7, u'B', 0.94f}, {0, 10, u'5', 0.93f}},
+         true},
+        {"the check digit among the cells",
+         ZoneField::DocumentNumber,
+         {{0, 12, u'6', 0.93f}, {0, 14, u'8', 0.93f}},
+         true},
+        // B and S for 8 and 5 would fit the birth date's digit, but a
+        // date holds digits only.
+        {"letters where the position takes digits",
+         ZoneField::BirthDate,
+         {{1, 0, u'B', 0.95f}, {1, 1, u'S', 0.95f}},
+         false},
+    };
+    for (const Case& c : cases) {
+        auto cells = plainCells(read);
+        for (const Score& sc : c.scores)
+            cells[size_t(sc.line)][size_t(sc.pos)].score[zoneSymbolIndex(sc.c)] = sc.score;
+        const std::vector<CheckedField> fields = checkedFields(read);
+        const auto field = std::find_if(fields.begin(), fields.end(),
+                                        [&](const CheckedField& f) { return f.field == c.field; });
+        ASSERT_NE(field, fields.end()) << c.name;
+        ASSERT_TRUE(checkPasses(*field, read)) << c.name;
+        EXPECT_EQ(closeReadingsFitCheckDigit(*field, read, cells), c.closeReadingsFit) << c.name;
+    }
+}
+
+TEST(ZoneCheckTest, DocumentCodes)
+{
+    for (QStringView code : {u"P<", u"PP", u"I<", u"ID", u"AC", u"C<", u"V<"})
+        EXPECT_TRUE(hasZoneDocumentCode({code.toString() + u"UTO"_s}))
+            << code.toString().toStdString();
+    // A passport's line cut out of step from its fourth character, a digit,
+    // a filler.
+    for (QStringView code : {u"MI", u"1<", u"<<", u"L8", u""})
+        EXPECT_FALSE(hasZoneDocumentCode({code.toString()})) << code.toString().toStdString();
+    EXPECT_FALSE(hasZoneDocumentCode({}));
 }
 
 TEST(ZoneCheckTest, StateCodes)

@@ -496,6 +496,36 @@ settleByCheckDigit(const CheckedField& field, const QStringList& lines,
     return out;
 }
 
+// A passport's optional data whose check digit is a filler is empty: where
+// its only other characters are K (a filler in soft print grows the stroke
+// that makes it one) and the filler scores within `margin` of each, they are
+// fillers. No other reading fits the filler digit, and the composite digit,
+// to which K and the filler weigh the same, cannot object.
+void settleEmptyOptionalData(QStringList& lines, const std::vector<std::vector<CellScores>>& cells,
+                             float margin)
+{
+    const int filler = zoneSymbolIndex(u'<');
+    const int k = zoneSymbolIndex(u'K');
+    for (const CheckedField& f : checkedFields(lines)) {
+        if (f.field != ZoneField::OptionalData || lines[f.checkLine][f.checkPos] != u'<' ||
+            checkPasses(f, lines))
+            continue;
+        std::vector<Cell> ks;
+        bool onlyK = true;
+        for (const ZoneSpan& s : f.spans)
+            for (int p = s.start; p < s.start + s.length && onlyK; ++p) {
+                if (lines[s.line][p] == u'<')
+                    continue;
+                const CellScores& sc = cells[size_t(s.line)][size_t(p)];
+                onlyK = lines[s.line][p] == u'K' && sc.score[filler] >= sc.score[k] - margin;
+                ks.push_back({s.line, p});
+            }
+        if (onlyK)
+            for (const Cell& c : ks)
+                lines[c.line][c.pos] = u'<';
+    }
+}
+
 } // namespace
 
 bool checkDigitFitsOtherReadings(const CheckedField& field, const QStringList& lines,
@@ -546,6 +576,78 @@ bool checkDigitFitsOtherReadings(const CheckedField& field, const QStringList& l
             return true;
     }
     return false;
+}
+
+bool closeReadingsFitCheckDigit(const CheckedField& field, const QStringList& lines,
+                                const std::vector<std::vector<CellScores>>& cells, float closeness)
+{
+    const ZoneFormat format = zoneFormatOf(lines);
+    if (format == ZoneFormat::Unknown || int(cells.size()) != zoneLineCount(format))
+        return false;
+    const bool visa = lines[0].startsWith(u'V');
+    struct Option {
+        Cell cell;
+        QChar alternative;
+    };
+    std::vector<Option> options;
+    auto addOptions = [&](int line, int pos, const std::vector<SymbolSet>& classes) {
+        if (size_t(pos) >= cells[size_t(line)].size())
+            return false;
+        const CellScores& sc = cells[size_t(line)][size_t(pos)];
+        const int chosen = zoneSymbolIndex(lines[line][pos]);
+        if (chosen < 0)
+            return false;
+        float best = sc.score[chosen];
+        for (float x : sc.score)
+            best = std::max(best, x);
+        for (int i = 0; i < kZoneSymbols; ++i)
+            if (i != chosen && ((classes[size_t(pos)] >> i) & 1) && sc.score[i] >= best - closeness)
+                options.push_back({{line, pos}, kZoneAlphabet[i]});
+        return true;
+    };
+    for (const ZoneSpan& s : field.spans) {
+        const std::vector<SymbolSet> classes = zoneLineClasses(format, s.line, visa);
+        for (int p = s.start; p < s.start + s.length; ++p)
+            if (!addOptions(s.line, p, classes))
+                return false;
+    }
+    if (!addOptions(field.checkLine, field.checkPos,
+                    zoneLineClasses(format, field.checkLine, visa)))
+        return false;
+    constexpr size_t kMostOptions = 16;
+    if (options.size() > kMostOptions)
+        return true;
+    // Two changes or three: each takes a cell of its own.
+    QStringList trial = lines;
+    for (size_t i = 0; i < options.size(); ++i)
+        for (size_t j = i + 1; j < options.size(); ++j) {
+            const Option& a = options[i];
+            const Option& b = options[j];
+            if (a.cell.line == b.cell.line && a.cell.pos == b.cell.pos)
+                continue;
+            trial[a.cell.line][a.cell.pos] = a.alternative;
+            trial[b.cell.line][b.cell.pos] = b.alternative;
+            bool fits = checkPasses(field, trial);
+            for (size_t k = j + 1; k < options.size() && !fits; ++k) {
+                const Option& c = options[k];
+                if ((c.cell.line == a.cell.line && c.cell.pos == a.cell.pos) ||
+                    (c.cell.line == b.cell.line && c.cell.pos == b.cell.pos))
+                    continue;
+                trial[c.cell.line][c.cell.pos] = c.alternative;
+                fits = checkPasses(field, trial);
+                trial[c.cell.line][c.cell.pos] = lines[c.cell.line][c.cell.pos];
+            }
+            trial[a.cell.line][a.cell.pos] = lines[a.cell.line][a.cell.pos];
+            trial[b.cell.line][b.cell.pos] = lines[b.cell.line][b.cell.pos];
+            if (fits)
+                return true;
+        }
+    return false;
+}
+
+bool hasZoneDocumentCode(const QStringList& lines)
+{
+    return !lines.isEmpty() && !lines[0].isEmpty() && QStringView(u"ACIPV").contains(lines[0][0]);
 }
 
 QStringList chooseZoneText(ZoneFormat format, const std::vector<std::vector<CellScores>>& cells,
@@ -617,6 +719,8 @@ QStringList chooseZoneText(ZoneFormat format, const std::vector<std::vector<Cell
         if (codes.size() == 1)
             lines[span.line].replace(span.start, span.length, codes.front());
     }
+
+    settleEmptyOptionalData(lines, cells, margin);
 
     const std::vector<CheckedField> fields = checkedFields(lines);
     const QStringList asRead = lines;

@@ -138,6 +138,29 @@ bool checkDigitFitsOtherReadings(const CheckedField& field, const QStringList& l
                                  const std::vector<std::vector<CellScores>>& cells,
                                  float margin = 0.08f);
 
+// A rival glyph this close to a cell's best makes the cell's reading
+// doubtful (the glyph reader's measure of doubt).
+inline constexpr float kCloseReading = 0.03f;
+
+// Whether the check digit of `field`, which fits `lines`, fits as well
+// another reading that changes two cells of the field or more (its check
+// digit among them), each to a symbol its position allows that scores within
+// `closeness` of the cell's best, whatever its shape. Such a digit cannot
+// vouch for the reading: two or three misread cells whose values cancel out
+// in the sum (a B and a D read as 8, an I, a 5 and an S read as 1, 3 and 5)
+// fit it as well as the printed ones. A single change never fits, except
+// to a rival of the same check value, which no digit can tell. A field with
+// too many close readings to try holds some that fit.
+bool closeReadingsFitCheckDigit(const CheckedField& field, const QStringList& lines,
+                                const std::vector<std::vector<CellScores>>& cells,
+                                float closeness = kCloseReading);
+
+// Whether the zone's first character is a document code of ICAO 9303: A, C
+// or I for cards, P for passports, V for visas. A zone whose code is none of
+// them was cut out of step or in the wrong format (the first cells of a
+// passport's line lost, the rest read as a card's).
+bool hasZoneDocumentCode(const QStringList& lines);
+
 // Picks the text of each zone line from the scores of its cells. Each cell
 // takes its best symbol; where the format fixes the class of the position
 // and the best symbol is outside it, a confusable symbol of the class (O/0,
@@ -147,7 +170,9 @@ bool checkDigitFitsOtherReadings(const CheckedField& field, const QStringList& l
 // letters they resemble; where those give no answer, letters differing in a
 // stroke too: an F of a document number may be its E), and a
 // combination is taken only when it is the one fewest-change combination
-// that makes the check digit fit. `cells[line]` holds the cells of one
+// that makes the check digit fit; the K of a passport's optional data
+// whose check digit is a filler are fillers where those score within
+// `margin` of them (the data is empty). `cells[line]` holds the cells of one
 // line, all lines of one format; other shapes give no lines. An issuing
 // state or nationality that is no state code (isZoneStateCode) is settled
 // the same way by the one fewest-change reading within `margin` that is, up

@@ -62,16 +62,28 @@ bool takenBelowBest(const CheckedField& field, const QStringList& texts,
 // K and U, ...): swapping those leaves every check digit fitting, so such a
 // cell keeps its doubt in `blind`. Nor does a digit vouch that was made to
 // fit by taking a cell below its best glyph while another close reading of
-// the field fits it too (`cells`: the scores the text was chosen from). A
-// zone failing two check digits or more was cut or read out of step: every
-// cell of it is in doubt.
+// the field fits it too (`cells`: the scores the text was chosen from), nor
+// one that close rivals of two cells or three would fit as well; the
+// composite digit, whose sum weighs a field's cells as the field's own digit
+// does, then vouches for none of them either. A zone failing two check
+// digits or more was cut or read out of step, and one without a document
+// code was cut or read in the wrong format: every cell of it is in doubt.
 void vouchByCheckDigits(ZoneReading& reading, const std::vector<std::vector<bool>>& blind,
                         const std::vector<std::vector<CellScores>>& cells)
 {
     const QStringList texts = reading.texts();
     if (zoneFormatOf(texts) == ZoneFormat::Unknown)
         return;
+    std::vector<std::vector<bool>> doubted;
+    for (const ZoneLine& line : reading.lines)
+        doubted.push_back(line.doubtful);
+    auto copy = [&](int line, int from, int count, const std::vector<bool>& to) {
+        std::vector<bool>& d = reading.lines[size_t(line)].doubtful;
+        for (int p = from; p < from + count && p < int(d.size()); ++p)
+            d[size_t(p)] = p < int(to.size()) && to[size_t(p)];
+    };
     int failing = 0;
+    std::vector<CheckedField> unvouched;
     for (const CheckedField& f : checkedFields(texts)) {
         if (!checkPasses(f, texts)) {
             ++failing;
@@ -79,17 +91,20 @@ void vouchByCheckDigits(ZoneReading& reading, const std::vector<std::vector<bool
         }
         if (takenBelowBest(f, texts, cells) && checkDigitFitsOtherReadings(f, texts, cells))
             continue;
-        auto clear = [&](int line, int from, int count) {
-            std::vector<bool>& d = reading.lines[size_t(line)].doubtful;
-            const std::vector<bool>& b = blind[size_t(line)];
-            for (int p = from; p < from + count && p < int(d.size()); ++p)
-                d[size_t(p)] = p < int(b.size()) && b[size_t(p)];
-        };
+        if (f.field != ZoneField::Composite && closeReadingsFitCheckDigit(f, texts, cells)) {
+            unvouched.push_back(f);
+            continue;
+        }
         for (const ZoneSpan& s : f.spans)
-            clear(s.line, s.start, s.length);
-        clear(f.checkLine, f.checkPos, 1);
+            copy(s.line, s.start, s.length, blind[size_t(s.line)]);
+        copy(f.checkLine, f.checkPos, 1, blind[size_t(f.checkLine)]);
     }
-    if (failing >= 2)
+    for (const CheckedField& f : unvouched) {
+        for (const ZoneSpan& s : f.spans)
+            copy(s.line, s.start, s.length, doubted[size_t(s.line)]);
+        copy(f.checkLine, f.checkPos, 1, doubted[size_t(f.checkLine)]);
+    }
+    if (failing >= 2 || !hasZoneDocumentCode(texts))
         for (ZoneLine& line : reading.lines)
             line.doubtful.assign(line.doubtful.size(), true);
 }
@@ -123,6 +138,19 @@ std::vector<bool> narrowLeads(const std::vector<CellScores>& cells, const QStrin
         out[p] = cells[p].score[chosen] - rival < kNarrowLead;
     }
     return out;
+}
+
+// Whether `a` is the zone to take rather than `b`: a trusted one with a
+// document code over one without (a line cut out of step, or a passport's
+// read as a card's), else the one whose cells match better.
+bool readsBetter(const ZoneReading& a, const ZoneReading& b)
+{
+    auto coded = [](const ZoneReading& z) {
+        return z.meanScore >= kTrustedZone && hasZoneDocumentCode(z.texts());
+    };
+    if (coded(a) != coded(b))
+        return coded(a);
+    return a.meanScore > b.meanScore;
 }
 
 // Reads the best few candidates, each the way round its glyphs match
@@ -212,7 +240,7 @@ void readCandidates(Pages& pages, const std::vector<ZoneCandidate>& candidates, 
             reading.lines.push_back(line);
         }
         vouchByCheckDigits(reading, blind, cells);
-        if (!best || reading.meanScore > best->meanScore)
+        if (!best || readsBetter(reading, *best))
             best = reading;
         if (best->meanScore > kGoodZone)
             break;
@@ -267,7 +295,8 @@ void searchPage(Pages& pages, int rotationHint, float ink, std::optional<ZoneRea
     if (const double slant = best ? slantOf(*best) : 0; std::abs(slant) > kLevelEnough) {
         std::optional<ZoneReading> level;
         searchZone(pages, best->rotation, slant, level, false, ink);
-        if (level && level->meanScore >= kTrustedZone)
+        if (level && level->meanScore >= kTrustedZone &&
+            (hasZoneDocumentCode(level->texts()) || !hasZoneDocumentCode(best->texts())))
             best = level;
     }
     // Rows are followed up to some 12 degrees off level; a page lying
