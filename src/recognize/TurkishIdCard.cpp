@@ -219,23 +219,33 @@ bool isLabelPiece(const std::vector<LabelAt>& labels, size_t phrase)
     return false;
 }
 
+bool mostlyCapitals(const QString& text);
+
 // `first` and the phrases that go on its line to the right of it, up to
 // `columnEnd`, joined with spaces: a value of several words may have come
-// as several phrases.
+// as several phrases. The gap between two words is measured by the
+// smaller of them (an engine's box of a value may take in strokes above
+// or below it); a small word in small letters beside a value in capitals
+// is a piece of a label.
 FoundValue lineFrom(const SWords& phrases, size_t first, const std::vector<LabelAt>& labels,
                     double columnEnd)
 {
     std::vector<const SWord*> line = {&phrases[first]};
     const SWord& start = phrases[first];
     const double height = std::max(1, start.y2 - start.y1);
+    const bool capitals = mostlyCapitals(start.text);
     for (bool grew = true; grew;) {
         grew = false;
         for (size_t i = 0; i < phrases.size(); ++i) {
             const SWord& w = phrases[i];
             const SWord& last = *line.back();
+            const double gapUnit = std::max(1, std::min({w.y2 - w.y1, last.y2 - last.y1}));
+            const bool hasLetters =
+                std::any_of(w.text.begin(), w.text.end(), [](QChar c) { return c.isLetter(); });
             if (std::find(line.begin(), line.end(), &w) != line.end() || isLabelPiece(labels, i) ||
                 std::abs(middleY(w) - middleY(start)) > 0.5 * height || w.x1 < last.x2 - 2 ||
-                w.x1 - last.x2 > 1.5 * height || w.x1 >= columnEnd || holdsLabel(w.text))
+                w.x1 - last.x2 > 1.5 * gapUnit || w.x1 >= columnEnd || holdsLabel(w.text) ||
+                w.y2 - w.y1 < 0.4 * height || (capitals && hasLetters && !mostlyCapitals(w.text)))
                 continue;
             line.push_back(&w);
             grew = true;
@@ -258,9 +268,10 @@ FoundValue lineFrom(const SWords& phrases, size_t first, const std::vector<Label
     return value;
 }
 
-// The value printed below a label: the phrase below it, within three label
-// heights, nearest to it down and across, that is no label nor part of one;
-// cut where the next label of the row begins.
+// The value printed below a label: the phrase whose middle is below it,
+// within three label heights, nearest to it down and across, that is no
+// label nor part of one; cut where the next label of the row begins. (An
+// engine's box of a value may reach up into its label's line.)
 std::optional<FoundValue> valueBelow(const SWords& phrases, const LabelAt& at,
                                      const std::vector<LabelAt>& allLabels)
 {
@@ -276,10 +287,12 @@ std::optional<FoundValue> valueBelow(const SWords& phrases, const LabelAt& at,
     double bestDistance = 0;
     for (size_t i = 0; i < phrases.size(); ++i) {
         const SWord& w = phrases[i];
-        if (w.y1 < middle || w.y1 > at.y2 + 3 * height || w.x1 >= columnEnd ||
-            w.x2 <= at.x1 - 2 * height || isLabelPiece(allLabels, i) || holdsLabel(w.text))
+        if (w.y1 < middle && middleY(w) <= at.y2)
             continue;
-        const double distance = (w.y1 - at.y2) + 0.5 * std::abs(w.x1 - at.x1);
+        if (w.y1 > at.y2 + 3 * height || w.x1 >= columnEnd || w.x2 <= at.x1 - 2 * height ||
+            isLabelPiece(allLabels, i) || holdsLabel(w.text))
+            continue;
+        const double distance = std::max(0, w.y1 - at.y2) + 0.5 * std::abs(w.x1 - at.x1);
         if (!best || distance < bestDistance) {
             best = &w;
             bestIndex = i;
@@ -331,10 +344,13 @@ struct SerialRead {
 // reads for one letter alone is that letter; one it reads for several is
 // the likeliest of them, in doubt (0 for O or D, 1 for I or L, 4 for A or
 // H, 7 for Z or T). The serial is written in the Latin capitals without
-// marks.
+// marks. An engine takes a soft H for an M and back now and then: either
+// is in doubt, which the back's zone settles when both sides are read.
 QChar letterFor(QChar c, bool& doubtful)
 {
-    static const QStringView sure = u"258$6İÖÜŞÇĞ", sureLetters = u"ZSBSGIOUSCG";
+    static const QStringView sure = u"258$6İÖÜŞÇĞ¥", sureLetters = u"ZSBSGIOUSCGY";
+    if (c == u'H' || c == u'M')
+        doubtful = true;
     static const QStringView unsure = u"0147|", unsureLetters = u"OIAZI";
     if (const qsizetype k = sure.indexOf(c); k >= 0)
         return sureLetters[k];
@@ -541,70 +557,79 @@ bool looksLikePrintedName(const QString& text)
     });
 }
 
-// The surname and the given names whose labels were not read: the lines of
-// capitals between the identity number and the birth date that no other
-// value took, surname above given names. When one of the two was found by
-// its label, the other is the line below (or above) it.
+// Whether a phrase stands on the line of a value already found, across
+// from it: the same line's other words belong to that value.
+bool onFoundLine(const SWord& w, const std::map<Field, FoundValue>& found)
+{
+    for (const auto& [field, value] : found) {
+        const SWord& box = value.box;
+        const double height = std::max(1, box.y2 - box.y1);
+        if (sameBox(box, w) ||
+            (std::abs(middleY(box) - middleY(w)) < 0.5 * height && w.x1 < box.x2 && w.x2 > box.x1))
+            return true;
+    }
+    return false;
+}
+
+// The surname and the given names whose labels were not read: lines of
+// capitals in the identity number's column, each known by its row. The
+// card prints its values one row apart: the identity number, the surname,
+// the given names, the birth date and the serial number; the row of a line
+// is told by where it stands between the number and the birth date (or the
+// serial number where the date was not read). Two lines in one row leave
+// that row's name out: which is the name cannot be told.
 void findNamesByShape(const SWords& phrases, const std::vector<LabelAt>& labels,
                       const std::vector<size_t>& free, std::map<Field, FoundValue>& found)
 {
     const bool needSurname = !found.count(Field::EDIT_SOYADI);
     const bool needGiven = !found.count(Field::EDIT_ADI);
     const auto tc = found.find(Field::EDIT_TCNO);
+    if ((!needSurname && !needGiven) || tc == found.end())
+        return;
     const auto birth = found.find(Field::EDIT_DOGUMTARIHI);
-    if ((!needSurname && !needGiven) || tc == found.end() || birth == found.end())
+    const auto serial = found.find(Field::EDIT_PASS_NO);
+    const FoundValue* below = birth != found.end() ? &birth->second : nullptr;
+    double belowRow = 3;
+    if (!below && serial != found.end()) {
+        below = &serial->second;
+        belowRow = 4;
+    }
+    if (!below)
         return;
     const SWord& top = tc->second.box;
-    const double height = std::max(1, top.y2 - top.y1);
-    const auto taken = [&](const SWord& w) {
-        for (const auto& [field, value] : found)
-            if (sameBox(value.box, w))
-                return true;
-        return false;
-    };
-    std::vector<FoundValue> names;
+    const double topMiddle = middleY(top), span = middleY(below->box) - topMiddle;
+    if (span <= 0)
+        return;
+    // An engine's box of a value may take in a stroke above or below it:
+    // the smaller of the two is nearer the print's own height.
+    const double height = std::max(1, std::min(top.y2 - top.y1, below->box.y2 - below->box.y1));
+    std::vector<FoundValue> surnames, givenNames;
     for (size_t i : free) {
         const SWord& w = phrases[i];
+        const double row = (middleY(w) - topMiddle) / span * belowRow;
         // Values are printed larger than the labels around them.
-        if (w.y1 < top.y2 - 2 || w.y2 > birth->second.box.y1 + 2 ||
-            std::abs(w.x1 - top.x1) > 3 * height || w.y2 - w.y1 < 0.75 * height ||
-            !looksLikePrintedName(w.text) || taken(w))
+        if (row < 0.5 || row >= 2.5 || std::abs(w.x1 - top.x1) > 3 * height ||
+            w.y2 - w.y1 < 0.75 * height || !looksLikePrintedName(w.text) || onFoundLine(w, found))
             continue;
-        names.push_back(lineFrom(phrases, i, labels, INT_MAX));
-    }
-    // A line found from each of its words counts once, from its first.
-    std::sort(names.begin(), names.end(),
-              [](const FoundValue& a, const FoundValue& b) { return a.box.x1 < b.box.x1; });
-    std::vector<FoundValue> lines;
-    for (const FoundValue& n : names) {
-        const bool sameLine = std::any_of(lines.begin(), lines.end(), [&](const FoundValue& l) {
-            return std::abs(middleY(l.box) - middleY(n.box)) < 0.5 * height;
-        });
+        std::vector<FoundValue>& rowLines = row < 1.5 ? surnames : givenNames;
+        const FoundValue line = lineFrom(phrases, i, labels, INT_MAX);
+        // A line found from each of its words counts once.
+        const bool sameLine =
+            std::any_of(rowLines.begin(), rowLines.end(), [&](const FoundValue& l) {
+                return std::abs(middleY(l.box) - middleY(line.box)) < 0.5 * height;
+            });
         if (!sameLine)
-            lines.push_back(n);
+            rowLines.push_back(line);
+        else
+            for (FoundValue& l : rowLines)
+                if (std::abs(middleY(l.box) - middleY(line.box)) < 0.5 * height &&
+                    line.box.x1 < l.box.x1)
+                    l = line;
     }
-    std::sort(lines.begin(), lines.end(),
-              [](const FoundValue& a, const FoundValue& b) { return a.box.y1 < b.box.y1; });
-    if (needSurname && needGiven) {
-        if (lines.size() != 2)
-            return; // which is which cannot be told
-        found[Field::EDIT_SOYADI] = lines[0];
-        found[Field::EDIT_ADI] = lines[1];
-    } else if (needGiven) {
-        const SWord& surname = found[Field::EDIT_SOYADI].box;
-        const auto below = std::find_if(lines.begin(), lines.end(), [&](const FoundValue& l) {
-            return l.box.y1 >= surname.y2 - 2;
-        });
-        if (below != lines.end())
-            found[Field::EDIT_ADI] = *below;
-    } else {
-        const SWord& given = found[Field::EDIT_ADI].box;
-        const auto above = std::find_if(lines.rbegin(), lines.rend(), [&](const FoundValue& l) {
-            return l.box.y2 <= given.y1 + 2;
-        });
-        if (above != lines.rend())
-            found[Field::EDIT_SOYADI] = *above;
-    }
+    if (needSurname && surnames.size() == 1)
+        found[Field::EDIT_SOYADI] = surnames.front();
+    if (needGiven && givenNames.size() == 1)
+        found[Field::EDIT_ADI] = givenNames.front();
 }
 
 // The serial number whose label was not read: the phrase that has its
@@ -651,6 +676,72 @@ void findSerial(const SWords& phrases, const std::vector<LabelAt>& labels,
         found[Field::EDIT_PASS_NO] = lineFrom(phrases, bestIndex, labels, INT_MAX);
 }
 
+// Characters a date is printed with, as an engine reads them.
+bool dateCharacters(QStringView text)
+{
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
+        return (c >= u'0' && c <= u'9') || c == u'.' || c == u' ' || c == u'/' || c == u'-' ||
+               c == u',';
+    });
+}
+
+// The date that phrase `first` begins: the phrase and, while fewer than its
+// eight digits were read, the nearest phrase of digits right of it on its
+// line (an engine may read "09.04." and "1996" as two phrases). `pieces`
+// gets the phrases it is made of.
+FoundValue dateFrom(const SWords& phrases, size_t first, const std::vector<size_t>& free,
+                    std::vector<size_t>& pieces)
+{
+    FoundValue date{phrases[first].text, phrases[first]};
+    pieces = {first};
+    if (!dateCharacters(date.text) || date.text.front() < u'0' || date.text.front() > u'9')
+        return date;
+    const double height = std::max(1, date.box.y2 - date.box.y1);
+    while (digitCount(date.text) < 8 && pieces.size() < 3) {
+        const SWord* next = nullptr;
+        size_t nextIndex = 0;
+        for (size_t i : free) {
+            const SWord& w = phrases[i];
+            if (std::find(pieces.begin(), pieces.end(), i) != pieces.end() ||
+                !dateCharacters(w.text) || w.x1 < date.box.x2 - 3 ||
+                w.x1 - date.box.x2 > 1.5 * height ||
+                std::abs(middleY(w) - middleY(date.box)) > 0.5 * height)
+                continue;
+            if (!next || w.x1 < next->x1) {
+                next = &w;
+                nextIndex = i;
+            }
+        }
+        if (!next)
+            break;
+        date.text += u' ' + next->text;
+        date.box.x2 = next->x2;
+        date.box.y1 = std::min(date.box.y1, next->y1);
+        date.box.y2 = std::max(date.box.y2, next->y2);
+        pieces.push_back(nextIndex);
+    }
+    date.box.text = date.text;
+    return date;
+}
+
+// The sex by its own shape: "K / F" or "E / M", the bar read as a letter
+// like it or lost, other marks between ignored; the two letters must
+// agree ("K" with "F", "E" with "M").
+QString sexByShape(const QString& read)
+{
+    QString letters;
+    for (QChar c : read)
+        if (c.isLetter())
+            letters += c.toUpper();
+    if (letters.size() == 3 && QStringView(u"IİL").contains(letters[1]))
+        letters.remove(1, 1);
+    if (letters == u"KF")
+        return QStringLiteral("F");
+    if (letters == u"EM")
+        return QStringLiteral("M");
+    return {};
+}
+
 // Values whose label the engine did not read, found by their own shape
 // among the phrases that are no label: the identity number by its check
 // digits, the dates (the earlier year the birth, the later the expiry), the
@@ -681,12 +772,20 @@ void findByShape(const SWords& phrases, const std::vector<LabelAt>& labels,
                 break;
             }
         }
-    std::vector<size_t> dates;
-    for (size_t i : free)
-        if (isDateValue(phrases[i].text) && !taken(phrases[i]))
-            dates.push_back(i);
-    std::sort(dates.begin(), dates.end(), [&](size_t a, size_t b) {
-        return yearOf(phrases[a].text) < yearOf(phrases[b].text);
+    std::vector<FoundValue> dates;
+    std::vector<size_t> inDates;
+    for (size_t i : free) {
+        if (taken(phrases[i]) || std::find(inDates.begin(), inDates.end(), i) != inDates.end())
+            continue;
+        std::vector<size_t> pieces;
+        const FoundValue date = dateFrom(phrases, i, free, pieces);
+        if (!isDateValue(date.text))
+            continue;
+        dates.push_back(date);
+        inDates.insert(inDates.end(), pieces.begin(), pieces.end());
+    }
+    std::sort(dates.begin(), dates.end(), [&](const FoundValue& a, const FoundValue& b) {
+        return yearOf(a.text) < yearOf(b.text);
     });
     // A date alone, with neither label read, is the birth date when it
     // stands in the identity number's column and the expiry when it stands
@@ -697,24 +796,26 @@ void findByShape(const SWords& phrases, const std::vector<LabelAt>& labels,
         !found.count(Field::EDIT_PASS_EXPIRE) && tc != found.end()) {
         const SWord& number = tc->second.box;
         const double height = std::max(1, number.y2 - number.y1);
-        if (std::abs(phrases[dates.front()].x1 - number.x1) > 3 * height) {
-            take(Field::EDIT_PASS_EXPIRE, dates.front());
+        if (std::abs(dates.front().box.x1 - number.x1) > 3 * height) {
+            found[Field::EDIT_PASS_EXPIRE] = dates.front();
             dates.clear();
         }
     }
     if (!found.count(Field::EDIT_DOGUMTARIHI) && !dates.empty()) {
-        take(Field::EDIT_DOGUMTARIHI, dates.front());
+        found[Field::EDIT_DOGUMTARIHI] = dates.front();
         dates.erase(dates.begin());
     }
     if (!found.count(Field::EDIT_PASS_EXPIRE) && !dates.empty())
-        take(Field::EDIT_PASS_EXPIRE, dates.back());
+        found[Field::EDIT_PASS_EXPIRE] = dates.back();
     if (!found.count(Field::EDIT_PASS_NO))
         findSerial(phrases, labels, free, found);
     if (!found.count(Field::EDIT_PASS_CINSIYET))
         for (size_t i : free) {
-            const QString t = QString(phrases[i].text).remove(u' ');
-            if (t.size() == 3 && t[1] == u'/' && !sexOf(t).isEmpty() && !taken(phrases[i])) {
-                take(Field::EDIT_PASS_CINSIYET, i);
+            if (taken(phrases[i]))
+                continue;
+            const FoundValue line = lineFrom(phrases, i, labels, INT_MAX);
+            if (!sexByShape(line.text).isEmpty()) {
+                found[Field::EDIT_PASS_CINSIYET] = line;
                 break;
             }
         }
@@ -729,8 +830,14 @@ bool isTurkishIdFront(const SWords& phrases, QStringView listing)
     if (turkishIdFrontLabels(listing) >= 3)
         return true;
     // Labels printed small may not be read at all; the card's title and an
-    // identity number whose check digits fit tell the side as well.
-    if (!listing.contains(u"KİMLİK KARTI") && !listing.contains(u"IDENTITY CARD"))
+    // identity number whose check digits fit tell the side as well. The
+    // title's words may have come as several phrases.
+    QStringList texts;
+    for (const SWord& w : phrases)
+        texts << w.text;
+    const QString text = texts.join(u' ').simplified();
+    if (!text.contains(u"KİMLİK KARTI") && !text.contains(u"IDENTITY CARD") &&
+        !listing.contains(u"KİMLİK KARTI") && !listing.contains(u"IDENTITY CARD"))
         return false;
     return std::any_of(phrases.begin(), phrases.end(), [](const SWord& w) {
         const QString digits = DigitsOnly(w.text);

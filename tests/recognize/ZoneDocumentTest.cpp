@@ -567,21 +567,20 @@ TEST(TurkishIdFrontTest, SerialAndNumberAreFoundWhereTheirLabelsAreGarbled)
     EXPECT_EQ(r.text(Field::EDIT_SOYADI), u"TÜRKMEN");
 
     // One date read whole, no date label: beside the number's column it is
-    // the expiry (the birth date was read in two pieces), below it the
-    // birth date.
+    // the expiry (the birth date's year was not read), below it the birth
+    // date.
     const SWords oneDate = {
         {u"TÜRKİYE CUMHURİYETİ KİMLİK KARTI"_s, 55, 59, 360, 79},
         {u"60916037170"_s, 177, 117, 298, 160},
         {u"09.04."_s, 180, 235, 235, 261},
-        {u"1996"_s, 237, 234, 281, 273},
         {u"25.05.2032."_s, 370, 264, 483, 293},
     };
     r = TurkishIdFrontFields(oneDate, u"."_s);
     EXPECT_EQ(r.text(Field::EDIT_PASS_EXPIRE), u"25.05.2032");
     EXPECT_FALSE(r.has(Field::EDIT_DOGUMTARIHI));
     SWords belowNumber = oneDate;
-    belowNumber[4].x1 = 180;
-    belowNumber[4].x2 = 290;
+    belowNumber[3].x1 = 180;
+    belowNumber[3].x2 = 290;
     r = TurkishIdFrontFields(belowNumber, u"."_s);
     EXPECT_EQ(r.text(Field::EDIT_DOGUMTARIHI), u"25.05.2032");
     EXPECT_FALSE(r.has(Field::EDIT_PASS_EXPIRE));

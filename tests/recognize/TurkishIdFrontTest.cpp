@@ -1,0 +1,199 @@
+// The new Turkish card's front read from the phrases the engine gave for
+// soft 150-dpi scans: values whose labels were lost, found by their shape
+// and their row on the card.
+#include "Printers.h"
+#include "app/Reading.h"
+#include "recognize/KindDetection.h"
+#include "recognize/TemplateScorer.h"
+#include "recognize/TurkishIdCard.h"
+
+#include <gtest/gtest.h>
+#include <map>
+
+using namespace vesikon;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Expected = std::map<Field, QString>;
+
+struct FrontCase {
+    const char* name;
+    SWords phrases;
+    Expected fields; // an empty text: the field is left out
+};
+
+// The card's title, the number and the expiry as the engine read them on
+// every front below; each case adds what it is about.
+SWords frontWith(std::initializer_list<SWord> more)
+{
+    SWords phrases = {
+        {u"TÜRKİYE CUMHURİYETİ KİMLİK KARTI"_s, 55, 59, 360, 79},
+        {u"REPUBLIC OF TURKEY IDENTITY CARD"_s, 57, 87, 255, 102},
+        {u"63593466530"_s, 181, 115, 305, 157},
+        {u"15.09.2032"_s, 366, 285, 466, 301},
+    };
+    phrases.insert(phrases.end(), more);
+    return phrases;
+}
+
+TEST(TurkishIdFrontTest, ValuesWithoutLabelsAreKnownByShapeAndRow)
+{
+    const FrontCase cases[] = {
+        {"a date in three pieces among its label's words; a name in two",
+         frontWith({
+             {u"AKSOY"_s, 179, 150, 241, 178},
+             {u"ALİ"_s, 178, 198, 206, 223},
+             {u"Ach / Namet)"_s, 179, 185, 241, 200},
+             {u"RIZA"_s, 213, 192, 254, 231},
+             {u"10."_s, 179, 241, 204, 254},
+             {u"Doğum"_s, 178, 227, 201, 235},
+             {u"12."_s, 206, 229, 232, 255},
+             {u"Tarihi"_s, 216, 228, 237, 234},
+             {u"1964"_s, 236, 229, 278, 256},
+             {u"E / M"_s, 367, 234, 409, 261},
+         }),
+         {{Field::EDIT_SOYADI, u"AKSOY"_s},
+          {Field::EDIT_ADI, u"ALİ RIZA"_s},
+          {Field::EDIT_DOGUMTARIHI, u"10.12.1964"_s},
+          {Field::EDIT_PASS_CINSIYET, u"M"_s}}},
+        {"names of print smaller than the number's box; the sex in two pieces",
+         frontWith({
+             {u"OZDEMIR"_s, 176, 166, 259, 180},
+             {u"ALi RIZA"_s, 177, 204, 253, 218},
+             {u"27.03.1957"_s, 178, 243, 278, 257},
+             {u"K"_s, 368, 229, 380, 267},
+             {u"İF"_s, 384, 230, 407, 255},
+             {u"oe"_s, 424, 226, 446, 232},
+         }),
+         {{Field::EDIT_SOYADI, u"ÖZDEMİR"_s},
+          {Field::EDIT_ADI, u"ALİ RIZA"_s},
+          {Field::EDIT_DOGUMTARIHI, u"27.03.1957"_s},
+          {Field::EDIT_PASS_CINSIYET, u"F"_s}}},
+        {"the birth date unread: rows told by the serial number",
+         frontWith({
+             {u"KILIÇ"_s, 174, 150, 219, 194},
+             {u"HÜSEYİN"_s, 175, 188, 254, 215},
+             {u"26."_s, 175, 228, 201, 271},
+             {u"a"_s, 233, 239, 276, 269},
+             {u"E/;™m"_s, 366, 239, 408, 252},
+             {u"N86K63949"_s, 175, 264, 279, 292},
+         }),
+         {{Field::EDIT_SOYADI, u"KILIÇ"_s},
+          {Field::EDIT_ADI, u"HÜSEYİN"_s},
+          {Field::EDIT_DOGUMTARIHI, QString()},
+          {Field::EDIT_PASS_CINSIYET, u"M"_s},
+          {Field::EDIT_PASS_NO, u"N86K63949"_s}}},
+        {"one line of names in the given names' row: the surname left out",
+         frontWith({
+             {u"ÇAĞLA"_s, 171, 196, 236, 222},
+             {u"24.11.1988"_s, 172, 236, 278, 259},
+         }),
+         {{Field::EDIT_SOYADI, QString()}, {Field::EDIT_ADI, u"ÇAĞLA"_s}}},
+        {"two lines in one row: which is the name cannot be told",
+         frontWith({
+             {u"YILDIZ"_s, 176, 166, 233, 179},
+             {u"ERSOY"_s, 178, 180, 240, 194},
+             {u"MEHMET"_s, 176, 203, 250, 217},
+             {u"23.09.1924"_s, 178, 242, 277, 256},
+         }),
+         {{Field::EDIT_SOYADI, QString()}, {Field::EDIT_ADI, u"MEHMET"_s}}},
+        {"a value's box reaching up into its label's line; label words beside it",
+         frontWith({
+             {u"ÖZDEMİR"_s, 178, 156, 261, 190},
+             {u"Adı / Na"_s, 179, 193, 214, 207},
+             {u"MEHMET"_s, 180, 197, 257, 238},
+             {u"De"_s, 181, 236, 188, 241},
+             {u"Birth"_s, 298, 231, 310, 237},
+             {u"T.CJTUR"_s, 368, 194, 445, 217},
+             {u"18.01.1982"_s, 182, 237, 285, 262},
+         }),
+         {{Field::EDIT_SOYADI, u"ÖZDEMİR"_s}, {Field::EDIT_ADI, u"MEHMET"_s}}},
+    };
+    for (const FrontCase& c : cases) {
+        const FieldReading r = TurkishIdFrontFields(c.phrases, u"."_s);
+        EXPECT_EQ(r.text(Field::EDIT_TCNO), u"63593466530") << c.name;
+        EXPECT_EQ(r.text(Field::EDIT_PASS_EXPIRE), u"15.09.2032") << c.name;
+        for (const auto& [field, text] : c.fields) {
+            const std::string what =
+                c.name + (u" / "_s + fieldInfo(field).name.toString()).toStdString();
+            EXPECT_EQ(r.text(field), text) << what;
+            EXPECT_EQ(r.has(field), !text.isEmpty()) << what;
+            EXPECT_FALSE(r.isMarked(field)) << what;
+        }
+    }
+}
+
+// The sex known by its shape alone: both letters must agree.
+TEST(TurkishIdFrontTest, SexIsKnownByTwoLettersThatAgree)
+{
+    const std::pair<QString, QString> cases[] = {
+        {u"K / F"_s, u"F"_s},  {u"E/M"_s, u"M"_s},    {u"KİF"_s, u"F"_s},
+        {u"ElM"_s, u"M"_s},    {u"E/;™m"_s, u"M"_s},  {u"/M"_s, QString()},
+        {u"K/M"_s, QString()}, {u"KEF"_s, QString()}, {u"Kit"_s, QString()},
+    };
+    for (const auto& [read, sex] : cases) {
+        const FieldReading r =
+            TurkishIdFrontFields(frontWith({{read, 367, 234, 409, 261}}), u"."_s);
+        EXPECT_EQ(r.text(Field::EDIT_PASS_CINSIYET), sex) << read.toStdString();
+    }
+}
+
+// Letters of the serial an engine takes for others: the yen sign is the Y
+// it stands for; an H and an M are told apart by nothing on the front, so
+// either is in doubt.
+TEST(TurkishIdFrontTest, SerialLettersTheEngineConfusesAreMarked)
+{
+    const struct {
+        QString read;
+        QString serial;
+        bool marked;
+    } cases[] = {
+        {u"¥71A43728"_s, u"Y71A43728"_s, false},
+        {u"M49T14518"_s, u"M49T14518"_s, true},
+        {u"K26H74437"_s, u"K26H74437"_s, true},
+        {u"K26O74437"_s, u"K26O74437"_s, false},
+    };
+    for (const auto& c : cases) {
+        const SWords phrases = {
+            {u"Seri No / Document No"_s, 200, 220, 330, 232},
+            {c.read, 200, 236, 310, 254},
+        };
+        const FieldReading r = TurkishIdFrontFields(phrases, u"."_s);
+        EXPECT_EQ(r.text(Field::EDIT_PASS_NO), c.serial) << c.read.toStdString();
+        EXPECT_EQ(r.isMarked(Field::EDIT_PASS_NO), c.marked) << c.read.toStdString();
+    }
+}
+
+// The title read as two phrases, the labels garbled past knowing: the
+// number's check digits and the title still tell the new card's front,
+// which is not the old card's ("NÜFUS CÜZDANI") and leaves no junk in its
+// fields.
+TEST(TurkishIdFrontTest, TitleInPiecesTellsTheFront)
+{
+    const SWords phrases = {
+        {u"TÜRKİYE CUMMURİYETİ KİMLİK"_s, 56, 60, 306, 83},
+        {u"KARTI"_s, 312, 60, 360, 73},
+        {u"MEP OF TURKEY ENTITY CARD"_s, 57, 87, 255, 102},
+        {u"55176344588"_s, 177, 131, 300, 149},
+        {u"TC"_s, 177, 121, 187, 127},
+        {u"AYDIN"_s, 178, 172, 235, 187},
+        {u"“şa | a"_s, 178, 156, 259, 170},
+        {u"ALİ"_s, 180, 209, 208, 226},
+        {u"RIZA"_s, 215, 210, 257, 224},
+        {u"03.04.1941"_s, 181, 245, 283, 269},
+        {u"Doge Tarte / Date of eth"_s, 181, 230, 311, 246},
+        {u"Comyet"_s, 370, 228, 406, 236},
+        {u"Gender"_s, 419, 227, 451, 233},
+    };
+    QString listing;
+    for (const SWord& w : phrases)
+        listing += w.text + u'\n';
+    EXPECT_EQ(DecideKind(phrases, listing).kind, DocumentKind::TurkishIdFront);
+    const FieldReading r = TurkishIdFrontFields(phrases, u"."_s);
+    EXPECT_EQ(r.text(Field::EDIT_SOYADI), u"AYDIN");
+    EXPECT_EQ(r.text(Field::EDIT_ADI), u"ALİ RIZA");
+    EXPECT_EQ(r.text(Field::EDIT_DOGUMTARIHI), u"03.04.1941");
+}
+
+} // namespace
