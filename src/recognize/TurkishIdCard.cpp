@@ -209,6 +209,7 @@ bool holdsLabel(const QString& text)
 struct FoundValue {
     QString text;
     SWord box;
+    bool guessed = false; // known by its place alone: marked
 };
 
 bool isLabelPiece(const std::vector<LabelAt>& labels, size_t phrase)
@@ -742,6 +743,42 @@ QString sexByShape(const QString& read)
     return {};
 }
 
+// The sex whose shape was not read whole: the phrase where the card prints
+// it, in the expiry's column a row above it (the rows told by the identity
+// number, row 0, and the expiry, row 4), taken by the letters that were
+// read ("Kit" for "K / F") and marked.
+void findSexByPlace(const SWords& phrases, const std::vector<LabelAt>& labels,
+                    const std::vector<size_t>& free, std::map<Field, FoundValue>& found)
+{
+    const auto tc = found.find(Field::EDIT_TCNO);
+    const auto expiry = found.find(Field::EDIT_PASS_EXPIRE);
+    if (tc == found.end() || expiry == found.end())
+        return;
+    const SWord& top = tc->second.box;
+    const SWord& last = expiry->second.box;
+    const double rowHeight = (middleY(last) - middleY(top)) / 4;
+    const double height = std::max(1, last.y2 - last.y1);
+    if (rowHeight <= 0)
+        return;
+    std::optional<FoundValue> best;
+    double bestOff = 0;
+    for (size_t i : free) {
+        const SWord& w = phrases[i];
+        const double row = (middleY(w) - middleY(top)) / rowHeight;
+        if (row < 2.5 || row >= 3.5 || std::abs(w.x1 - last.x1) > 2 * height ||
+            onFoundLine(w, found))
+            continue;
+        FoundValue line = lineFrom(phrases, i, labels, INT_MAX);
+        if (sexOf(line.text).isEmpty() || (best && std::abs(row - 3) >= bestOff))
+            continue;
+        line.guessed = true;
+        best = line;
+        bestOff = std::abs(row - 3);
+    }
+    if (best)
+        found[Field::EDIT_PASS_CINSIYET] = *best;
+}
+
 // Values whose label the engine did not read, found by their own shape
 // among the phrases that are no label: the identity number by its check
 // digits, the dates (the earlier year the birth, the later the expiry), the
@@ -819,6 +856,8 @@ void findByShape(const SWords& phrases, const std::vector<LabelAt>& labels,
                 break;
             }
         }
+    if (!found.count(Field::EDIT_PASS_CINSIYET))
+        findSexByPlace(phrases, labels, free, found);
 
     findNamesByShape(phrases, labels, free, found);
 }
@@ -909,7 +948,8 @@ FieldReading TurkishIdFrontFields(const SWords& phrases, const QString& separato
         }
         case Field::EDIT_PASS_CINSIYET: {
             const QString sex = sexOf(value);
-            r.set(Field::EDIT_PASS_CINSIYET, sex, sex.isEmpty() && !value.isEmpty());
+            r.set(Field::EDIT_PASS_CINSIYET, sex,
+                  (sex.isEmpty() && !value.isEmpty()) || it->second.guessed);
             break;
         }
         case Field::EDIT_PASS_NO: {

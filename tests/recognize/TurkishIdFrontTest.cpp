@@ -124,19 +124,29 @@ TEST(TurkishIdFrontTest, ValuesWithoutLabelsAreKnownByShapeAndRow)
     }
 }
 
-// The sex known by its shape alone: both letters must agree.
-TEST(TurkishIdFrontTest, SexIsKnownByTwoLettersThatAgree)
+// The sex known by its shape, both letters agreeing; where the shape was
+// not read whole, by the letters read in its place (in the expiry's column,
+// a row above it), marked.
+TEST(TurkishIdFrontTest, SexIsKnownByItsShapeOrItsPlace)
 {
-    const std::pair<QString, QString> cases[] = {
-        {u"K / F"_s, u"F"_s},  {u"E/M"_s, u"M"_s},    {u"KİF"_s, u"F"_s},
-        {u"ElM"_s, u"M"_s},    {u"E/;™m"_s, u"M"_s},  {u"/M"_s, QString()},
-        {u"K/M"_s, QString()}, {u"KEF"_s, QString()}, {u"Kit"_s, QString()},
+    const struct {
+        QString read;
+        QString sex;
+        bool marked;
+    } cases[] = {
+        {u"K / F"_s, u"F"_s, false}, {u"E/M"_s, u"M"_s, false},    {u"KİF"_s, u"F"_s, false},
+        {u"ElM"_s, u"M"_s, false},   {u"E/;™m"_s, u"M"_s, false},  {u"/M"_s, u"M"_s, true},
+        {u"Kit"_s, u"F"_s, true},    {u"K/M"_s, QString(), false}, {u"KEF"_s, QString(), false},
     };
-    for (const auto& [read, sex] : cases) {
+    for (const auto& c : cases) {
         const FieldReading r =
-            TurkishIdFrontFields(frontWith({{read, 367, 234, 409, 261}}), u"."_s);
-        EXPECT_EQ(r.text(Field::EDIT_PASS_CINSIYET), sex) << read.toStdString();
+            TurkishIdFrontFields(frontWith({{c.read, 367, 234, 409, 261}}), u"."_s);
+        EXPECT_EQ(r.text(Field::EDIT_PASS_CINSIYET), c.sex) << c.read.toStdString();
+        EXPECT_EQ(r.isMarked(Field::EDIT_PASS_CINSIYET), c.marked) << c.read.toStdString();
     }
+    // Away from its place, a stray "K" is no sex.
+    const FieldReading r = TurkishIdFrontFields(frontWith({{u"Kit"_s, 60, 234, 90, 261}}), u"."_s);
+    EXPECT_FALSE(r.has(Field::EDIT_PASS_CINSIYET));
 }
 
 // Letters of the serial an engine takes for others: the yen sign is the Y
