@@ -182,14 +182,17 @@ TEST(ZoneReaderTest, PagesLyingAskewReadTheSame)
 // generator makes at `dpi` from its seed; the second at 300 dpi lies at a
 // strong slant whose pitch changes along the lines, and its lines fall
 // apart in pieces at the page's dark corner; the twelfth is so soft that its
-// glyphs crumble at a scan's ink threshold.
+// glyphs crumble at a scan's ink threshold. Below, soft look-alikes in
+// the document numbers and names (the fifteenth at 100 dpi once read wrong
+// without a mark) are told apart by the zone's own glyphs.
 TEST(ZoneReaderTest, PhotographedPagesReadExactly)
 {
     struct Case {
         double dpi;
         int index;
     };
-    for (const Case c : {Case{300, 1}, Case{300, 3}, Case{300, 11}, Case{150, 0}, Case{100, 2}}) {
+    for (const Case c : {Case{300, 1}, Case{300, 3}, Case{300, 11}, Case{150, 0}, Case{120, 23},
+                         Case{100, 2}, Case{100, 14}, Case{85, 19}}) {
         std::mt19937 rng(20240611);
         bench::SyntheticDocument doc;
         for (int i = 0; i <= c.index; ++i)
@@ -202,14 +205,18 @@ TEST(ZoneReaderTest, PhotographedPagesReadExactly)
     }
 }
 
-// Scans of about 80 dpi, a zone character 7 pixels wide, whose numbers are
-// full of look-alikes (O and 0, S and 5, B and 8, Z and 2, I and 1): read
-// exactly, and any cell read wrong is marked.
+// Scans of 72 to 90 dpi, a zone character 6 to 8 pixels wide, whose numbers
+// are full of look-alikes (O and 0, S and 5, B and 8, Z and 2, I and 1):
+// read exactly, and any cell read wrong is marked.
 TEST(ZoneReaderTest, LookAlikesAtLowResolutionReadRight)
 {
-    for (const double dpi : {80.0, 90.0}) {
+    struct Case {
+        double dpi;
+        int count; // the first documents the generator makes at `dpi`
+    };
+    for (const auto [dpi, count] : {Case{72, 5}, Case{80, 3}, Case{90, 3}}) {
         std::mt19937 rng(20240611);
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < count; ++i) {
             const bench::SyntheticDocument doc = bench::makeSyntheticDocument(dpi, 2.5, rng);
             ASSERT_FALSE(doc.image.isNull());
             const std::optional<ZoneReading> zone = readZone(doc.image, 0);

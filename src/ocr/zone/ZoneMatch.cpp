@@ -387,7 +387,7 @@ void settleByOwnGlyphs(ZoneFormat format, std::vector<LineRead>& lines)
         classes.push_back(zoneLineClasses(format, l, visa));
 
     // Cells vouched for: digits of fields whose check digit fits, and
-    // letters where the format allows no digit, read clearly.
+    // letters and fillers where the format allows no digit, read clearly.
     std::vector<std::vector<bool>> vouched;
     for (const QString& t : text)
         vouched.emplace_back(size_t(t.size()), false);
@@ -404,7 +404,7 @@ void settleByOwnGlyphs(ZoneFormat format, std::vector<LineRead>& lines)
         for (int p = 0; p < text[l].size(); ++p) {
             const SymbolSet set = classes[size_t(l)][size_t(p)];
             const int chosen = zoneSymbolIndex(text[l][p]);
-            if ((set & kDigitSet) || chosen < 10 || chosen == 36)
+            if ((set & kDigitSet) || chosen < 10)
                 continue;
             const CellScores& sc = lines[size_t(l)].cells[size_t(p)];
             // Its lead over the others its position allows.
@@ -417,8 +417,10 @@ void settleByOwnGlyphs(ZoneFormat format, std::vector<LineRead>& lines)
         }
 
     // One picture per character: the mean of its vouched cells, zero mean
-    // and unit length like the glyph templates.
-    std::vector<std::vector<float>> pictures(kZoneSymbols);
+    // and unit length like the glyph templates. Each cell is taken zero
+    // mean, and the spread of the cells about their character's mean tells
+    // the noise of the print.
+    std::vector<std::vector<double>> sums(kZoneSymbols), squares(kZoneSymbols);
     std::vector<int> counts(kZoneSymbols, 0);
     float window[kWindowSize];
     for (int l = 0; l < text.size(); ++l)
@@ -429,29 +431,62 @@ void settleByOwnGlyphs(ZoneFormat format, std::vector<LineRead>& lines)
             const LineRead& line = lines[size_t(l)];
             windowAt(line.strip, line.stripCell + p, line.dx[size_t(p)], line.dy[size_t(p)],
                      window);
-            std::vector<float>& pic = pictures[size_t(symbol)];
-            pic.resize(kWindowSize, 0.0f);
-            for (int k = 0; k < kWindowSize; ++k)
-                pic[size_t(k)] += window[k];
+            double mean = 0;
+            for (float x : window)
+                mean += x;
+            mean /= kWindowSize;
+            std::vector<double>& sum = sums[size_t(symbol)];
+            std::vector<double>& square = squares[size_t(symbol)];
+            sum.resize(kWindowSize, 0.0);
+            square.resize(kWindowSize, 0.0);
+            for (int k = 0; k < kWindowSize; ++k) {
+                const double x = window[k] - mean;
+                sum[size_t(k)] += x;
+                square[size_t(k)] += x * x;
+            }
             ++counts[size_t(symbol)];
         }
-    for (std::vector<float>& pic : pictures) {
-        if (pic.empty())
+    // Noise of one cell (its squared length), pooled over the characters
+    // seen more than once.
+    double residual = 0;
+    int freedom = 0;
+    for (int i = 0; i < kZoneSymbols; ++i) {
+        const int n = counts[size_t(i)];
+        if (n < 2)
             continue;
-        double mean = 0;
-        for (float x : pic)
-            mean += x;
-        mean /= kWindowSize;
-        double norm = 0;
-        for (float& x : pic) {
-            x = float(x - mean);
-            norm += double(x) * x;
+        for (int k = 0; k < kWindowSize; ++k)
+            residual += squares[size_t(i)][size_t(k)] -
+                        sums[size_t(i)][size_t(k)] * sums[size_t(i)][size_t(k)] / n;
+        freedom += n - 1;
+    }
+    const double cellNoise = freedom > 0 ? residual / freedom : -1;
+    std::vector<std::vector<float>> pictures(kZoneSymbols);
+    // A picture of few cells keeps their noise, and a cell correlates less
+    // with it than with the mean of many cells of a rival, however it was
+    // printed: its correlations are raised by the share of its length that
+    // is noise. A picture of one cell is used only where the noise is known.
+    std::vector<float> gains(kZoneSymbols, 1.0f);
+    for (int i = 0; i < kZoneSymbols; ++i) {
+        const int n = counts[size_t(i)];
+        if (n == 0 || (n == 1 && cellNoise < 0))
+            continue;
+        std::vector<float>& pic = pictures[size_t(i)];
+        pic.resize(kWindowSize);
+        double length = 0;
+        for (int k = 0; k < kWindowSize; ++k) {
+            const double m = sums[size_t(i)][size_t(k)] / n;
+            pic[size_t(k)] = float(m);
+            length += m * m;
         }
-        norm = std::sqrt(norm);
-        if (norm <= 0) {
+        if (length <= 0) {
             pic.clear();
             continue;
         }
+        if (cellNoise > 0) {
+            const double signal = std::max(length - cellNoise / n, 0.25 * length);
+            gains[size_t(i)] = float(std::sqrt(length / signal));
+        }
+        const double norm = std::sqrt(length);
         for (float& x : pic)
             x = float(x / norm);
     }
@@ -477,8 +512,10 @@ void settleByOwnGlyphs(ZoneFormat format, std::vector<LineRead>& lines)
                     continue;
                 if (pictures[size_t(chosen)].empty() || pictures[size_t(other)].empty())
                     continue;
-                const float mine = correlate(lines[size_t(l)], p, pictures[size_t(chosen)]);
-                const float theirs = correlate(lines[size_t(l)], p, pictures[size_t(other)]);
+                const float mine = correlate(lines[size_t(l)], p, pictures[size_t(chosen)]) *
+                                   gains[size_t(chosen)];
+                const float theirs =
+                    correlate(lines[size_t(l)], p, pictures[size_t(other)]) * gains[size_t(other)];
                 qCDebug(lcZone) << "own glyphs: line" << l << "cell" << p << text[l][p] << mine
                                 << kZoneAlphabet[other] << theirs;
                 sc.score[chosen] = mine;

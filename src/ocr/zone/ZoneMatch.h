@@ -66,10 +66,11 @@ double directionScore(Pages& pages, const LineGeometry& line);
 // Settles the confusable readings of a zone (a letter or a digit of the
 // document number and optional data, E or F of a name) by the zone's own
 // glyphs: cells that the format or a fitting check digit vouches for (digits
-// of dates, letters of names read clearly) are averaged into one picture per
-// character, and a cell read as one of two confusable characters that its
-// position allows takes the one whose picture it resembles more. Only the
-// scores of such pairs are changed, and only where both pictures exist.
+// of dates, letters and fillers of names read clearly) are averaged into one
+// picture per character, and a cell read as one of two confusable characters
+// that its position allows takes the one whose picture it resembles more,
+// allowing for the noise a picture of few cells keeps. Only the scores of
+// such pairs are changed, and only where both pictures exist.
 void settleByOwnGlyphs(ZoneFormat format, std::vector<LineRead>& lines);
 
 } // namespace vesikon::zonedetail
