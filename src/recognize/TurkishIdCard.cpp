@@ -921,6 +921,10 @@ FieldReading TurkishIdFrontFields(const SWords& phrases, const QString& separato
         sex != found.end() && sexOf(sex->second.text).isEmpty())
         found.erase(sex);
     findByShape(phrases, labels, found);
+    // Where not one label was read, the side was read soft (the small print
+    // lost); a date, which nothing on the front vouches for, is marked: a
+    // blurred 9 is read as 5 as easily.
+    const bool softRead = labels.empty();
 
     FieldReading r;
     for (const FrontLabel& label : kFrontLabels) {
@@ -943,7 +947,7 @@ FieldReading TurkishIdFrontFields(const SWords& phrases, const QString& separato
         case Field::EDIT_DOGUMTARIHI:
         case Field::EDIT_PASS_EXPIRE: {
             const QString date = FormatDateDigits(DigitFilter(value), separator);
-            r.set(label.field, date, digitCount(date) != 8);
+            r.set(label.field, date, digitCount(date) != 8 || softRead);
             break;
         }
         case Field::EDIT_PASS_CINSIYET: {
@@ -1043,7 +1047,7 @@ FieldReading MergeTurkishIdSides(const FieldReading& front, const FieldReading& 
                 return a.size() == 10 && b.size() == 10 && a.left(6) == b.left(6) &&
                        a.right(2) == b.right(2);
             };
-            if (vouched(back, f) && vouched(front, f) && sameButCentury(ft, bt))
+            if (vouched(back, f) && sameButCentury(ft, bt))
                 out.set(f, ft);
             else if (vouched(back, f))
                 out.set(f, bt);

@@ -39,8 +39,9 @@ bool isTurkishIdFront(const SWords& phrases, QStringView listing);
 // found below the birth date when neither its label nor its shape was
 // read), EDIT_PASS_UYRUK "TUR", EDIT_BELGETIPI "T.C. KİMLİK KARTI". A
 // label not found leaves its field out; a value that does not fit its
-// shape is marked. Names whose Turkish letters the OCR lost are put right
-// by the name list (RestoreName), each change noted.
+// shape is marked, and so are the dates of a side where not one label was
+// read (a soft read, whose digits nothing vouches for). Names whose Turkish letters the OCR lost
+// are put right by the name list (RestoreName), each change noted.
 FieldReading TurkishIdFrontFields(const SWords& phrases, const QString& separator);
 
 // How many of the front's own fields (identity number, surname, given
@@ -62,9 +63,10 @@ FieldReading TurkishIdBackFields(const QStringList& lines, const QString& separa
 // stand unmarked when they spell the zone's names; otherwise the front's
 // marked, or the zone's when the front has none (with the Turkish letters
 // the zone leaves out put back by the name list). The notes of both sides
-// and of the merge are kept. A birth date whose day,
-// month and year's last two digits agree takes the front's century (the
-// zone's century is a guess). The rest is the back's.
+// and of the merge are kept. A birth date the zone vouches for whose day,
+// month and year's last two digits agree with the front's, marked or not,
+// takes the front's century (the zone's century is a guess). The rest is
+// the back's.
 FieldReading MergeTurkishIdSides(const FieldReading& front, const FieldReading& back);
 
 SideOutcome ReadTurkishIdFront(const SideInput& side);

@@ -21,6 +21,8 @@ struct FrontCase {
     const char* name;
     SWords phrases;
     Expected fields; // an empty text: the field is left out
+    // Not one label read: the dates, which nothing vouches for, are marked.
+    bool soft = true;
 };
 
 // The card's title, the number and the expiry as the engine read them on
@@ -95,7 +97,7 @@ TEST(TurkishIdFrontTest, ValuesWithoutLabelsAreKnownByShapeAndRow)
              {u"YILDIZ"_s, 176, 166, 233, 179},
              {u"ERSOY"_s, 178, 180, 240, 194},
              {u"MEHMET"_s, 176, 203, 250, 217},
-             {u"23.09.1924"_s, 178, 242, 277, 256},
+             {u"23.09.1915"_s, 178, 242, 277, 256},
          }),
          {{Field::EDIT_SOYADI, QString()}, {Field::EDIT_ADI, u"MEHMET"_s}}},
         {"a value's box reaching up into its label's line; label words beside it",
@@ -108,18 +110,21 @@ TEST(TurkishIdFrontTest, ValuesWithoutLabelsAreKnownByShapeAndRow)
              {u"T.CJTUR"_s, 368, 194, 445, 217},
              {u"18.01.1982"_s, 182, 237, 285, 262},
          }),
-         {{Field::EDIT_SOYADI, u"ÖZDEMİR"_s}, {Field::EDIT_ADI, u"MEHMET"_s}}},
+         {{Field::EDIT_SOYADI, u"ÖZDEMİR"_s}, {Field::EDIT_ADI, u"MEHMET"_s}},
+         false},
     };
     for (const FrontCase& c : cases) {
         const FieldReading r = TurkishIdFrontFields(c.phrases, u"."_s);
         EXPECT_EQ(r.text(Field::EDIT_TCNO), u"63593466530") << c.name;
         EXPECT_EQ(r.text(Field::EDIT_PASS_EXPIRE), u"15.09.2032") << c.name;
+        EXPECT_EQ(r.isMarked(Field::EDIT_PASS_EXPIRE), c.soft) << c.name;
         for (const auto& [field, text] : c.fields) {
             const std::string what =
                 c.name + (u" / "_s + fieldInfo(field).name.toString()).toStdString();
             EXPECT_EQ(r.text(field), text) << what;
             EXPECT_EQ(r.has(field), !text.isEmpty()) << what;
-            EXPECT_FALSE(r.isMarked(field)) << what;
+            EXPECT_EQ(r.isMarked(field), c.soft && field == Field::EDIT_DOGUMTARIHI && r.has(field))
+                << what;
         }
     }
 }
@@ -204,6 +209,27 @@ TEST(TurkishIdFrontTest, TitleInPiecesTellsTheFront)
     EXPECT_EQ(r.text(Field::EDIT_SOYADI), u"AYDIN");
     EXPECT_EQ(r.text(Field::EDIT_ADI), u"ALİ RIZA");
     EXPECT_EQ(r.text(Field::EDIT_DOGUMTARIHI), u"03.04.1941");
+}
+
+} // namespace
+
+namespace {
+
+// A soft front's marked birth date that the zone's digits confirm gives
+// the century the zone can only guess.
+TEST(TurkishIdFrontTest, ZoneConfirmsASoftFrontsBirthDate)
+{
+    FieldReading front;
+    front.set(Field::EDIT_DOGUMTARIHI, u"23.09.1915"_s, true);
+    const FieldReading back = TurkishIdBackFields({u"I<TURA01B23456612345678950<<<<"_s,
+                                                   u"1509234F3001019TUR<<<<<<<<<<<6"_s,
+                                                   u"OZTURK<<AYSE<GUL<<<<<<<<<<<<<<"_s},
+                                                  u"."_s);
+    ASSERT_FALSE(back.isMarked(Field::EDIT_DOGUMTARIHI))
+        << back.text(Field::EDIT_DOGUMTARIHI).toStdString();
+    const FieldReading merged = MergeTurkishIdSides(front, back);
+    EXPECT_EQ(merged.text(Field::EDIT_DOGUMTARIHI), u"23.09.1915");
+    EXPECT_FALSE(merged.isMarked(Field::EDIT_DOGUMTARIHI));
 }
 
 } // namespace
