@@ -305,6 +305,16 @@ TEST(ZoneCheckTest, CheckDigitFittingCloseRivalsOfSeveralCellsIsNoProof)
          ZoneField::DocumentNumber,
          {{0, 6, u'B', 0.90f}, {0, 8, u'B', 0.90f}},
          false},
+        // Cells matching far worse than the rest of their line were cut out
+        // of step: rivals that would trail a well-cut cell too far count.
+        {"rivals of cells cut out of step",
+         ZoneField::DocumentNumber,
+         {{0, 6, u'8', 0.89f}, {0, 6, u'B', 0.85f}, {0, 8, u'8', 0.89f}, {0, 8, u'B', 0.85f}},
+         true},
+        {"the same lead on well-cut cells",
+         ZoneField::DocumentNumber,
+         {{0, 6, u'B', 0.91f}, {0, 8, u'B', 0.91f}},
+         false},
         // D and B, 3 and 5 are no look-alikes by the table, but blurred
         // print mistakes them all the same.
         {"rivals of another shape",

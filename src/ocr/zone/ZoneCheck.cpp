@@ -578,6 +578,37 @@ bool checkDigitFitsOtherReadings(const CheckedField& field, const QStringList& l
     return false;
 }
 
+namespace {
+
+float bestScore(const CellScores& sc)
+{
+    return *std::max_element(std::begin(sc.score), std::end(sc.score));
+}
+
+// The best score of a line's middle cell by that score: how well the glyphs
+// of this print and this resolution match where the cell is cut right.
+float medianBestScore(const std::vector<CellScores>& line)
+{
+    if (line.empty())
+        return 0;
+    std::vector<float> best;
+    best.reserve(line.size());
+    for (const CellScores& sc : line)
+        best.push_back(bestScore(sc));
+    std::nth_element(best.begin(), best.begin() + std::ptrdiff_t(best.size() / 2), best.end());
+    return best[best.size() / 2];
+}
+
+// A cell matching its best glyph this much worse than its line's middle cell
+// was cut out of step or smudged, and its rivals' lead says less: two 0 of a
+// card number cut askew matched O by 0.03 and 0.04 and, their values
+// cancelling in the sum, fitted the check digit. Such a cell's rivals count
+// as close a little further off.
+constexpr float kWeakCell = 0.04f;
+constexpr float kWeakCellWidening = 0.03f;
+
+} // namespace
+
 bool closeReadingsFitCheckDigit(const CheckedField& field, const QStringList& lines,
                                 const std::vector<std::vector<CellScores>>& cells, float closeness)
 {
@@ -590,6 +621,9 @@ bool closeReadingsFitCheckDigit(const CheckedField& field, const QStringList& li
         QChar alternative;
     };
     std::vector<Option> options;
+    std::vector<float> usualMatch;
+    for (const std::vector<CellScores>& l : cells)
+        usualMatch.push_back(medianBestScore(l));
     auto addOptions = [&](int line, int pos, const std::vector<SymbolSet>& classes) {
         if (size_t(pos) >= cells[size_t(line)].size())
             return false;
@@ -597,11 +631,11 @@ bool closeReadingsFitCheckDigit(const CheckedField& field, const QStringList& li
         const int chosen = zoneSymbolIndex(lines[line][pos]);
         if (chosen < 0)
             return false;
-        float best = sc.score[chosen];
-        for (float x : sc.score)
-            best = std::max(best, x);
+        const float best = bestScore(sc);
+        const float within =
+            best < usualMatch[size_t(line)] - kWeakCell ? closeness + kWeakCellWidening : closeness;
         for (int i = 0; i < kZoneSymbols; ++i)
-            if (i != chosen && ((classes[size_t(pos)] >> i) & 1) && sc.score[i] >= best - closeness)
+            if (i != chosen && ((classes[size_t(pos)] >> i) & 1) && sc.score[i] >= best - within)
                 options.push_back({{line, pos}, kZoneAlphabet[i]});
         return true;
     };

@@ -145,7 +145,9 @@ inline constexpr float kCloseReading = 0.03f;
 // Whether the check digit of `field`, which fits `lines`, fits as well
 // another reading that changes two cells of the field or more (its check
 // digit among them), each to a symbol its position allows that scores within
-// `closeness` of the cell's best, whatever its shape. Such a digit cannot
+// `closeness` of the cell's best, whatever its shape (a little further for a
+// cell matching well below the rest of its line, which was cut out of step or
+// smudged and whose lead says less). Such a digit cannot
 // vouch for the reading: two or three misread cells whose values cancel out
 // in the sum (a B and a D read as 8, an I, a 5 and an S read as 1, 3 and 5)
 // fit it as well as the printed ones. A single change never fits, except
