@@ -373,21 +373,14 @@ double directionScore(Pages& pages, const LineGeometry& line)
     return sampledScore(s, line.cells, glyphBanks()[bankIndex(kOcrB, 1, 0)], 4);
 }
 
-void settleByOwnGlyphs(ZoneFormat format, std::vector<LineRead>& lines)
-{
-    std::vector<std::vector<CellScores>> cells;
-    for (const LineRead& l : lines)
-        cells.push_back(l.cells);
-    const QStringList text = chooseZoneText(format, cells);
-    if (text.isEmpty())
-        return;
-    const bool visa = text[0].startsWith(u'V');
-    std::vector<std::vector<SymbolSet>> classes;
-    for (int l = 0; l < text.size(); ++l)
-        classes.push_back(zoneLineClasses(format, l, visa));
+namespace {
 
-    // Cells vouched for: digits of fields whose check digit fits, and
-    // letters and fillers where the format allows no digit, read clearly.
+// Cells vouched for: digits of fields whose check digit fits, and letters
+// and fillers where the format allows no digit, read clearly.
+std::vector<std::vector<bool>> vouchedCells(const QStringList& text,
+                                            const std::vector<std::vector<SymbolSet>>& classes,
+                                            const std::vector<LineRead>& lines)
+{
     std::vector<std::vector<bool>> vouched;
     for (const QString& t : text)
         vouched.emplace_back(size_t(t.size()), false);
@@ -416,10 +409,23 @@ void settleByOwnGlyphs(ZoneFormat format, std::vector<LineRead>& lines)
                 vouched[size_t(l)][size_t(p)] = true;
         }
 
-    // One picture per character: the mean of its vouched cells, zero mean
-    // and unit length like the glyph templates. Each cell is taken zero
-    // mean, and the spread of the cells about their character's mean tells
-    // the noise of the print.
+    return vouched;
+}
+
+// The zone's own picture of each character and the gain its correlations
+// take; a character without a picture has an empty one.
+struct OwnPictures {
+    std::vector<std::vector<float>> pictures;
+    std::vector<float> gains;
+};
+
+// One picture per character: the mean of its vouched cells, zero mean and
+// unit length like the glyph templates. Each cell is taken zero mean, and the
+// spread of the cells about their character's mean tells the noise of the
+// print.
+OwnPictures ownPictures(const QStringList& text, const std::vector<std::vector<bool>>& vouched,
+                        const std::vector<LineRead>& lines)
+{
     std::vector<std::vector<double>> sums(kZoneSymbols), squares(kZoneSymbols);
     std::vector<int> counts(kZoneSymbols, 0);
     float window[kWindowSize];
@@ -491,16 +497,18 @@ void settleByOwnGlyphs(ZoneFormat format, std::vector<LineRead>& lines)
             x = float(x / norm);
     }
 
-    if (lcZone().isDebugEnabled()) {
-        QString have;
-        for (int i = 0; i < kZoneSymbols; ++i)
-            if (!pictures[size_t(i)].empty())
-                have += kZoneAlphabet[i];
-        qCDebug(lcZone) << "own glyphs of" << have;
-    }
-    // Cells read as one of two confusable characters that their position
-    // allows both of: a digit or a letter in the free positions, E or F in a
-    // name.
+    return {std::move(pictures), std::move(gains)};
+}
+
+// Cells read as one of two confusable characters that their position allows
+// both of (a digit or a letter in the free positions, E or F in a name) are
+// scored again for the two against the zone's own pictures.
+void rescoreByOwnPictures(const QStringList& text,
+                          const std::vector<std::vector<SymbolSet>>& classes,
+                          const OwnPictures& own, std::vector<LineRead>& lines)
+{
+    const auto& pictures = own.pictures;
+    const auto& gains = own.gains;
     for (int l = 0; l < text.size(); ++l)
         for (int p = 0; p < text[l].size(); ++p) {
             const SymbolSet set = classes[size_t(l)][size_t(p)];
@@ -522,6 +530,31 @@ void settleByOwnGlyphs(ZoneFormat format, std::vector<LineRead>& lines)
                 sc.score[other] = theirs;
             }
         }
+}
+
+} // namespace
+
+void settleByOwnGlyphs(ZoneFormat format, std::vector<LineRead>& lines)
+{
+    std::vector<std::vector<CellScores>> cells;
+    for (const LineRead& l : lines)
+        cells.push_back(l.cells);
+    const QStringList text = chooseZoneText(format, cells);
+    if (text.isEmpty())
+        return;
+    const bool visa = text[0].startsWith(u'V');
+    std::vector<std::vector<SymbolSet>> classes;
+    for (int l = 0; l < text.size(); ++l)
+        classes.push_back(zoneLineClasses(format, l, visa));
+    const OwnPictures own = ownPictures(text, vouchedCells(text, classes, lines), lines);
+    if (lcZone().isDebugEnabled()) {
+        QString have;
+        for (int i = 0; i < kZoneSymbols; ++i)
+            if (!own.pictures[size_t(i)].empty())
+                have += kZoneAlphabet[i];
+        qCDebug(lcZone) << "own glyphs of" << have;
+    }
+    rescoreByOwnPictures(text, classes, own, lines);
 }
 
 } // namespace vesikon::zonedetail
