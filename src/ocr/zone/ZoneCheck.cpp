@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <utility>
 
 namespace vesikon {
@@ -423,6 +422,58 @@ std::vector<SymbolSet> zoneLineClasses(ZoneFormat format, int line, bool visa)
 
 namespace {
 
+// Another reading of one cell, tried against a check digit.
+struct Option {
+    Cell cell;
+    QChar alternative;
+};
+
+float bestScore(const CellScores& sc)
+{
+    return *std::max_element(std::begin(sc.score), std::end(sc.score));
+}
+
+// Calls `fits` with each combination of exactly `changes` options, no two in
+// the same cell, under which the check digit of `field` fits; stops and
+// returns true as soon as `fits` does.
+template <typename Fits>
+bool forEachFittingCombination(const CheckedField& field, const QStringList& lines,
+                               const std::vector<Option>& options, int changes, Fits&& fits)
+{
+    QStringList trial = lines;
+    std::vector<size_t> taken;
+    auto walk = [&](auto&& self, size_t from) -> bool {
+        if (int(taken.size()) == changes)
+            return checkPasses(field, trial) && fits(taken);
+        for (size_t i = from; i < options.size(); ++i) {
+            const Cell c = options[i].cell;
+            if (trial[c.line][c.pos] != lines[c.line][c.pos])
+                continue; // the cell already takes another option
+            trial[c.line][c.pos] = options[i].alternative;
+            taken.push_back(i);
+            const bool stop = self(self, i + 1);
+            taken.pop_back();
+            trial[c.line][c.pos] = lines[c.line][c.pos];
+            if (stop)
+                return true;
+        }
+        return false;
+    };
+    return walk(walk, 0);
+}
+
+// Whether some combination of `minChanges` to three options makes the check
+// digit of `field` fit.
+bool anyCombinationFits(const CheckedField& field, const QStringList& lines,
+                        const std::vector<Option>& options, int minChanges)
+{
+    for (int changes = minChanges; changes <= 3; ++changes)
+        if (forEachFittingCombination(field, lines, options, changes,
+                                      [](const std::vector<size_t>&) { return true; }))
+            return true;
+    return false;
+}
+
 // The one fewest-change combination of confusable readings, each scoring
 // within `margin` of the chosen one, that makes the check digit of `field`
 // fit; empty when none or more than one does, or when the cells hold too
@@ -433,10 +484,6 @@ settleByCheckDigit(const CheckedField& field, const QStringList& lines,
                    const std::vector<std::vector<SymbolSet>>& classes, float margin,
                    bool lettersToo, int& changesMade)
 {
-    struct Option {
-        Cell cell;
-        QChar alternative;
-    };
     std::vector<Option> options;
     for (const ZoneSpan& s : field.spans) {
         for (int p = s.start; p < s.start + s.length; ++p) {
@@ -458,42 +505,26 @@ settleByCheckDigit(const CheckedField& field, const QStringList& lines,
     if (options.empty() || options.size() > 6)
         return {};
 
-    int bestChanges = 1 << 30;
-    int fits = 0;
-    unsigned bestMask = 0;
-    for (unsigned mask = 1; mask < (1u << options.size()); ++mask) {
-        const int changes = std::popcount(mask);
-        if (changes > 3)
+    for (int changes = 1; changes <= 3; ++changes) {
+        int fits = 0;
+        std::vector<size_t> first;
+        forEachFittingCombination(field, lines, options, changes,
+                                  [&](const std::vector<size_t>& taken) {
+                                      if (fits++ == 0)
+                                          first = taken;
+                                      return fits > 1;
+                                  });
+        if (fits == 0)
             continue;
-        // Two alternatives for the same cell cannot both be taken.
-        bool valid = true;
-        QStringList trial = lines;
-        for (size_t i = 0; i < options.size() && valid; ++i) {
-            if (!((mask >> i) & 1))
-                continue;
-            QChar& c = trial[options[i].cell.line][options[i].cell.pos];
-            if (c != lines[options[i].cell.line][options[i].cell.pos])
-                valid = false;
-            c = options[i].alternative;
-        }
-        if (!valid || !checkPasses(field, trial))
-            continue;
-        if (changes < bestChanges) {
-            bestChanges = changes;
-            bestMask = mask;
-            fits = 1;
-        } else if (changes == bestChanges) {
-            ++fits;
-        }
+        if (fits > 1)
+            return {}; // the check digit cannot tell them apart
+        std::vector<std::pair<Cell, QChar>> out;
+        for (size_t k : first)
+            out.push_back({options[k].cell, options[k].alternative});
+        changesMade = changes;
+        return out;
     }
-    if (fits != 1)
-        return {}; // no combination fits, or the check digit cannot tell them apart
-    std::vector<std::pair<Cell, QChar>> out;
-    for (size_t i = 0; i < options.size(); ++i)
-        if ((bestMask >> i) & 1)
-            out.push_back({options[i].cell, options[i].alternative});
-    changesMade = bestChanges;
-    return out;
+    return {}; // no combination fits
 }
 
 // A passport's optional data whose check digit is a filler is empty: where
@@ -535,10 +566,6 @@ bool checkDigitFitsOtherReadings(const CheckedField& field, const QStringList& l
     if (format == ZoneFormat::Unknown || int(cells.size()) != zoneLineCount(format))
         return false;
     const bool visa = lines[0].startsWith(u'V');
-    struct Option {
-        Cell cell;
-        QChar alternative;
-    };
     std::vector<Option> options;
     for (const ZoneSpan& s : field.spans) {
         const std::vector<SymbolSet> classes = zoneLineClasses(format, s.line, visa);
@@ -546,9 +573,7 @@ bool checkDigitFitsOtherReadings(const CheckedField& field, const QStringList& l
             if (size_t(p) >= cells[size_t(s.line)].size())
                 return false;
             const CellScores& sc = cells[size_t(s.line)][size_t(p)];
-            float best = sc.score[0];
-            for (float x : sc.score)
-                best = std::max(best, x);
+            const float best = bestScore(sc);
             const QChar chosen = lines[s.line][p];
             for (int i = 0; i < kZoneSymbols; ++i)
                 if (((classes[size_t(p)] >> i) & 1) && confusable(chosen, kZoneAlphabet[i]) &&
@@ -560,30 +585,10 @@ bool checkDigitFitsOtherReadings(const CheckedField& field, const QStringList& l
     // as doubtful by their leads alone.
     if (options.size() > 8)
         return true;
-    for (unsigned mask = 1; mask < (1u << options.size()); ++mask) {
-        if (std::popcount(mask) > 3)
-            continue;
-        QStringList trial = lines;
-        bool valid = true;
-        for (size_t i = 0; i < options.size() && valid; ++i) {
-            if (!((mask >> i) & 1))
-                continue;
-            QChar& c = trial[options[i].cell.line][options[i].cell.pos];
-            valid = c == lines[options[i].cell.line][options[i].cell.pos];
-            c = options[i].alternative;
-        }
-        if (valid && checkPasses(field, trial))
-            return true;
-    }
-    return false;
+    return anyCombinationFits(field, lines, options, 1);
 }
 
 namespace {
-
-float bestScore(const CellScores& sc)
-{
-    return *std::max_element(std::begin(sc.score), std::end(sc.score));
-}
 
 // The best score of a line's middle cell by that score: how well the glyphs
 // of this print and this resolution match where the cell is cut right.
@@ -616,10 +621,6 @@ bool closeReadingsFitCheckDigit(const CheckedField& field, const QStringList& li
     if (format == ZoneFormat::Unknown || int(cells.size()) != zoneLineCount(format))
         return false;
     const bool visa = lines[0].startsWith(u'V');
-    struct Option {
-        Cell cell;
-        QChar alternative;
-    };
     std::vector<Option> options;
     std::vector<float> usualMatch;
     for (const std::vector<CellScores>& l : cells)
@@ -651,32 +652,9 @@ bool closeReadingsFitCheckDigit(const CheckedField& field, const QStringList& li
     constexpr size_t kMostOptions = 16;
     if (options.size() > kMostOptions)
         return true;
-    // Two changes or three: each takes a cell of its own.
-    QStringList trial = lines;
-    for (size_t i = 0; i < options.size(); ++i)
-        for (size_t j = i + 1; j < options.size(); ++j) {
-            const Option& a = options[i];
-            const Option& b = options[j];
-            if (a.cell.line == b.cell.line && a.cell.pos == b.cell.pos)
-                continue;
-            trial[a.cell.line][a.cell.pos] = a.alternative;
-            trial[b.cell.line][b.cell.pos] = b.alternative;
-            bool fits = checkPasses(field, trial);
-            for (size_t k = j + 1; k < options.size() && !fits; ++k) {
-                const Option& c = options[k];
-                if ((c.cell.line == a.cell.line && c.cell.pos == a.cell.pos) ||
-                    (c.cell.line == b.cell.line && c.cell.pos == b.cell.pos))
-                    continue;
-                trial[c.cell.line][c.cell.pos] = c.alternative;
-                fits = checkPasses(field, trial);
-                trial[c.cell.line][c.cell.pos] = lines[c.cell.line][c.cell.pos];
-            }
-            trial[a.cell.line][a.cell.pos] = lines[a.cell.line][a.cell.pos];
-            trial[b.cell.line][b.cell.pos] = lines[b.cell.line][b.cell.pos];
-            if (fits)
-                return true;
-        }
-    return false;
+    // A single change fits only a rival of the same check value, which no
+    // digit can tell: two changes or three.
+    return anyCombinationFits(field, lines, options, 2);
 }
 
 bool hasZoneDocumentCode(const QStringList& lines)
