@@ -212,8 +212,25 @@ GuestWindow::GuestWindow(GuestDesk& desk, Register& identityRegister, QWidget* p
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    layout->addWidget(buildFilterPanel());
+    layout->addWidget(buildGrid(), 1);
+    layout->addWidget(buildCommandPanel());
 
-    // Top panel: the title, then the filters from the left.
+    // The grid follows the list, also when a command reads it again.
+    desk_.setListObserver([this] { showRows(); });
+
+    // The window sees every key first, whichever of its widgets has the
+    // focus (FormKeyDown with KeyPreview).
+    keys_ = std::make_unique<KeyWatch>(this, ctrl_);
+    qApp->installEventFilter(keys_.get());
+
+    // 715 x 452 client pixels at design time.
+    resize(715, 452);
+}
+
+// The top panel: the title, then the filters from the left.
+QWidget* GuestWindow::buildFilterPanel()
+{
     auto* top = new QWidget(this);
     top->setObjectName(QStringLiteral("PUst"));
     auto* topLayout = new QVBoxLayout(top);
@@ -274,9 +291,13 @@ GuestWindow::GuestWindow(GuestDesk& desk, Register& identityRegister, QWidget* p
     list->setMinimumSize(75, 25);
     filters->addWidget(list, 0, Qt::AlignBottom);
     filters->addStretch(1);
-    layout->addWidget(top);
+    connect(list, &QToolButton::clicked, this, [this] { guarded([this] { SBOkuClick(); }); });
+    return top;
+}
 
-    // The grid: whole rows, no editing.
+// The grid: whole rows, no editing.
+QTableView* GuestWindow::buildGrid()
+{
     model_ = new GuestListModel(desk_, this);
     grid_ = new QTableView(this);
     grid_->setObjectName(QStringLiteral("dbg"));
@@ -293,9 +314,18 @@ GuestWindow::GuestWindow(GuestDesk& desk, Register& identityRegister, QWidget* p
     for (int c = 0; c < int(gridColumns.size()); ++c)
         grid_->setColumnWidth(c, gridColumns[size_t(c)].width);
     grid_->installEventFilter(this);
-    layout->addWidget(grid_, 1);
+    connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                const int previous = desk_.currentRow();
+                desk_.setCurrentRow(current.row());
+                model_->currentChanged(previous);
+            });
+    return grid_;
+}
 
-    // Bottom panel: the commands from the left.
+// The bottom panel: the commands from the left.
+QWidget* GuestWindow::buildCommandPanel()
+{
     auto* bottom = new QWidget(this);
     bottom->setObjectName(QStringLiteral("PAlt"));
     auto* buttons = new QHBoxLayout(bottom);
@@ -317,30 +347,12 @@ GuestWindow::GuestWindow(GuestDesk& desk, Register& identityRegister, QWidget* p
                            QStringLiteral("Rezervasyon Kaydını CheckIn Yap"));
     buttons->addStretch(1);
     auto* close = button("SBKapat", QStringLiteral("Kapat"), QString());
-    layout->addWidget(bottom);
 
-    connect(list, &QToolButton::clicked, this, [this] { guarded([this] { SBOkuClick(); }); });
     connect(aktar, &QToolButton::clicked, this, [this] { guarded([this] { SBAktarClick(); }); });
     connect(yaz, &QToolButton::clicked, this, [this] { guarded([this] { SBYazClick(); }); });
     connect(checkIn, &QToolButton::clicked, this, [this] { guarded([this] { SBCInClick(); }); });
     connect(close, &QToolButton::clicked, this, &QDialog::accept);
-    connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) {
-                const int previous = desk_.currentRow();
-                desk_.setCurrentRow(current.row());
-                model_->currentChanged(previous);
-            });
-
-    // The grid follows the list, also when a command reads it again.
-    desk_.setListObserver([this] { showRows(); });
-
-    // The window sees every key first, whichever of its widgets has the
-    // focus (FormKeyDown with KeyPreview).
-    keys_ = std::make_unique<KeyWatch>(this, ctrl_);
-    qApp->installEventFilter(keys_.get());
-
-    // 715 x 452 client pixels at design time.
-    resize(715, 452);
+    return bottom;
 }
 
 GuestWindow::~GuestWindow()
@@ -430,8 +442,8 @@ void GuestWindow::showCurrent()
         return;
     }
     const QModelIndex index = model_->index(row, 0);
-    grid_->selectionModel()->setCurrentIndex(
-        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    grid_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                        QItemSelectionModel::Rows);
     grid_->scrollTo(index);
     model_->currentChanged(-1);
 }

@@ -51,6 +51,9 @@ protected:
 
 private:
     template <typename Work> void guarded(Work&& work);
+    QWidget* buildFilterPanel();
+    QTableView* buildGrid();
+    QWidget* buildCommandPanel();
     void FormShow();
     void showRows();
     void showCurrent();

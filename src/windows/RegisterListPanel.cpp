@@ -36,7 +36,19 @@ RegisterListPanel::RegisterListPanel(Register& reg, Reading& reading, QWidget* p
     setObjectName(QStringLiteral("RegisterListPanel"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(buildCriteria());
+    layout->addWidget(buildGrid(), 1);
 
+    connect(&reg_, &Register::currentRowChanged, this, [this] { selectCurrentRow(); });
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] { selectCurrentRow(); });
+    connect(&reg_, &Register::criteriaChanged, this, [this] { showCriteria(); });
+    showCriteria();
+}
+
+// The search criteria: the record dates, names and numbers, the two list
+// switches and the commands.
+QWidget* RegisterListPanel::buildCriteria()
+{
     auto* criteria = new QWidget(this);
     criteria->setObjectName(QStringLiteral("PAra"));
     auto* grid = new QGridLayout(criteria);
@@ -119,8 +131,12 @@ RegisterListPanel::RegisterListPanel(Register& reg, Reading& reading, QWidget* p
             [this] { guarded([&] { reg_.SBAraTemizleClick(); }); });
     connect(sec, &QToolButton::clicked, this, &RegisterListPanel::SBGosterClick);
     connect(sil, &QToolButton::clicked, this, [this] { guarded([&] { reg_.SBKayitSilClick(); }); });
-    layout->addWidget(criteria);
+    return criteria;
+}
 
+// The list of entries: whole rows, no editing; a double click shows one.
+QTableView* RegisterListPanel::buildGrid()
+{
     model_ = new RegisterListModel(reg_, this);
     grid_ = new QTableView(this);
     grid_->setObjectName(QStringLiteral("DBG"));
@@ -141,18 +157,13 @@ RegisterListPanel::RegisterListPanel(Register& reg, Reading& reading, QWidget* p
             grid_->setColumnWidth(c, model_->columnWidth(c));
     }
     grid_->installEventFilter(this);
-    layout->addWidget(grid_, 1);
-
     connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
                 if (!syncing_ && current.isValid())
                     reg_.setCurrentRow(current.row());
             });
     connect(grid_, &QTableView::doubleClicked, this, [this] { SBGosterClick(); });
-    connect(&reg_, &Register::currentRowChanged, this, [this] { selectCurrentRow(); });
-    connect(model_, &QAbstractItemModel::modelReset, this, [this] { selectCurrentRow(); });
-    connect(&reg_, &Register::criteriaChanged, this, [this] { showCriteria(); });
-    showCriteria();
+    return grid_;
 }
 
 void RegisterListPanel::setColourToTransfer(bool on)

@@ -38,6 +38,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QWidget* buildCriteria();
+    QTableView* buildGrid();
     void showCriteria();
     void takeCriteria();
     void selectCurrentRow();
