@@ -28,6 +28,7 @@
 #include <ctime>
 #include <memory>
 #include <optional>
+#include <variant>
 
 namespace vesikon {
 namespace {
@@ -138,13 +139,18 @@ private:
     Register register_;
 };
 
-} // namespace
+// What the command line asks of a read.
+struct ReadToolOptions {
+    QString imagePath;
+    std::optional<double> resolution;
+    bool json = false;
+    bool save = false;
+};
 
-int runReadTool(int argc, char** argv)
+// The options of the command line, or the exit code when there is nothing
+// to read: a wrong argument (its message written), or the help printed.
+std::variant<ReadToolOptions, int> parseReadOptions()
 {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("vesikon-read"));
-
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Bir kimlik resmini Vesikon'un okuma adımlarıyla okur ve sonucu yazar."));
@@ -176,7 +182,9 @@ int runReadTool(int argc, char** argv)
             kReadUsage,
             QStringLiteral("Kullanım: vesikon-read RESİM [--resolution DPI] [--json] [--save]"));
 
-    std::optional<double> resolution;
+    ReadToolOptions options;
+    options.json = parser.isSet(jsonOption);
+    options.save = parser.isSet(saveOption);
     if (parser.isSet(resolutionOption)) {
         bool ok = false;
         const double dpi = parser.value(resolutionOption).toDouble(&ok);
@@ -185,12 +193,76 @@ int runReadTool(int argc, char** argv)
                 kReadUsage,
                 QStringLiteral("Geçersiz çözünürlük: %1 (10 ile 10000 DPI arası bir sayı olmalı)")
                     .arg(parser.value(resolutionOption)));
-        resolution = dpi;
+        options.resolution = dpi;
     }
+    options.imagePath = QFileInfo(positional.first()).absoluteFilePath();
+    return options;
+}
 
-    const QString imagePath = QFileInfo(positional.first()).absoluteFilePath();
-    if (!QFileInfo(imagePath).isFile())
-        return fail(kReadBadImage, QStringLiteral("Resim bulunamadı: %1").arg(imagePath));
+// Reads the image as the program reads it and writes the reading; the exit
+// code tells how it went.
+int readAndReport(const ReadToolOptions& options)
+{
+    LoadedImage loaded;
+    try {
+        loaded = readImageFile(options.imagePath);
+    } catch (const EException& e) {
+        return fail(kReadBadImage, e.message());
+    }
+    const QImage& image = loaded.image;
+    if (const QString note = firstPageOnlyNote(loaded.pageCount); !note.isEmpty())
+        err() << "vesikon-read: " << note << Qt::endl;
+
+    readStartupSettings(options.resolution);
+    OcrEngineHost& engine = ocrEngineHost();
+    engine.start();
+    if (engine.engine() == nullptr)
+        return fail(kReadFailed, ocrNotAvailableMessage());
+    // Ready before the read is timed, as the program has it from its start.
+    prepareReaders();
+
+    Reading reading;
+    FieldChecks checks(reading);
+    HeadlessReadViews views;
+    views.working = image;
+    NoSaver noSaver;
+    std::unique_ptr<RegisterSaver> registerSaver;
+    if (options.save)
+        registerSaver = std::make_unique<RegisterSaver>(reading);
+    ReadPipeline pipeline(reading, views,
+                          registerSaver ? static_cast<ReadingSaver&>(*registerSaver) : noSaver);
+    const double cpuStart = processCpuSeconds();
+    const ReadReport report = pipeline.ImageOCRFillForm();
+    const double cpuSeconds = processCpuSeconds() - cpuStart;
+    engine.release();
+    // A blank page is not a reading: a script that stores guests must
+    // not take it for one.
+    if (report.nothingRead)
+        return fail(kReadNothing, kNothingReadStatus.toString());
+
+    if (options.json) {
+        out() << QJsonDocument(toJson(reading, report, cpuSeconds)).toJson(QJsonDocument::Compact)
+              << "\n";
+        out().flush();
+    } else {
+        printReadable(reading, report);
+    }
+    return kReadOk;
+}
+
+} // namespace
+
+int runReadTool(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("vesikon-read"));
+
+    const std::variant<ReadToolOptions, int> parsed = parseReadOptions();
+    if (const int* exitCode = std::get_if<int>(&parsed))
+        return *exitCode;
+    const ReadToolOptions& options = std::get<ReadToolOptions>(parsed);
+    if (!QFileInfo(options.imagePath).isFile())
+        return fail(kReadBadImage, QStringLiteral("Resim bulunamadı: %1").arg(options.imagePath));
 
     // A program folder of our own unless one is named.
     std::unique_ptr<QTemporaryDir> home;
@@ -202,50 +274,7 @@ int runReadTool(int argc, char** argv)
     }
 
     try {
-        LoadedImage loaded;
-        try {
-            loaded = readImageFile(imagePath);
-        } catch (const EException& e) {
-            return fail(kReadBadImage, e.message());
-        }
-        const QImage& image = loaded.image;
-        if (const QString note = firstPageOnlyNote(loaded.pageCount); !note.isEmpty())
-            err() << "vesikon-read: " << note << Qt::endl;
-
-        readStartupSettings(resolution);
-        OcrEngineHost& engine = ocrEngineHost();
-        engine.start();
-        if (engine.engine() == nullptr)
-            return fail(kReadFailed, ocrNotAvailableMessage());
-        // Ready before the read is timed, as the program has it from its start.
-        prepareReaders();
-
-        Reading reading;
-        FieldChecks checks(reading);
-        HeadlessReadViews views;
-        views.working = image;
-        NoSaver noSaver;
-        std::unique_ptr<RegisterSaver> registerSaver;
-        if (parser.isSet(saveOption))
-            registerSaver = std::make_unique<RegisterSaver>(reading);
-        ReadPipeline pipeline(reading, views,
-                              registerSaver ? static_cast<ReadingSaver&>(*registerSaver) : noSaver);
-        const double cpuStart = processCpuSeconds();
-        const ReadReport report = pipeline.ImageOCRFillForm();
-        const double cpuSeconds = processCpuSeconds() - cpuStart;
-        engine.release();
-        // A blank page is not a reading: a script that stores guests must
-        // not take it for one.
-        if (report.nothingRead)
-            return fail(kReadNothing, kNothingReadStatus.toString());
-
-        if (parser.isSet(jsonOption)) {
-            out() << QJsonDocument(toJson(reading, report, cpuSeconds)).toJson(QJsonDocument::Compact) << "\n";
-            out().flush();
-        } else {
-            printReadable(reading, report);
-        }
-        return kReadOk;
+        return readAndReport(options);
     } catch (const EException& e) {
         return fail(kReadFailed, e.message());
     } catch (const std::exception& e) {
