@@ -147,6 +147,141 @@ void fill(Register& reg, qint64 have, qint64 wanted)
     std::fprintf(stderr, "\nfilled in %.1f s\n", double(t.elapsed()) / 1000.0);
 }
 
+// Parts of stored entries to search for, so that a search finds rows.
+struct SearchParts {
+    QString tc;      // six digits of a stored identity number
+    QString surname; // five letters from the second of a long stored surname
+};
+
+SearchParts partsOfStoredEntries(Register& reg, qint64 total)
+{
+    SearchParts parts;
+    QSqlQuery sample =
+        reg.database().selectNative(QStringLiteral("SELECT TCNO FROM KIMLIK WHERE TCNO IS NOT "
+                                                   "NULL AND KIMLIKID > ? ORDER BY KIMLIKID"),
+                                    {total / 2});
+    sample.next();
+    parts.tc = sample.value(0).toString().mid(3, 6);
+    sample.finish();
+    QSqlQuery tail = reg.database().selectNative(
+        QStringLiteral("SELECT SOYADI FROM KIMLIK WHERE KIMLIKID > ? AND length(SOYADI) >= 7 "
+                       "ORDER BY KIMLIKID"),
+        {total / 3});
+    tail.next();
+    parts.surname = tail.value(0).toString().mid(1, 5).toLower();
+    tail.finish();
+    return parts;
+}
+
+// The list as the clerk's searches load it, each timed over `runs` loads.
+void benchSearches(Register& reg, int runs, const SearchParts& parts)
+{
+    const QDate today = QDate::currentDate();
+    auto list = [&](const std::function<void(SearchCriteria&)>& set) {
+        SearchCriteria c;
+        c.first = c.last = today;
+        set(c);
+        reg.setCriteria(c);
+        int rows = 0;
+        const double ms = timeIt(runs, [&] {
+            reg.reload();
+            rows = reg.rowCount();
+            if (reg.hasCurrent())
+                reg.rowAt(reg.currentRow());
+        });
+        return std::pair{ms, rows};
+    };
+    const auto wide = [](SearchCriteria& c) {
+        c.first = QDate(1999, 1, 1);
+        c.last = QDate(2099, 1, 1);
+    };
+    auto report = [](const char* what, std::pair<double, int> r) {
+        std::printf("%-48s %8.2f ms  (%d rows)\n", what, r.first, r.second);
+    };
+    const QString& surnamePart = parts.surname;
+    const QString& tcPart = parts.tc;
+    report("default list (today)", list([](SearchCriteria&) {}));
+    report(qPrintable(QStringLiteral("surname part \"%1\", all dates").arg(surnamePart)),
+           list([&](SearchCriteria& c) {
+               wide(c);
+               c.soyad = surnamePart;
+           }));
+    report("common surname part \"ztürk\", all dates", list([&](SearchCriteria& c) {
+               wide(c);
+               c.soyad = QStringLiteral("ztürk");
+           }));
+    report("surname \"ozturk\" typed without Turkish letters, all dates",
+           list([&](SearchCriteria& c) {
+               wide(c);
+               c.soyad = QStringLiteral("ozturk");
+           }));
+    report("given name \"ayse\" and surname \"kaya\", all dates", list([&](SearchCriteria& c) {
+               wide(c);
+               c.ad = QStringLiteral("ayse");
+               c.soyad = QStringLiteral("kaya");
+           }));
+    report("surname \"ozturk\", today",
+           list([&](SearchCriteria& c) { c.soyad = QStringLiteral("ozturk"); }));
+    report(qPrintable(QStringLiteral("TC part \"%1\", all dates").arg(tcPart)),
+           list([&](SearchCriteria& c) {
+               wide(c);
+               c.tcNo = tcPart;
+           }));
+    report(qPrintable(QStringLiteral("surname part \"%1\", today").arg(surnamePart)),
+           list([&](SearchCriteria& c) { c.soyad = surnamePart; }));
+    report(qPrintable(QStringLiteral("TC part \"%1\", today").arg(tcPart)),
+           list([&](SearchCriteria& c) { c.tcNo = tcPart; }));
+    report("surname part \"ka\" (too short for the index), all dates", list([&](SearchCriteria& c) {
+               wide(c);
+               c.soyad = QStringLiteral("ka");
+           }));
+}
+
+// One save, as a read or "&Kaydet" does it: a new entry, then the same
+// reading again (an edit of that entry); then a save with the search for an
+// entry of the same identity number.
+void benchSaves(Register& reg, int runs)
+{
+    SearchCriteria c;
+    c.first = c.last = QDate::currentDate();
+    reg.setCriteria(c);
+    reg.reload();
+    std::vector<double> inserts;
+    std::vector<double> edits;
+    for (int i = 0; i < runs; ++i) {
+        Reading r;
+        r.setText(Field::EDIT_TCNO, QStringLiteral("%1").arg(20000000000LL + i));
+        r.setText(Field::EDIT_SOYADI, QStringLiteral("ÖLÇÜM"));
+        r.setText(Field::EDIT_ADI, QStringLiteral("İLKNUR"));
+        r.setText(Field::EDIT_DOGUMTARIHI, QStringLiteral("01.02.1980"));
+        r.setText(Field::EDIT_BELGETIPI, QStringLiteral("NÜFUS CUZDANI"));
+        QElapsedTimer t;
+        t.start();
+        reg.SBKaydetClick(r);
+        inserts.push_back(double(t.nsecsElapsed()) / 1e6);
+        r.setText(Field::EDIT_NKO_IL, QStringLiteral("ANKARA"));
+        t.restart();
+        reg.SBKaydetClick(r);
+        edits.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    std::printf("%-48s %8.2f ms\n", "save, new entry", median(inserts));
+    std::printf("%-48s %8.2f ms\n", "save, same entry again", median(edits));
+
+    AyarYaz(keys::AyniKimlikNoUyar, QStringLiteral("1"));
+    std::vector<double> duplicates;
+    for (int i = 0; i < runs; ++i) {
+        Reading r;
+        r.setText(Field::EDIT_TCNO, QStringLiteral("%1").arg(30000000000LL + i));
+        r.setText(Field::EDIT_SOYADI, QStringLiteral("ÖLÇÜM"));
+        QElapsedTimer t;
+        t.start();
+        reg.SBKaydetClick(r);
+        duplicates.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    AyarYaz(keys::AyniKimlikNoUyar, QStringLiteral("0"));
+    std::printf("%-48s %8.2f ms\n", "save with the duplicate search", median(duplicates));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -186,125 +321,10 @@ int main(int argc, char** argv)
                             static_cast<long long>(filled), double(t.elapsed()) / 1000.0);
         }
         const qint64 total = entryCount(reg);
-        // Parts to search for, taken from stored entries.
-        QSqlQuery sample =
-            reg.database().selectNative(QStringLiteral("SELECT TCNO FROM KIMLIK WHERE TCNO IS NOT "
-                                                       "NULL AND KIMLIKID > ? ORDER BY KIMLIKID"),
-                                        {total / 2});
-        sample.next();
-        const QString tcPart = sample.value(0).toString().mid(3, 6);
-        sample.finish();
-        // Part of a stored surname of the long tail, five letters from its second.
-        QSqlQuery tail = reg.database().selectNative(
-            QStringLiteral("SELECT SOYADI FROM KIMLIK WHERE KIMLIKID > ? AND length(SOYADI) >= 7 "
-                           "ORDER BY KIMLIKID"),
-            {total / 3});
-        tail.next();
-        const QString surnamePart = tail.value(0).toString().mid(1, 5).toLower();
-        tail.finish();
-        const QString commonPart = QStringLiteral("ztürk");
-
-        const QDate today = QDate::currentDate();
-        auto list = [&](const std::function<void(SearchCriteria&)>& set) {
-            SearchCriteria c;
-            c.first = c.last = today;
-            set(c);
-            reg.setCriteria(c);
-            int rows = 0;
-            const double ms = timeIt(runs, [&] {
-                reg.reload();
-                rows = reg.rowCount();
-                if (reg.hasCurrent())
-                    reg.rowAt(reg.currentRow());
-            });
-            return std::pair{ms, rows};
-        };
-        const auto wide = [](SearchCriteria& c) {
-            c.first = QDate(1999, 1, 1);
-            c.last = QDate(2099, 1, 1);
-        };
         std::printf("register: %lld entries (%s)\n", static_cast<long long>(total),
                     reg.database().kind() == DatabaseKind::SQLite ? "SQLite" : "server");
-        auto report = [](const char* what, std::pair<double, int> r) {
-            std::printf("%-48s %8.2f ms  (%d rows)\n", what, r.first, r.second);
-        };
-        report("default list (today)", list([](SearchCriteria&) {}));
-        report(qPrintable(QStringLiteral("surname part \"%1\", all dates").arg(surnamePart)),
-               list([&](SearchCriteria& c) {
-                   wide(c);
-                   c.soyad = surnamePart;
-               }));
-        report("common surname part \"ztürk\", all dates", list([&](SearchCriteria& c) {
-                   wide(c);
-                   c.soyad = commonPart;
-               }));
-        report("surname \"ozturk\" typed without Turkish letters, all dates",
-               list([&](SearchCriteria& c) {
-                   wide(c);
-                   c.soyad = QStringLiteral("ozturk");
-               }));
-        report("given name \"ayse\" and surname \"kaya\", all dates", list([&](SearchCriteria& c) {
-                   wide(c);
-                   c.ad = QStringLiteral("ayse");
-                   c.soyad = QStringLiteral("kaya");
-               }));
-        report("surname \"ozturk\", today",
-               list([&](SearchCriteria& c) { c.soyad = QStringLiteral("ozturk"); }));
-        report(qPrintable(QStringLiteral("TC part \"%1\", all dates").arg(tcPart)),
-               list([&](SearchCriteria& c) {
-                   wide(c);
-                   c.tcNo = tcPart;
-               }));
-        report(qPrintable(QStringLiteral("surname part \"%1\", today").arg(surnamePart)),
-               list([&](SearchCriteria& c) { c.soyad = surnamePart; }));
-        report(qPrintable(QStringLiteral("TC part \"%1\", today").arg(tcPart)),
-               list([&](SearchCriteria& c) { c.tcNo = tcPart; }));
-        report("surname part \"ka\" (too short for the index), all dates",
-               list([&](SearchCriteria& c) {
-                   wide(c);
-                   c.soyad = QStringLiteral("ka");
-               }));
-
-        // One save, as a read or "&Kaydet" does it: a new entry, then the
-        // same reading again (an edit of that entry).
-        SearchCriteria c;
-        c.first = c.last = today;
-        reg.setCriteria(c);
-        reg.reload();
-        std::vector<double> inserts;
-        std::vector<double> edits;
-        for (int i = 0; i < runs; ++i) {
-            Reading r;
-            r.setText(Field::EDIT_TCNO, QStringLiteral("%1").arg(20000000000LL + i));
-            r.setText(Field::EDIT_SOYADI, QStringLiteral("ÖLÇÜM"));
-            r.setText(Field::EDIT_ADI, QStringLiteral("İLKNUR"));
-            r.setText(Field::EDIT_DOGUMTARIHI, QStringLiteral("01.02.1980"));
-            r.setText(Field::EDIT_BELGETIPI, QStringLiteral("NÜFUS CUZDANI"));
-            QElapsedTimer t;
-            t.start();
-            reg.SBKaydetClick(r);
-            inserts.push_back(double(t.nsecsElapsed()) / 1e6);
-            r.setText(Field::EDIT_NKO_IL, QStringLiteral("ANKARA"));
-            t.restart();
-            reg.SBKaydetClick(r);
-            edits.push_back(double(t.nsecsElapsed()) / 1e6);
-        }
-        std::printf("%-48s %8.2f ms\n", "save, new entry", median(inserts));
-        std::printf("%-48s %8.2f ms\n", "save, same entry again", median(edits));
-
-        AyarYaz(keys::AyniKimlikNoUyar, QStringLiteral("1"));
-        std::vector<double> duplicates;
-        for (int i = 0; i < runs; ++i) {
-            Reading r;
-            r.setText(Field::EDIT_TCNO, QStringLiteral("%1").arg(30000000000LL + i));
-            r.setText(Field::EDIT_SOYADI, QStringLiteral("ÖLÇÜM"));
-            QElapsedTimer t;
-            t.start();
-            reg.SBKaydetClick(r);
-            duplicates.push_back(double(t.nsecsElapsed()) / 1e6);
-        }
-        AyarYaz(keys::AyniKimlikNoUyar, QStringLiteral("0"));
-        std::printf("%-48s %8.2f ms\n", "save with the duplicate search", median(duplicates));
+        benchSearches(reg, runs, partsOfStoredEntries(reg, total));
+        benchSaves(reg, runs);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
