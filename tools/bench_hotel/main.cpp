@@ -149,6 +149,84 @@ qint64 scalar(Database& db, const QString& statement)
     return q.next() ? q.value(0).toLongLong() : -1;
 }
 
+// The hotel's tables with `reservations` guests on `day`, one per race
+// transfer on `raceDay`, and a tenth as many on the days around `day`.
+void fillHotel(Database& db, QDate day, QDate raceDay, int reservations, int raceGuests)
+{
+    createHotelTables(db);
+    addBulkReservations(db, day, reservations, 100000);
+    addBulkReservations(db, raceDay, raceGuests, 1000000);
+    for (int d = 1; d <= 3; ++d) {
+        addBulkReservations(db, day.addDays(-d), reservations / 10, 200000 + d * 100000);
+        addBulkReservations(db, day.addDays(d), reservations / 10, 600000 + d * 100000);
+    }
+    if (db.kind() == DatabaseKind::PostgreSQL)
+        db.executeNative(QStringLiteral("ANALYZE"));
+}
+
+// The guest list as a desk loads it, with the day's filter and the room and
+// surname typed into it.
+void benchGuestList(const QString& connection, QDate day, int reservations, int runs)
+{
+    std::unique_ptr<Database> desk = connectHotelDatabase(connection);
+    GuestFilter filter;
+    filter.day = day;
+    filter.status = QStringLiteral("R");
+    size_t rows = 0;
+    double ms = timeList(*desk, filter, runs, &rows);
+    std::printf("list, %d reservations of the day, status R: %zu rows in %.1f ms\n", reservations,
+                rows, ms);
+    filter.room = QStringLiteral("1");
+    ms = timeList(*desk, filter, runs, &rows);
+    std::printf("list, room prefix \"1\": %zu rows in %.1f ms\n", rows, ms);
+    filter.room.clear();
+    filter.surname = QStringLiteral("soyad10010");
+    ms = timeList(*desk, filter, runs, &rows);
+    std::printf("list, surname prefix \"soyad10010\": %zu rows in %.1f ms\n", rows, ms);
+}
+
+// `desks` desk processes transferring `transfers` guests each at the same
+// time; true when every desk finished and no profile number was taken twice.
+bool raceDesks(Database& db, const QString& connection, QDate raceDay, int desks, int transfers)
+{
+    const qint64 counterBefore =
+        scalar(db, QStringLiteral("SELECT SIRANO FROM SAYACLAR WHERE [TABLENAME] = 'MISAFIR'"));
+    std::vector<std::unique_ptr<QProcess>> processes;
+    QElapsedTimer wall;
+    wall.start();
+    for (int i = 0; i < desks; ++i) {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--desk"), connection, raceDay.toString(Qt::ISODate),
+                  QString::number(i), QString::number(transfers)});
+        processes.push_back(std::move(p));
+    }
+    int failures = 0;
+    std::vector<qint64> numbers;
+    for (auto& p : processes) {
+        if (!p->waitForFinished(600000) || p->exitCode() != 0)
+            ++failures;
+        for (const QByteArray& line : p->readAllStandardOutput().split('\n'))
+            if (!line.trimmed().isEmpty())
+                numbers.push_back(line.trimmed().toLongLong());
+    }
+    const double seconds = double(wall.nsecsElapsed()) / 1e9;
+    std::sort(numbers.begin(), numbers.end());
+    const auto duplicates =
+        numbers.size() - size_t(std::unique(numbers.begin(), numbers.end()) - numbers.begin());
+    const qint64 counterAfter =
+        scalar(db, QStringLiteral("SELECT SIRANO FROM SAYACLAR WHERE [TABLENAME] = 'MISAFIR'"));
+    const qint64 profiles = scalar(db, QStringLiteral("SELECT COUNT(*) FROM MISAFIR"));
+    const qint64 distinct = scalar(db, QStringLiteral("SELECT COUNT(DISTINCT MID) FROM MISAFIR"));
+    std::printf("race: %d desks x %d transfers: %zu done in %.2f s (process start included) = "
+                "%.1f transfers/s; numbers taken twice: %zu; profiles %lld, distinct %lld; "
+                "counter %lld -> %lld; failed desks: %d\n",
+                desks, transfers, numbers.size(), seconds, double(numbers.size()) / seconds,
+                duplicates, profiles, distinct, counterBefore, counterAfter, failures);
+    return failures == 0 && duplicates == 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -197,74 +275,14 @@ int main(int argc, char** argv)
         const QDate raceDay = day.addDays(30);
         std::unique_ptr<Database> db = Database::open(connection);
         std::printf("engine: %s\n", db->kind() == DatabaseKind::SQLite ? "SQLite" : "PostgreSQL");
-        createHotelTables(*db);
-        addBulkReservations(*db, day, reservations, 100000);
-        addBulkReservations(*db, raceDay, desks * transfers, 1000000);
-        // Other days around it, as a hotel's table holds them.
-        for (int d = 1; d <= 3; ++d) {
-            addBulkReservations(*db, day.addDays(-d), reservations / 10, 200000 + d * 100000);
-            addBulkReservations(*db, day.addDays(d), reservations / 10, 600000 + d * 100000);
-        }
-        if (db->kind() == DatabaseKind::PostgreSQL)
-            db->executeNative(QStringLiteral("ANALYZE"));
-
-        std::unique_ptr<Database> desk = connectHotelDatabase(connection);
-        GuestFilter filter;
-        filter.day = day;
-        filter.status = QStringLiteral("R");
-        size_t rows = 0;
-        double ms = timeList(*desk, filter, runs, &rows);
-        std::printf("list, %d reservations of the day, status R: %zu rows in %.1f ms\n",
-                    reservations, rows, ms);
-        filter.room = QStringLiteral("1");
-        ms = timeList(*desk, filter, runs, &rows);
-        std::printf("list, room prefix \"1\": %zu rows in %.1f ms\n", rows, ms);
-        filter.room.clear();
-        filter.surname = QStringLiteral("soyad10010");
-        ms = timeList(*desk, filter, runs, &rows);
-        std::printf("list, surname prefix \"soyad10010\": %zu rows in %.1f ms\n", rows, ms);
-        desk.reset();
-
-        const qint64 counterBefore =
-            scalar(*db, QStringLiteral("SELECT SIRANO FROM SAYACLAR WHERE [TABLENAME] = 'MISAFIR'"));
-        std::vector<std::unique_ptr<QProcess>> processes;
-        QElapsedTimer wall;
-        wall.start();
-        for (int i = 0; i < desks; ++i) {
-            auto p = std::make_unique<QProcess>();
-            p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            p->start(app.applicationFilePath(),
-                     {QStringLiteral("--desk"), connection, raceDay.toString(Qt::ISODate),
-                      QString::number(i), QString::number(transfers)});
-            processes.push_back(std::move(p));
-        }
-        int failures = 0;
-        std::vector<qint64> numbers;
-        for (auto& p : processes) {
-            if (!p->waitForFinished(600000) || p->exitCode() != 0)
-                ++failures;
-            for (const QByteArray& line : p->readAllStandardOutput().split('\n'))
-                if (!line.trimmed().isEmpty())
-                    numbers.push_back(line.trimmed().toLongLong());
-        }
-        const double seconds = double(wall.nsecsElapsed()) / 1e9;
-        std::sort(numbers.begin(), numbers.end());
-        const auto duplicates =
-            numbers.size() - size_t(std::unique(numbers.begin(), numbers.end()) - numbers.begin());
-        const qint64 counterAfter =
-            scalar(*db, QStringLiteral("SELECT SIRANO FROM SAYACLAR WHERE [TABLENAME] = 'MISAFIR'"));
-        const qint64 profiles = scalar(*db, QStringLiteral("SELECT COUNT(*) FROM MISAFIR"));
-        const qint64 distinct = scalar(*db, QStringLiteral("SELECT COUNT(DISTINCT MID) FROM MISAFIR"));
-        std::printf("race: %d desks x %d transfers: %zu done in %.2f s (process start included) = "
-                    "%.1f transfers/s; numbers taken twice: %zu; profiles %lld, distinct %lld; "
-                    "counter %lld -> %lld; failed desks: %d\n",
-                    desks, transfers, numbers.size(), seconds, double(numbers.size()) / seconds,
-                    duplicates, profiles, distinct, counterBefore, counterAfter, failures);
+        fillHotel(*db, day, raceDay, reservations, desks * transfers);
+        benchGuestList(connection, day, reservations, runs);
+        const bool sound = raceDesks(*db, connection, raceDay, desks, transfers);
         db.reset();
         if (!sqliteDir.isEmpty())
             QFile::remove(QDir(sqliteDir).filePath(
                 QStringLiteral("bench-hotel-%1.db").arg(app.applicationPid())));
-        return failures == 0 && duplicates == 0 ? 0 : 1;
+        return sound ? 0 : 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
