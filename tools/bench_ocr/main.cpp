@@ -173,6 +173,106 @@ bool startEngine()
     return true;
 }
 
+// One read of an image file as the program's OCR step does it, timed.
+struct TimedRead {
+    int code = -1;
+    SWords phrases;
+    QString listing;
+    QString error;
+    double seconds = 0;
+    double cpuSeconds = 0;
+};
+
+TimedRead readTimed(const QString& path)
+{
+    TimedRead read;
+    QElapsedTimer t;
+    t.start();
+    const double cpuStart = processCpuSeconds();
+    try {
+        read.code = OcrImageFile(path, read.phrases, read.listing);
+    } catch (const std::exception& e) {
+        read.error = QString::fromUtf8(e.what());
+    }
+    read.seconds = double(t.nsecsElapsed()) / 1e9;
+    read.cpuSeconds = processCpuSeconds() - cpuStart;
+    return read;
+}
+
+// The figures of a folder's reads: times, the words of the expected fields
+// found (a rough measure of reading quality: how many stand in the listing
+// as they are printed) and the rotation codes found right.
+struct FolderTally {
+    std::vector<double> times;
+    std::vector<double> cpuTimes;
+    QString slowestName;
+    double slowest = 0;
+    int fieldWords = 0;
+    int fieldWordsFound = 0;
+    int orientationChecked = 0;
+    int orientationRight = 0;
+
+    // Adds a read of `sample` turned by `turn`; `first` for the first of
+    // its repeats, which alone counts for the reading quality. Returns the
+    // read's line.
+    QString add(const Sample& sample, int turn, bool first, const TimedRead& read)
+    {
+        times.push_back(read.seconds);
+        cpuTimes.push_back(read.cpuSeconds);
+        const QString name = QFileInfo(sample.path).fileName() +
+                             (turn ? QStringLiteral("@%1").arg(turn) : QString());
+        if (read.seconds > slowest) {
+            slowest = read.seconds;
+            slowestName = name;
+        }
+        int found = 0;
+        for (const QString& w : sample.fieldWords)
+            found += read.listing.contains(w) ? 1 : 0;
+        if (first) {
+            fieldWords += int(sample.fieldWords.size());
+            fieldWordsFound += found;
+        }
+        QString verdict;
+        if (sample.rotationCw && first) {
+            const int expected = rotationCodeForClockwiseTurn(*sample.rotationCw - turn);
+            ++orientationChecked;
+            if (read.code == expected)
+                ++orientationRight;
+            verdict = read.code == expected ? QStringLiteral("ok")
+                                            : QStringLiteral("WRONG (want %1)").arg(expected);
+        }
+        return QStringLiteral("%1  %2 s  cpu %3 s  rotation %4  phrases %5  fields %6/%7  %8%9")
+            .arg(name, -28)
+            .arg(read.seconds, 0, 'f', 3)
+            .arg(read.cpuSeconds, 0, 'f', 3)
+            .arg(read.code)
+            .arg(read.phrases.size())
+            .arg(found)
+            .arg(sample.fieldWords.size())
+            .arg(verdict, read.error);
+    }
+
+    void printTotals() const
+    {
+        print(QStringLiteral(
+                  "reads %1  median %2 s  slowest %3 s (%4)  cpu median %5 s  slowest %6 s")
+                  .arg(times.size())
+                  .arg(median(times), 0, 'f', 3)
+                  .arg(slowest, 0, 'f', 3)
+                  .arg(slowestName)
+                  .arg(median(cpuTimes), 0, 'f', 3)
+                  .arg(*std::max_element(cpuTimes.begin(), cpuTimes.end()), 0, 'f', 3));
+        if (fieldWords)
+            print(QStringLiteral("field words read as printed: %1 of %2")
+                      .arg(fieldWordsFound)
+                      .arg(fieldWords));
+        if (orientationChecked)
+            print(QStringLiteral("rotation code right: %1 of %2")
+                      .arg(orientationRight)
+                      .arg(orientationChecked));
+    }
+};
+
 int benchFolder(const std::vector<Sample>& list, bool turns, int repeat)
 {
     if (list.empty()) {
@@ -182,14 +282,7 @@ int benchFolder(const std::vector<Sample>& list, bool turns, int repeat)
     if (!startEngine())
         return 1;
     QTemporaryDir work;
-    std::vector<double> times;
-    std::vector<double> cpuTimes;
-    QString slowestName;
-    double slowest = 0;
-    int fieldWords = 0;
-    int fieldWordsFound = 0;
-    int orientationChecked = 0;
-    int orientationRight = 0;
+    FolderTally tally;
     for (const Sample& s : list) {
         programState().scanResolution = s.dpi;
         const QImage grey = turns ? readGreyImageFile(s.path) : QImage();
@@ -199,75 +292,11 @@ int benchFolder(const std::vector<Sample>& list, bool turns, int repeat)
                 path = work.filePath(QStringLiteral("lastimage"));
                 writeGreyTiff(turnedClockwise(grey, turn), path);
             }
-            for (int r = 0; r < repeat; ++r) {
-                SWords phrases;
-                QString listing;
-                QElapsedTimer t;
-                t.start();
-                const double cpuStart = processCpuSeconds();
-                int code = -1;
-                QString error;
-                try {
-                    code = OcrImageFile(path, phrases, listing);
-                } catch (const std::exception& e) {
-                    error = QString::fromUtf8(e.what());
-                }
-                const double seconds = double(t.nsecsElapsed()) / 1e9;
-                const double cpu = processCpuSeconds() - cpuStart;
-                times.push_back(seconds);
-                cpuTimes.push_back(cpu);
-                const QString name = QFileInfo(s.path).fileName() +
-                                     (turn ? QStringLiteral("@%1").arg(turn) : QString());
-                if (seconds > slowest) {
-                    slowest = seconds;
-                    slowestName = name;
-                }
-                // A rough measure of reading quality: how many words of the
-                // expected fields stand in the listing as they are printed.
-                int found = 0;
-                for (const QString& w : s.fieldWords)
-                    found += listing.contains(w) ? 1 : 0;
-                if (r == 0) {
-                    fieldWords += int(s.fieldWords.size());
-                    fieldWordsFound += found;
-                }
-                QString verdict;
-                if (s.rotationCw && r == 0) {
-                    const int expected = rotationCodeForClockwiseTurn(*s.rotationCw - turn);
-                    ++orientationChecked;
-                    if (code == expected)
-                        ++orientationRight;
-                    verdict = code == expected ? QStringLiteral("ok")
-                                               : QStringLiteral("WRONG (want %1)").arg(expected);
-                }
-                print(QStringLiteral(
-                          "%1  %2 s  cpu %3 s  rotation %4  phrases %5  fields %6/%7  %8%9")
-                          .arg(name, -28)
-                          .arg(seconds, 0, 'f', 3)
-                          .arg(cpu, 0, 'f', 3)
-                          .arg(code)
-                          .arg(phrases.size())
-                          .arg(found)
-                          .arg(s.fieldWords.size())
-                          .arg(verdict, error));
-            }
+            for (int r = 0; r < repeat; ++r)
+                print(tally.add(s, turn, r == 0, readTimed(path)));
         }
     }
-    print(QStringLiteral("reads %1  median %2 s  slowest %3 s (%4)  cpu median %5 s  slowest %6 s")
-              .arg(times.size())
-              .arg(median(times), 0, 'f', 3)
-              .arg(slowest, 0, 'f', 3)
-              .arg(slowestName)
-              .arg(median(cpuTimes), 0, 'f', 3)
-              .arg(*std::max_element(cpuTimes.begin(), cpuTimes.end()), 0, 'f', 3));
-    if (fieldWords)
-        print(QStringLiteral("field words read as printed: %1 of %2")
-                  .arg(fieldWordsFound)
-                  .arg(fieldWords));
-    if (orientationChecked)
-        print(QStringLiteral("rotation code right: %1 of %2")
-                  .arg(orientationRight)
-                  .arg(orientationChecked));
+    tally.printTotals();
     return 0;
 }
 
