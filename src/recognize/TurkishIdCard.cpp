@@ -1166,18 +1166,20 @@ struct FrontRows {
     double top = 0;
     double pitch = 0;
     std::optional<double> columnLeft[2];
+    double valueHeight = 0; // of the engine's boxes of the values found
 };
 
 std::optional<FrontRows> frontRows(const SWords& phrases, const FrontPlaces& places)
 {
     std::vector<std::pair<double, double>> points; // (row, middle)
-    std::vector<double> lefts[2];
+    std::vector<double> lefts[2], heights;
     for (const PrintedAt& p : kPrintedAt) {
         const auto it = places.found.find(p.field);
         if (it == places.found.end() || it->second.guessed)
             continue;
         points.emplace_back(p.row, middleY(it->second.box));
         lefts[p.column].push_back(it->second.box.x1);
+        heights.push_back(it->second.box.y2 - it->second.box.y1);
     }
     double n = double(points.size()), sr = 0, sm = 0, srr = 0, srm = 0;
     for (const auto& [row, middle] : points) {
@@ -1194,6 +1196,8 @@ std::optional<FrontRows> frontRows(const SWords& phrases, const FrontPlaces& pla
     rows.top = (sm - rows.pitch * sr) / n;
     if (rows.pitch <= 0)
         return std::nullopt;
+    std::sort(heights.begin(), heights.end());
+    rows.valueHeight = heights[heights.size() / 2];
     for (size_t i = 0; i < places.labels.size(); ++i)
         for (const PrintedAt& p : kPrintedAt)
             if (p.field == places.labelFields[i] && lefts[p.column].empty())
@@ -1217,6 +1221,17 @@ std::optional<FrontRows> frontRows(const SWords& phrases, const FrontPlaces& pla
     return rows;
 }
 
+// The foot of the box a value read by a look stands in, its print's
+// middle at `middle`: as tall as the engine's boxes of the other values
+// (which take in a stroke above or below the print now and then), and
+// reaching a little lower than the print's own height, where the print
+// of a row lies.
+double valueFoot(double middle, double height, const std::optional<FrontRows>& rows)
+{
+    const double foot = middle + 0.9 * height;
+    return rows ? std::max(foot, middle - 0.5 * height + rows->valueHeight) : foot;
+}
+
 // The look at a field of which neither label nor value was read: its row
 // and column as the values found around it place them. The print is about
 // a third of a row high.
@@ -1236,8 +1251,9 @@ std::optional<FrontFieldLook> lookInRow(const FrontRows& rows, const FieldPrint&
     look.field = print.field;
     look.characters = print.characters.toString();
     look.strip = boxOf(left - 0.5 * height, middle - 0.8 * height, right, middle + 1.4 * height);
-    look.value = boxOf(left, middle - 0.5 * height,
-                       std::min(right, left + 0.65 * print.length * height), middle + 0.5 * height);
+    look.value =
+        boxOf(left, middle - 0.5 * height, std::min(right, left + 0.65 * print.length * height),
+              valueFoot(middle, height, rows));
     return look;
 }
 
@@ -1270,9 +1286,9 @@ std::optional<FrontFieldLook> lookBelowLabel(const FrontPlaces& places, const Fi
     look.characters = print.characters.toString();
     look.strip = boxOf(at.x1 - 0.5 * height, std::max(middle - 0.8 * height, at.y2 + 1.0),
                        columnEnd, middle + 1.4 * height);
-    look.value =
-        boxOf(at.x1, middle - 0.5 * height,
-              std::min(columnEnd, at.x1 + 0.65 * print.length * height), middle + 0.5 * height);
+    look.value = boxOf(at.x1, middle - 0.5 * height,
+                       std::min(columnEnd, at.x1 + 0.65 * print.length * height),
+                       valueFoot(middle, height, rows));
     return look;
 }
 

@@ -277,6 +277,8 @@ TEST(TurkishIdFrontTest, SecondLookAtAFieldTakesOnlyAValueOfItsShape)
         {u"E/;™m"_s, 366, 239, 408, 252},
         {u"N86K63949"_s, 175, 264, 279, 292},
     });
+    SWords softWithoutSurname = soft;
+    std::erase_if(softWithoutSurname, [](const SWord& w) { return w.text == u"KILIÇ"; });
     const struct {
         const char* name;
         SWords phrases;
@@ -309,6 +311,8 @@ TEST(TurkishIdFrontTest, SecondLookAtAFieldTakesOnlyAValueOfItsShape)
         {"the sex", cleanFront(u"E/M"_s), Field::EDIT_PASS_CINSIYET, u"E / M"_s, u"M"_s},
         {"no label read: the birth date in its row, marked", soft, Field::EDIT_DOGUMTARIHI,
          u"26.06.2002"_s, u"26.06.2002"_s, true},
+        {"no label read: the surname in its row", softWithoutSurname, Field::EDIT_SOYADI,
+         u"KILIÇ"_s, u"KILIÇ"_s},
     };
     for (const auto& c : cases) {
         const std::vector<FrontFieldLook> looks = TurkishIdFrontFieldsToLookAt(c.phrases);
