@@ -111,6 +111,16 @@ public:
     // Makes a document from an image file; throws EException when the file
     // cannot be read.
     virtual std::unique_ptr<OcrDocument> createDocument(const QString& imagePath) = 0;
+    // Reads `grey` (8-bit, scanned at `dpi`), a strip of a page holding one
+    // line of print, as that single line, allowed only the characters of
+    // `characters` when it is not empty; words are joined by a space. A
+    // strip whose print is small is enlarged first. Nullopt when the engine
+    // has no such reading. Throws EException when the engine fails.
+    virtual std::optional<QString> readLine(const QImage& /*grey*/, int /*dpi*/,
+                                            const QString& /*characters*/)
+    {
+        return std::nullopt;
+    }
 };
 
 } // namespace vesikon

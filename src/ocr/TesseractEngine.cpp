@@ -448,6 +448,73 @@ TesseractPass TesseractEngine::recognize(const QImage& grey, int dpi, Binarisati
     return pass;
 }
 
+namespace {
+
+// A line strip is read at least this many pixels tall: Tesseract reads a
+// line best with its letters a few dozen pixels high.
+constexpr int kMinLineStripHeight = 64;
+
+// Tesseract's page segmentation mode and allowed characters for reading one
+// line, set on the instance for one pass and put back to what the tuning
+// asked for when the pass ends, however it ends.
+class SingleLineForPass {
+public:
+    SingleLineForPass(const Api& api, TessBaseAPI* handle, const QByteArray& characters)
+        : api_(api), handle_(handle)
+    {
+        api_.TessBaseAPISetPageSegMode(handle_, PSM_SINGLE_LINE);
+        if (!characters.isEmpty())
+            whitelisted_ = api_.TessBaseAPISetVariable(handle_, kVariable, characters.constData());
+    }
+    ~SingleLineForPass()
+    {
+        const TesseractTuning& tuning = tesseractTuning();
+        api_.TessBaseAPISetPageSegMode(handle_, TessPageSegMode(tuning.pageSegMode));
+        if (!whitelisted_)
+            return;
+        QByteArray value;
+        for (const auto& [name, v] : tuning.variables)
+            if (name == kVariable)
+                value = v;
+        api_.TessBaseAPISetVariable(handle_, kVariable, value.constData());
+    }
+    SingleLineForPass(const SingleLineForPass&) = delete;
+    SingleLineForPass& operator=(const SingleLineForPass&) = delete;
+
+private:
+    static constexpr const char* kVariable = "tessedit_char_whitelist";
+    const Api& api_;
+    TessBaseAPI* handle_;
+    bool whitelisted_ = false;
+};
+
+} // namespace
+
+std::optional<QString> TesseractEngine::readLine(const QImage& grey, int dpi,
+                                                 const QString& characters)
+{
+    if (!sets_->recognition)
+        HataVer(QStringLiteral("OCR motoru yapılandırılmadı."));
+    if (grey.isNull() || grey.width() < 2 || grey.height() < 2)
+        return QString();
+    QImage strip = grey.convertToFormat(QImage::Format_Grayscale8);
+    if (strip.height() < kMinLineStripHeight) {
+        const double scale = double(kMinLineStripHeight) / strip.height();
+        strip = strip.scaled(QSize(int(std::lround(strip.width() * scale)), kMinLineStripHeight),
+                             Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        dpi = int(std::lround(dpi * scale));
+    }
+    // Read as it now stands: the strip is already the size to read at.
+    const TesseractTuning& tuning = tesseractTuning();
+    dpi = std::clamp(dpi, tuning.minDpi, tuning.maxDpi);
+    SingleLineForPass line(api_, sets_->recognition->get(), characters.toUtf8());
+    const TesseractPass pass = recognize(strip, dpi);
+    QStringList words;
+    for (const ScoredWord& w : pass.words)
+        words << w.text;
+    return words.join(u' ');
+}
+
 TesseractEngine::Orientation TesseractEngine::orient(const QImage& grey, int dpi,
                                                      Binarisation binarisation)
 {

@@ -109,6 +109,8 @@ public:
     void releaseParameterSets() override;
     bool hasParameterSets() const override;
     std::unique_ptr<OcrDocument> createDocument(const QString& imagePath) override;
+    std::optional<QString> readLine(const QImage& grey, int dpi,
+                                    const QString& characters) override;
 
     // How a pass tells print from paper: one threshold for the whole page
     // (Otsu's), or a threshold for each neighbourhood (Sauvola's), which

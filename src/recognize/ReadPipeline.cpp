@@ -1,8 +1,8 @@
 #include "ReadPipeline.h"
 
+#include "CardVocabulary.h"
 #include "Expiry.h"
 #include "TurkishIdCard.h"
-#include "CardVocabulary.h"
 #include "ZoneDocument.h"
 #include "acquire/Archive.h"
 #include "acquire/ImageOps.h"
@@ -11,6 +11,7 @@
 #include "app/ProgramState.h"
 #include "app/Reading.h"
 #include "app/Settings.h"
+#include "ocr/EngineHost.h"
 #include "ocr/Ocr.h"
 #include "ocr/WordReading.h"
 #include "ocr/zone/ZonePhrases.h"
@@ -21,6 +22,7 @@
 #include <QFile>
 #include <QTime>
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <utility>
 
@@ -70,6 +72,7 @@ public:
     int read(const QString& imagePath, SWords& phrases, QString& listing) override
     {
         zone_.reset();
+        page_ = OcrPageView{};
         const ZoneLook look = std::exchange(look_, std::nullopt).value_or(ZoneLook{});
         // Installed at every read: whoever else set the hook (a benchmark)
         // does not take the zone pass away from the program.
@@ -79,6 +82,7 @@ public:
             // has no zone to find here either.
             const bool rowsSearched =
                 page.rotationCode == kRotateNone || page.rotationCode == kRotate180;
+            page_ = page;
             if (page.image.isNull() || (look.noZone && rowsSearched))
                 return;
             zone_ = correctZonePhrases(page.image, 0, page.resolution, merged);
@@ -103,6 +107,24 @@ public:
         return code;
     }
 
+    std::optional<QString> readStrip(const SWord& box, int rotation,
+                                     const QString& characters) override
+    {
+        OcrEngine* engine = ocrEngineHost().engine();
+        if (!engine || page_.image.isNull() || page_.rotationCode != rotation ||
+            page_.resolution <= 0)
+            return std::nullopt;
+        const double scale = page_.resolution / 150.0;
+        const QRect strip =
+            QRect(QPoint(int(std::floor(box.x1 * scale)), int(std::floor(box.y1 * scale))),
+                  QPoint(int(std::ceil(box.x2 * scale)), int(std::ceil(box.y2 * scale))))
+                .intersected(page_.image.rect());
+        if (strip.width() < 4 || strip.height() < 4)
+            return std::nullopt;
+        return engine->readLine(page_.image.copy(strip), int(std::lround(page_.resolution)),
+                                characters);
+    }
+
     const ZoneReading* zone() const override { return zone_ ? &*zone_ : nullptr; }
 
 private:
@@ -114,6 +136,7 @@ private:
     };
     std::optional<ZoneLook> look_;
     std::optional<ZoneReading> zone_;
+    OcrPageView page_; // the page the last pass processed
 };
 
 // The elapsed time written as a time of day, as the status line shows it
@@ -232,6 +255,7 @@ QString ReadPipeline::readWords(const QImage& grey, ReadReport& report)
         WorkingImageFile workingFile(grey, asJpeg);
         report.rotation = ocr_.read(workingFile.path(), report.phrases, report.listing);
         lookAgainLocally(workingFile.path(), report);
+        lookAtFieldsAgain(report);
     });
     const qint64 ocrMilliseconds = ocrTimer.elapsed();
     report.ocrSeconds = double(ocrMilliseconds) / 1000.0;
@@ -264,6 +288,24 @@ void ReadPipeline::lookAgainLocally(const QString& imagePath, ReadReport& report
     report.phrases = std::move(phrases);
     report.listing = std::move(listing);
     report.rotation = *code;
+}
+
+void ReadPipeline::lookAtFieldsAgain(ReadReport& report)
+{
+    if (ocr_.zone())
+        return;
+    const KindDecision kind = DecideKind(report.phrases, report.listing, templates(), nullptr);
+    if (kind.kind != DocumentKind::TurkishIdFront)
+        return;
+    bool changed = false;
+    for (const FrontFieldLook& look : TurkishIdFrontFieldsToLookAt(report.phrases)) {
+        const std::optional<QString> text =
+            ocr_.readStrip(look.strip, report.rotation, look.characters);
+        if (text && TakeFrontFieldLook(report.phrases, look, *text))
+            changed = true;
+    }
+    if (changed)
+        report.listing = phraseListing(report.phrases);
 }
 
 SideJoin ReadPipeline::joinSide(DocumentKind kind, SideSource source)

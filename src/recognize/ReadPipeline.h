@@ -79,6 +79,15 @@ public:
     {
         return std::nullopt;
     }
+    // The strip `box` (in phrase units) of the page the last read or its
+    // second pass processed, when that page was turned by `rotation`, read
+    // alone as one line of `characters` (any when empty); nullopt when no
+    // such page is kept or the engine has no such reading.
+    virtual std::optional<QString> readStrip(const SWord& /*box*/, int /*rotation*/,
+                                             const QString& /*characters*/)
+    {
+        return std::nullopt;
+    }
     // The machine-readable zone the last read found by glyph matching, if
     // any (its lines' corners in pixels of the page it was read on).
     virtual const ZoneReading* zone() const { return nullptr; }
@@ -112,8 +121,8 @@ struct ReadReport {
     int rotation = 0;
     SWords phrases; // as the OCR gave them
     QString listing;
-    QString archiveName; // the archive copy of the side; empty when nothing was read
-    bool nothingRead = false; // the OCR found no word: nothing archived, filled or stored
+    QString archiveName;              // the archive copy of the side; empty when nothing was read
+    bool nothingRead = false;         // the OCR found no word: nothing archived, filled or stored
     SideJoin join = SideJoin::AsRead; // how the side joined the reading on the screen
     bool expired = false;             // the document's expiry date has passed
     double ocrSeconds = 0.0;
@@ -188,6 +197,7 @@ public:
 private:
     QString readWords(const QImage& grey, ReadReport& report);
     void lookAgainLocally(const QString& imagePath, ReadReport& report);
+    void lookAtFieldsAgain(ReadReport& report);
     SideJoin joinSide(DocumentKind kind, SideSource source);
     void fillReading(ReadReport& report, SideSource source, const QImage& shown);
     void saveReading();

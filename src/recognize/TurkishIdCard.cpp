@@ -894,20 +894,29 @@ int turkishIdFrontLabels(QStringView text)
     return found;
 }
 
-FieldReading TurkishIdFrontFields(const SWords& phrases, const QString& separator)
-{
+namespace {
+
+// Where the front's labels and values were found on a side.
+struct FrontPlaces {
     std::vector<LabelAt> labels;
-    std::vector<Field> labelFields;
+    std::vector<Field> labelFields; // the field of each label (EDIT_NULL for the nationality)
+    std::map<Field, FoundValue> found;
+};
+
+FrontPlaces placeFrontValues(const SWords& phrases)
+{
+    FrontPlaces places;
+    std::vector<LabelAt>& labels = places.labels;
+    std::map<Field, FoundValue>& found = places.found;
     for (const FrontLabel& label : kFrontLabels)
         if (const std::optional<LabelAt> at = findLabel(phrases, label)) {
             labels.push_back(*at);
-            labelFields.push_back(label.field);
+            places.labelFields.push_back(label.field);
         }
-    std::map<Field, FoundValue> found;
     for (size_t i = 0; i < labels.size(); ++i)
-        if (labelFields[i] != Field::EDIT_NULL)
+        if (places.labelFields[i] != Field::EDIT_NULL)
             if (const std::optional<FoundValue> v = valueBelow(phrases, labels[i], labels))
-                found[labelFields[i]] = *v;
+                found[places.labelFields[i]] = *v;
     // A number below its label whose check digits fail, or a sex that is
     // neither "K / F" nor "E / M", is looked for again by its shape: the
     // phrase below the label may be a stray one, or the label another one
@@ -921,10 +930,16 @@ FieldReading TurkishIdFrontFields(const SWords& phrases, const QString& separato
         sex != found.end() && sexOf(sex->second.text).isEmpty())
         found.erase(sex);
     findByShape(phrases, labels, found);
+    return places;
+}
+
+FieldReading frontFields(const FrontPlaces& places, const QString& separator)
+{
+    const std::map<Field, FoundValue>& found = places.found;
     // Where not one label was read, the side was read soft (the small print
     // lost); a date, which nothing on the front vouches for, is marked: a
     // blurred 9 is read as 5 as easily.
-    const bool softRead = labels.empty();
+    const bool softRead = places.labels.empty();
 
     FieldReading r;
     for (const FrontLabel& label : kFrontLabels) {
@@ -971,6 +986,13 @@ FieldReading TurkishIdFrontFields(const SWords& phrases, const QString& separato
     return r;
 }
 
+} // namespace
+
+FieldReading TurkishIdFrontFields(const SWords& phrases, const QString& separator)
+{
+    return frontFields(placeFrontValues(phrases), separator);
+}
+
 int TurkishIdFrontFieldsRead(const SWords& phrases)
 {
     const FieldReading r = TurkishIdFrontFields(phrases, QStringLiteral("."));
@@ -979,6 +1001,380 @@ int TurkishIdFrontFieldsRead(const SWords& phrases)
         if (label.field != Field::EDIT_NULL && vouched(r, label.field))
             ++read;
     return read;
+}
+
+namespace {
+
+// What each field the front is looked at again for is printed with, and
+// how many characters its value has.
+struct FieldPrint {
+    Field field;
+    QStringView characters;
+    int length;
+};
+
+// The capitals a name is printed with.
+constexpr QStringView kNameCharacters = u"ABCÇDEFGĞHIİJKLMNOÖPQRSŞTUÜVWXYZ ";
+
+constexpr FieldPrint kLookedAtFields[] = {
+    {Field::EDIT_TCNO, u"0123456789", 11},
+    {Field::EDIT_SOYADI, kNameCharacters, 16},
+    {Field::EDIT_ADI, kNameCharacters, 16},
+    {Field::EDIT_DOGUMTARIHI, u"0123456789.", 10},
+    {Field::EDIT_PASS_CINSIYET, u"EFKM/ ", 5},
+    {Field::EDIT_PASS_NO, u"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", 9},
+    {Field::EDIT_PASS_EXPIRE, u"0123456789.", 10},
+};
+
+// A date as the card prints it, read alone: digits and points only, the
+// eight digits a day, a month and a year.
+bool fitsDateShape(const QString& text)
+{
+    return isDateValue(text) && DigitsOnly(text).size() == 8 &&
+           std::all_of(text.begin(), text.end(),
+                       [](QChar c) { return (c >= u'0' && c <= u'9') || c == u'.' || c == u' '; });
+}
+
+// Whether `text` has the shape of `field`'s value as the card prints it.
+bool fitsFrontShape(Field field, const QString& text)
+{
+    switch (field) {
+    case Field::EDIT_TCNO: {
+        const QString digits = DigitsOnly(text);
+        return digits.size() == 11 && digits.size() == text.size() && IsTcNumber(digits);
+    }
+    case Field::EDIT_DOGUMTARIHI:
+    case Field::EDIT_PASS_EXPIRE:
+        return fitsDateShape(text);
+    case Field::EDIT_PASS_CINSIYET:
+        return !sexByShape(text).isEmpty();
+    case Field::EDIT_PASS_NO:
+        return serialNumber(text).fits;
+    case Field::EDIT_SOYADI:
+    case Field::EDIT_ADI:
+        // Nothing in a name's letters tells a misread one: a name read
+        // alone is taken only when the name list knows every word of it.
+        return looksLikeName(text) && mostlyCapitals(text) &&
+               knownName(RestoreName(nameText(text), programNameList()).text);
+    default:
+        return false;
+    }
+}
+
+// The field's text as the front's reader gives it for a value read `text`.
+QString frontFieldText(Field field, const QString& text)
+{
+    switch (field) {
+    case Field::EDIT_TCNO:
+        return DigitsOnly(text);
+    case Field::EDIT_DOGUMTARIHI:
+    case Field::EDIT_PASS_EXPIRE:
+        return FormatDateDigits(DigitFilter(text), QStringLiteral("."));
+    case Field::EDIT_PASS_CINSIYET:
+        return sexOf(text);
+    case Field::EDIT_PASS_NO:
+        return serialNumber(text).text;
+    case Field::EDIT_SOYADI:
+    case Field::EDIT_ADI:
+        return RestoreName(nameText(text), programNameList()).text;
+    default:
+        return text;
+    }
+}
+
+// Whether the value found for a field needs a second look: not found, or
+// not of the field's shape (a sex known by its place alone included).
+bool needsLook(Field field, const std::map<Field, FoundValue>& found)
+{
+    const auto it = found.find(field);
+    if (it == found.end())
+        return true;
+    if (field == Field::EDIT_PASS_CINSIYET)
+        return it->second.guessed || sexByShape(it->second.text).isEmpty();
+    if (field == Field::EDIT_DOGUMTARIHI || field == Field::EDIT_PASS_EXPIRE)
+        return !isDateValue(it->second.text);
+    if (field == Field::EDIT_SOYADI || field == Field::EDIT_ADI)
+        return false; // a name read is read as it is
+    return !fitsFrontShape(field, it->second.text);
+}
+
+// How a value stands below its label, in label heights: how far its middle
+// is below the label's, and how tall it is. Taken from the values of this
+// side found below their labels; the card's own proportions where none was.
+struct ValueDrop {
+    double drop = 2.6;
+    double height = 1.6;
+};
+
+ValueDrop valueDrop(const FrontPlaces& places)
+{
+    std::vector<double> drops, heights;
+    for (size_t i = 0; i < places.labels.size(); ++i) {
+        const auto it = places.found.find(places.labelFields[i]);
+        if (it == places.found.end())
+            continue;
+        const LabelAt& l = places.labels[i];
+        const SWord& v = it->second.box;
+        const double height = std::max(1, l.y2 - l.y1);
+        const double drop = (middleY(v) - (l.y1 + l.y2) / 2.0) / height;
+        if (drop < 1.5 || drop > 4 || std::abs(v.x1 - l.x1) > 2 * height)
+            continue;
+        drops.push_back(drop);
+        heights.push_back((v.y2 - v.y1) / height);
+    }
+    ValueDrop d;
+    if (drops.empty())
+        return d;
+    std::sort(drops.begin(), drops.end());
+    std::sort(heights.begin(), heights.end());
+    d.drop = drops[drops.size() / 2];
+    d.height = heights[heights.size() / 2];
+    return d;
+}
+
+SWord boxOf(double x1, double y1, double x2, double y2)
+{
+    SWord w;
+    w.x1 = int(std::lround(x1));
+    w.y1 = int(std::lround(y1));
+    w.x2 = int(std::lround(x2));
+    w.y2 = int(std::lround(y2));
+    return w;
+}
+
+// Where the card prints each value: its row (the identity number 0, the
+// surname 1, the given names 2, the birth date and the sex 3, the serial
+// number and the expiry 4) and its column (0 the identity number's, 1 the
+// one beside it).
+struct PrintedAt {
+    Field field;
+    int row;
+    int column;
+};
+
+constexpr PrintedAt kPrintedAt[] = {
+    {Field::EDIT_TCNO, 0, 0},        {Field::EDIT_SOYADI, 1, 0},        {Field::EDIT_ADI, 2, 0},
+    {Field::EDIT_DOGUMTARIHI, 3, 0}, {Field::EDIT_PASS_CINSIYET, 3, 1}, {Field::EDIT_PASS_NO, 4, 0},
+    {Field::EDIT_PASS_EXPIRE, 4, 1},
+};
+
+// The rows and columns of a side, from the values found on it: the middle
+// of row r at `top` + r * `pitch`, fitted to the values of two rows or more,
+// and each column's left edge where a value of it (or, failing one, a
+// label of it) stands.
+struct FrontRows {
+    double top = 0;
+    double pitch = 0;
+    std::optional<double> columnLeft[2];
+    double valueHeight = 0; // of the engine's boxes of the values found
+};
+
+std::optional<FrontRows> frontRows(const SWords& phrases, const FrontPlaces& places)
+{
+    std::vector<std::pair<double, double>> points; // (row, middle)
+    std::vector<double> lefts[2], heights;
+    for (const PrintedAt& p : kPrintedAt) {
+        const auto it = places.found.find(p.field);
+        if (it == places.found.end() || it->second.guessed)
+            continue;
+        points.emplace_back(p.row, middleY(it->second.box));
+        lefts[p.column].push_back(it->second.box.x1);
+        heights.push_back(it->second.box.y2 - it->second.box.y1);
+    }
+    double n = double(points.size()), sr = 0, sm = 0, srr = 0, srm = 0;
+    for (const auto& [row, middle] : points) {
+        sr += row;
+        sm += middle;
+        srr += row * row;
+        srm += row * middle;
+    }
+    const double spread = n * srr - sr * sr;
+    if (points.size() < 2 || spread <= 0)
+        return std::nullopt;
+    FrontRows rows;
+    rows.pitch = (n * srm - sr * sm) / spread;
+    rows.top = (sm - rows.pitch * sr) / n;
+    if (rows.pitch <= 0)
+        return std::nullopt;
+    std::sort(heights.begin(), heights.end());
+    rows.valueHeight = heights[heights.size() / 2];
+    for (size_t i = 0; i < places.labels.size(); ++i)
+        for (const PrintedAt& p : kPrintedAt)
+            if (p.field == places.labelFields[i] && lefts[p.column].empty())
+                lefts[p.column].push_back(places.labels[i].x1);
+    for (int c = 0; c < 2; ++c)
+        if (!lefts[c].empty()) {
+            std::sort(lefts[c].begin(), lefts[c].end());
+            rows.columnLeft[c] = lefts[c][lefts[c].size() / 2];
+        }
+    // Where nothing of the second column was found, its left edge is where
+    // the leftmost phrase of its rows (2 to 4) begins, as far right of the
+    // first column as the card prints it (five rows or so).
+    if (rows.columnLeft[0] && !rows.columnLeft[1])
+        for (const SWord& w : phrases) {
+            const double row = (middleY(w) - rows.top) / rows.pitch;
+            const double across = (w.x1 - *rows.columnLeft[0]) / rows.pitch;
+            if (row > 1.7 && row < 4.3 && across > 3.5 && across < 6.5 &&
+                (!rows.columnLeft[1] || w.x1 < *rows.columnLeft[1]))
+                rows.columnLeft[1] = w.x1;
+        }
+    return rows;
+}
+
+// The foot of the box a value read by a look stands in, its print's
+// middle at `middle`: as tall as the engine's boxes of the other values
+// (which take in a stroke above or below the print now and then), and
+// reaching a little lower than the print's own height, where the print
+// of a row lies.
+double valueFoot(double middle, double height, const std::optional<FrontRows>& rows)
+{
+    const double foot = middle + 0.9 * height;
+    return rows ? std::max(foot, middle - 0.5 * height + rows->valueHeight) : foot;
+}
+
+// The look at a field of which neither label nor value was read: its row
+// and column as the values found around it place them. The print is about
+// a third of a row high.
+std::optional<FrontFieldLook> lookInRow(const FrontRows& rows, const FieldPrint& print)
+{
+    const PrintedAt* at = std::find_if(std::begin(kPrintedAt), std::end(kPrintedAt),
+                                       [&](const PrintedAt& p) { return p.field == print.field; });
+    if (at == std::end(kPrintedAt) || !rows.columnLeft[at->column])
+        return std::nullopt;
+    const double left = *rows.columnLeft[at->column];
+    const double middle = rows.top + at->row * rows.pitch;
+    const double height = 0.3 * rows.pitch;
+    double right = left + (print.length + 2) * height;
+    if (at->column == 0 && rows.columnLeft[1])
+        right = std::min(right, *rows.columnLeft[1] - 0.5 * height);
+    FrontFieldLook look;
+    look.field = print.field;
+    look.characters = print.characters.toString();
+    look.strip = boxOf(left - 0.5 * height, middle - 0.8 * height, right, middle + 1.4 * height);
+    look.value =
+        boxOf(left, middle - 0.5 * height, std::min(right, left + 0.65 * print.length * height),
+              valueFoot(middle, height, rows));
+    return look;
+}
+
+// The look at a field whose label was read and whose value was not: the
+// row below the label, from the label's left edge to the next label of
+// its row or as far as the value reaches.
+std::optional<FrontFieldLook> lookBelowLabel(const FrontPlaces& places, const FieldPrint& print,
+                                             const ValueDrop& drop,
+                                             const std::optional<FrontRows>& rows)
+{
+    const auto label = std::find(places.labelFields.begin(), places.labelFields.end(), print.field);
+    if (label == places.labelFields.end())
+        return std::nullopt;
+    const LabelAt& at = places.labels[size_t(label - places.labelFields.begin())];
+    const double labelHeight = std::max(1, at.y2 - at.y1);
+    // An engine's box of a label in small print may be well taller than
+    // the print: where the rows are known, the value stands half a row
+    // below its label and is a third of a row high.
+    const double labelMiddle = (at.y1 + at.y2) / 2.0;
+    const double middle =
+        rows ? labelMiddle + 0.45 * rows->pitch : labelMiddle + drop.drop * labelHeight;
+    const double height = rows ? 0.3 * rows->pitch : drop.height * labelHeight;
+    double columnEnd = at.x1 + (print.length + 2) * height;
+    for (const LabelAt& other : places.labels)
+        if (std::abs((other.y1 + other.y2) / 2.0 - (at.y1 + at.y2) / 2.0) < labelHeight &&
+            other.x1 > at.x1 + labelHeight)
+            columnEnd = std::min(columnEnd, other.x1 - 0.5 * labelHeight);
+    FrontFieldLook look;
+    look.field = print.field;
+    look.characters = print.characters.toString();
+    look.strip = boxOf(at.x1 - 0.5 * height, std::max(middle - 0.8 * height, at.y2 + 1.0),
+                       columnEnd, middle + 1.4 * height);
+    look.value = boxOf(at.x1, middle - 0.5 * height,
+                       std::min(columnEnd, at.x1 + 0.65 * print.length * height),
+                       valueFoot(middle, height, rows));
+    return look;
+}
+
+// The look at a value read where it stands but not of its shape: its own
+// box, with a margin for a character the page pass lost at either end.
+FrontFieldLook lookAtValue(const FoundValue& value, const FieldPrint& print)
+{
+    const SWord& box = value.box;
+    const double height = std::max(1, box.y2 - box.y1);
+    FrontFieldLook look;
+    look.field = print.field;
+    look.characters = print.characters.toString();
+    look.strip = boxOf(box.x1 - 0.6 * height, box.y1 - 0.3 * height, box.x2 + 0.6 * height,
+                       box.y2 + 0.3 * height);
+    look.value = boxOf(box.x1, box.y1, box.x2, box.y2);
+    return look;
+}
+
+// Whether phrase `w` stands in the value's place: its middle within the
+// value's height, across from it.
+bool inPlaceOf(const SWord& w, const SWord& value)
+{
+    const double middle = middleY(w);
+    return middle >= value.y1 && middle <= value.y2 && w.x1 < value.x2 && w.x2 > value.x1;
+}
+
+} // namespace
+
+std::vector<FrontFieldLook> TurkishIdFrontFieldsToLookAt(const SWords& phrases)
+{
+    const FrontPlaces places = placeFrontValues(phrases);
+    const ValueDrop drop = valueDrop(places);
+    const std::optional<FrontRows> rows = frontRows(phrases, places);
+    std::vector<FrontFieldLook> looks;
+    for (const FieldPrint& print : kLookedAtFields) {
+        if (!needsLook(print.field, places.found))
+            continue;
+        const auto it = places.found.find(print.field);
+        if (it != places.found.end() && !it->second.guessed)
+            looks.push_back(lookAtValue(it->second, print));
+        else if (const std::optional<FrontFieldLook> look =
+                     lookBelowLabel(places, print, drop, rows))
+            looks.push_back(*look);
+        else if (const std::optional<FrontFieldLook> look =
+                     rows ? lookInRow(*rows, print) : std::nullopt)
+            looks.push_back(*look);
+    }
+    return looks;
+}
+
+bool TakeFrontFieldLook(SWords& phrases, const FrontFieldLook& look, const QString& text)
+{
+    const QString value = text.simplified();
+    if (!fitsFrontShape(look.field, value))
+        return false;
+    SWords changed;
+    std::optional<size_t> at;
+    for (const SWord& w : phrases) {
+        if (!holdsLabel(w.text) && inPlaceOf(w, look.strip)) {
+            at = at.value_or(changed.size());
+            continue;
+        }
+        changed.push_back(w);
+    }
+    SWord read = look.value;
+    read.text = value;
+    if (!at) {
+        // In reading order: before the first phrase of a later line.
+        at = size_t(std::find_if(changed.begin(), changed.end(),
+                                 [&](const SWord& w) { return w.y1 > read.y2; }) -
+                    changed.begin());
+    }
+    changed.insert(changed.begin() + std::ptrdiff_t(*at), read);
+    // Taken only where the reader now gives the field that value, and every
+    // field it vouched for before stays as it was.
+    const QString separator = QStringLiteral(".");
+    const FieldReading before = TurkishIdFrontFields(phrases, separator);
+    const FieldReading after = TurkishIdFrontFields(changed, separator);
+    if (after.text(look.field) != frontFieldText(look.field, value))
+        return false;
+    for (const FieldValue& v : before.values())
+        if (!v.marked && !v.text.isEmpty() &&
+            (after.text(v.field) != v.text || after.isMarked(v.field)))
+            return false;
+    phrases = std::move(changed);
+    return true;
 }
 
 FieldReading TurkishIdBackFields(const QStringList& lines, const QString& separator,

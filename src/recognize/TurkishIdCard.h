@@ -14,6 +14,7 @@
 
 #include <QString>
 #include <QStringView>
+#include <vector>
 
 namespace vesikon {
 
@@ -49,6 +50,32 @@ FieldReading TurkishIdFrontFields(const SWords& phrases, const QString& separato
 // from `phrases` with a value and no mark.
 int TurkishIdFrontFieldsRead(const SWords& phrases);
 inline constexpr int kTurkishIdFrontFieldCount = 7;
+
+// A second look at one field of the front: the strip of the page where its
+// value is printed (in the phrases' units), to be read alone as one line of
+// the characters the field is printed with, and the box a value read there
+// stands in among the phrases.
+struct FrontFieldLook {
+    Field field = Field::EDIT_NULL;
+    SWord strip;
+    SWord value;
+    QString characters;
+};
+
+// The fields of the front a second look may read: the identity number, the
+// dates, the sex and the serial number where TurkishIdFrontFields found no
+// value of their shape (a sex known by its place alone included). Each is
+// looked at where its value was read, or where the card prints it below
+// its label (the drop from label to value taken from the values of the
+// side read below theirs); a field with neither is not looked at.
+std::vector<FrontFieldLook> TurkishIdFrontFieldsToLookAt(const SWords& phrases);
+
+// Puts `text`, read by `look`, among the phrases in place of what the page
+// pass read there, when it has the field's shape, the front's reader then
+// gives the field that value, and every field it vouched for stays as it
+// was; false (and `phrases` unchanged) otherwise. The reader's marks stand
+// as for any value read.
+bool TakeFrontFieldLook(SWords& phrases, const FrontFieldLook& look, const QString& text);
 
 // The fields of the back: those of its zone (ZoneDocumentFields), the
 // identity number of the optional data in EDIT_TCNO, and EDIT_BELGETIPI

@@ -75,3 +75,80 @@ TEST(TurkishIdCardReadTest, FrontAndBackMakeOneReading)
 }
 
 } // namespace
+
+namespace {
+
+// The program's OCR without the second look at single fields.
+class OcrWithoutFieldLooks final : public SideOcr {
+public:
+    std::optional<int> readZoneSide(const QImage& grey, SWords& phrases, QString& listing) override
+    {
+        return programOcr().readZoneSide(grey, phrases, listing);
+    }
+    int read(const QString& imagePath, SWords& phrases, QString& listing) override
+    {
+        return programOcr().read(imagePath, phrases, listing);
+    }
+    std::optional<int> readBinarisedLocally(const QString& imagePath, std::optional<int> rotation,
+                                            SWords& phrases, QString& listing) override
+    {
+        return programOcr().readBinarisedLocally(imagePath, rotation, phrases, listing);
+    }
+    const ZoneReading* zone() const override { return programOcr().zone(); }
+};
+
+// Fronts whose page pass misses a field or reads it out of its shape: the
+// second look at that field alone reads it, and the front reads exact.
+TEST(TurkishIdCardReadTest, SecondLookAtAFieldReadsWhatThePagePassMissed)
+{
+    test::TempProgramFolder home;
+    test::ScriptedDialogs dialogs;
+    ocrEngineHost().start();
+    ASSERT_NE(ocrEngineHost().engine(), nullptr) << dialogs.messages.join(u'\n').toStdString();
+    ProgramState& state = programState();
+    state.dateSeparator = u"."_s;
+    state.showOriginal = false;
+    state.archiveFolder = home.file(u"Archive/"_s);
+    QDir().mkpath(state.archiveFolder);
+
+    const struct {
+        double dpi;
+        unsigned seed; // of the drawn front
+        const char* field;
+        const char* what;
+    } cases[] = {
+        {300, 2, "EDIT_PASS_NO", "the serial's first letter read as £"},
+        {150, 37, "EDIT_PASS_NO", "the serial's first letter read as €"},
+        {150, 39, "EDIT_PASS_EXPIRE", "the expiry not read at all"},
+    };
+    for (const auto& c : cases) {
+        std::mt19937 rng(c.seed);
+        const bench::SyntheticDocument front = bench::makeTurkishIdFront(c.dpi, 2.5, rng);
+        ASSERT_FALSE(front.image.isNull()) << "the card's fonts are missing";
+        state.scanResolution = c.dpi;
+        const auto read = [&](SideOcr& ocr, Reading& reading) {
+            FieldChecks checks(reading);
+            HeadlessReadViews views;
+            NoSaver saver;
+            views.working = front.image;
+            ReadPipeline(reading, views, saver, ocr).ImageOCRFillForm();
+        };
+        const Field field = *fieldByName(QString::fromLatin1(c.field));
+        QString truth;
+        for (const auto& [name, value] : front.fields)
+            if (name == QLatin1String(c.field))
+                truth = value;
+        OcrWithoutFieldLooks pagePassOnly;
+        Reading pagePassReading;
+        read(pagePassOnly, pagePassReading);
+        EXPECT_NE(pagePassReading.text(field), truth) << c.what << ": the page pass read it";
+        Reading reading;
+        read(programOcr(), reading);
+        for (const auto& [name, value] : front.fields)
+            EXPECT_EQ(reading.text(*fieldByName(name)), value)
+                << c.what << " / " << name.toStdString();
+    }
+    ocrEngineHost().release();
+}
+
+} // namespace

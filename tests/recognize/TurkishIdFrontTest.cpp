@@ -7,6 +7,7 @@
 #include "recognize/TemplateScorer.h"
 #include "recognize/TurkishIdCard.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -24,6 +25,11 @@ struct FrontCase {
     // Not one label read: the dates, which nothing vouches for, are marked.
     bool soft = true;
 };
+
+double middleOf(const SWord& w)
+{
+    return (w.y1 + w.y2) / 2.0;
+}
 
 // The card's title, the number and the expiry as the engine read them on
 // every front below; each case adds what it is about.
@@ -209,6 +215,134 @@ TEST(TurkishIdFrontTest, TitleInPiecesTellsTheFront)
     EXPECT_EQ(r.text(Field::EDIT_SOYADI), u"AYDIN");
     EXPECT_EQ(r.text(Field::EDIT_ADI), u"ALİ RIZA");
     EXPECT_EQ(r.text(Field::EDIT_DOGUMTARIHI), u"03.04.1941");
+}
+
+// A clean 150-dpi front as the engine read it, every label and value in
+// its place; `change` (text, new text) replaces one phrase's text, an
+// empty new text leaves the phrase out.
+SWords cleanFront(const QString& text = {}, const QString& changed = {})
+{
+    SWords phrases = {
+        {u"TÜRKİYE CUMHURİYETİ KİMLİK"_s, 64, 49, 315, 72},
+        {u"KARTI"_s, 319, 59, 368, 79},
+        {u"REPUBLIC OF TURKEY IDENTITY CARD"_s, 63, 76, 262, 90},
+        {u"T.C."_s, 181, 111, 194, 118},
+        {u"46802124704"_s, 180, 126, 303, 142},
+        {u"Kimlik No / identity No"_s, 201, 112, 305, 123},
+        {u"Soyadı"_s, 179, 149, 209, 159},
+        {u"ÇAKIR"_s, 179, 164, 233, 180},
+        {u"/ Surname"_s, 213, 151, 261, 159},
+        {u"HÜSEYİN"_s, 178, 198, 257, 224},
+        {u"Adı / Name(s)"_s, 178, 188, 240, 198},
+        {u"T.C./TUR"_s, 366, 208, 443, 224},
+        {u"Uyruğu / Nationality"_s, 367, 194, 459, 205},
+        {u"Doğum"_s, 177, 226, 209, 235},
+        {u"08.01.1939"_s, 176, 241, 278, 257},
+        {u"Tarihi / Date of Birth"_s, 214, 227, 307, 237},
+        {u"Cinsiyeti"_s, 365, 232, 404, 241},
+        {u"E/M"_s, 366, 247, 408, 261},
+        {u"/ Gender"_s, 408, 233, 449, 242},
+        {u"Seri"_s, 176, 264, 193, 272},
+        {u"N89K80074"_s, 175, 279, 283, 295},
+        {u"No / Document No"_s, 197, 265, 281, 275},
+        {u"Son"_s, 364, 270, 381, 278},
+        {u"11.05.2031"_s, 365, 285, 465, 301},
+        {u"Geçerlilik / Valid Untit"_s, 385, 271, 484, 281},
+        {u"imza / Signature"_s, 174, 306, 250, 316},
+    };
+    for (auto it = phrases.begin(); it != phrases.end(); ++it)
+        if (it->text == text) {
+            if (changed.isEmpty())
+                phrases.erase(it);
+            else
+                it->text = changed;
+            break;
+        }
+    return phrases;
+}
+
+// A field missing or not of its shape is looked at again where its value
+// is printed (below its label, in its own box, or in its row where no label
+// was read); what that look reads is taken only when it has the field's
+// shape, and the reader's marks stand. A clean front is looked at nowhere.
+TEST(TurkishIdFrontTest, SecondLookAtAFieldTakesOnlyAValueOfItsShape)
+{
+    EXPECT_TRUE(TurkishIdFrontFieldsToLookAt(cleanFront()).empty());
+
+    const SWords soft = frontWith({
+        {u"KILIÇ"_s, 174, 150, 219, 194},
+        {u"HÜSEYİN"_s, 175, 188, 254, 215},
+        {u"26."_s, 175, 228, 201, 271},
+        {u"a"_s, 233, 239, 276, 269},
+        {u"E/;™m"_s, 366, 239, 408, 252},
+        {u"N86K63949"_s, 175, 264, 279, 292},
+    });
+    SWords softWithoutSurname = soft;
+    std::erase_if(softWithoutSurname, [](const SWord& w) { return w.text == u"KILIÇ"; });
+    const struct {
+        const char* name;
+        SWords phrases;
+        Field field;
+        QString read;
+        QString text; // the field's text afterwards; empty: the look is not taken
+        bool marked = false;
+    } cases[] = {
+        {"the birth date below its label", cleanFront(u"08.01.1939"_s), Field::EDIT_DOGUMTARIHI,
+         u"08.01.1939"_s, u"08.01.1939"_s},
+        {"a digit lost", cleanFront(u"08.01.1939"_s), Field::EDIT_DOGUMTARIHI, u"08.01.939"_s, {}},
+        {"no such day", cleanFront(u"08.01.1939"_s), Field::EDIT_DOGUMTARIHI, u"38.01.1939"_s, {}},
+        {"a serial with a digit too many", cleanFront(u"N89K80074"_s, u"N89K800874"_s),
+         Field::EDIT_PASS_NO, u"N89K80074"_s, u"N89K80074"_s},
+        {"read again with a digit too many",
+         cleanFront(u"N89K80074"_s, u"N89K800874"_s),
+         Field::EDIT_PASS_NO,
+         u"N89K800874"_s,
+         {}},
+        {"an identity number whose check digits fail",
+         cleanFront(u"46802124704"_s, u"46802124784"_s),
+         Field::EDIT_TCNO,
+         u"46802124784"_s,
+         {}},
+        {"the identity number", cleanFront(u"46802124704"_s, u"46802124784"_s), Field::EDIT_TCNO,
+         u"46802124704"_s, u"46802124704"_s},
+        {"a surname the name list knows", cleanFront(u"ÇAKIR"_s), Field::EDIT_SOYADI, u"CAKIR"_s,
+         u"ÇAKIR"_s},
+        {"a surname it does not", cleanFront(u"ÇAKIR"_s), Field::EDIT_SOYADI, u"ÇAKRR"_s, {}},
+        {"the sex", cleanFront(u"E/M"_s), Field::EDIT_PASS_CINSIYET, u"E / M"_s, u"M"_s},
+        {"no label read: the birth date in its row, marked", soft, Field::EDIT_DOGUMTARIHI,
+         u"26.06.2002"_s, u"26.06.2002"_s, true},
+        {"no label read: the surname in its row", softWithoutSurname, Field::EDIT_SOYADI,
+         u"KILIÇ"_s, u"KILIÇ"_s},
+    };
+    for (const auto& c : cases) {
+        const std::vector<FrontFieldLook> looks = TurkishIdFrontFieldsToLookAt(c.phrases);
+        const auto look = std::find_if(looks.begin(), looks.end(),
+                                       [&](const FrontFieldLook& l) { return l.field == c.field; });
+        ASSERT_NE(look, looks.end()) << c.name;
+        // The strip holds where the clean front has the value.
+        for (const SWord& w : cleanFront())
+            if (w.text == TurkishIdFrontFields(cleanFront(), u"."_s).text(c.field) &&
+                c.field != Field::EDIT_PASS_CINSIYET) {
+                EXPECT_LE(look->strip.x1, w.x1 + 2) << c.name;
+                EXPECT_LE(look->strip.y1, middleOf(w)) << c.name;
+                EXPECT_GE(look->strip.y2, middleOf(w)) << c.name;
+            }
+        SWords phrases = c.phrases;
+        const FieldReading before = TurkishIdFrontFields(phrases, u"."_s);
+        EXPECT_EQ(TakeFrontFieldLook(phrases, *look, c.read), !c.text.isEmpty()) << c.name;
+        const FieldReading after = TurkishIdFrontFields(phrases, u"."_s);
+        if (c.text.isEmpty()) {
+            EXPECT_EQ(phrases, c.phrases) << c.name;
+            continue;
+        }
+        EXPECT_EQ(after.text(c.field), c.text) << c.name;
+        EXPECT_EQ(after.isMarked(c.field), c.marked) << c.name;
+        for (const FieldValue& v : before.values()) {
+            if (v.field != c.field) {
+                EXPECT_EQ(after.text(v.field), v.text) << c.name;
+            }
+        }
+    }
 }
 
 } // namespace
