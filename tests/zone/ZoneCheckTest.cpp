@@ -389,10 +389,18 @@ TEST(ZoneCheckTest, StateCodeThatIsNoneIsSettledByTheOneCloseReadingThatIs)
         {"no close reading",
          {{0, 2, u'Q', 0.97f}, {0, 2, u'G', 0.8f}},
          {u"P<QBRUNITED<KINGDOM<TWENTY<SIX<<JODIE<PIPPA<"_s, zone[1]}},
-        // GBM: GBR and GBN are both one close reading away.
+        // GBM: GBN and GBO are both one close reading away, the issuing
+        // state GBR is not.
         {"two close readings",
-         {{1, 12, u'M', 0.97f}, {1, 12, u'N', 0.94f}},
+         {{1, 12, u'M', 0.97f}, {1, 12, u'N', 0.94f}, {1, 12, u'O', 0.94f}, {1, 12, u'R', 0.8f}},
          {zone[0], u"1071828900GBM8501178F1601312<<<<<<<<<<<<<<06"_s}},
+        // QBM: the issuing state GBR, two close readings away, settles it
+        // among the codes one change or two would make (GBM, QAT, ...).
+        {"the issuing state",
+         {{1, 10, u'Q', 0.97f}, {1, 12, u'M', 0.97f}, {1, 12, u'N', 0.94f}},
+         zone},
+        // The issuing state read as no code takes the holder's nationality.
+        {"the nationality", {{0, 2, u'Q', 0.97f}, {0, 4, u'M', 0.97f}, {0, 4, u'N', 0.94f}}, zone},
         // A code that is one stays, however close another reading is.
         {"code stays", {{1, 12, u'S', 0.94f}}, zone},
     };

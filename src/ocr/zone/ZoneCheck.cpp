@@ -557,6 +557,86 @@ void settleEmptyOptionalData(QStringList& lines, const std::vector<std::vector<C
     }
 }
 
+// Whether every cell where `code` differs from the reading at `span` scores
+// within `margin` of the chosen symbol for the code's character, which its
+// position allows.
+bool closeReading(const ZoneSpan& span, QStringView code, const QStringList& lines,
+                  const std::vector<std::vector<CellScores>>& cells,
+                  const std::vector<std::vector<SymbolSet>>& classes, float margin)
+{
+    for (int k = 0; k < span.length; ++k) {
+        const int p = span.start + k;
+        const int chosen = zoneSymbolIndex(lines[span.line][p]);
+        const int wanted = zoneSymbolIndex(code[k]);
+        if (wanted == chosen)
+            continue;
+        const CellScores& sc = cells[size_t(span.line)][size_t(p)];
+        if (chosen < 0 || wanted < 0 || !((classes[size_t(span.line)][size_t(p)] >> wanted) & 1) ||
+            sc.score[wanted] < sc.score[chosen] - margin)
+            return false;
+    }
+    return true;
+}
+
+// State codes come from a list: a code that is none of them takes the other
+// code of the zone where its cells read that closely (a passport's holder is
+// nearly always of the state that issued it), else the one fewest-change
+// reading, among close readings of its cells, that is a code.
+void settleStateCodes(ZoneFormat format, QStringList& lines,
+                      const std::vector<std::vector<CellScores>>& cells,
+                      const std::vector<std::vector<SymbolSet>>& classes, float margin)
+{
+    const std::vector<ZoneSpan> spans = stateCodeSpans(format);
+    for (size_t si = 0; si < spans.size(); ++si) {
+        const ZoneSpan& span = spans[si];
+        if (isZoneStateCode(QStringView(lines[span.line]).mid(span.start, span.length)))
+            continue;
+        const ZoneSpan& other = spans[1 - si];
+        const QString otherCode = lines[other.line].mid(other.start, other.length);
+        if (isZoneStateCode(otherCode) &&
+            closeReading(span, otherCode, lines, cells, classes, margin)) {
+            lines[span.line].replace(span.start, span.length, otherCode);
+            continue;
+        }
+        struct Option {
+            int pos;
+            QChar alternative;
+        };
+        std::vector<Option> options;
+        for (int p = span.start; p < span.start + span.length; ++p) {
+            const CellScores& sc = cells[size_t(span.line)][size_t(p)];
+            const int chosen = zoneSymbolIndex(lines[span.line][p]);
+            const SymbolSet set = classes[size_t(span.line)][size_t(p)];
+            for (int i = 0; i < kZoneSymbols; ++i)
+                if (i != chosen && ((set >> i) & 1) && sc.score[i] >= sc.score[chosen] - margin)
+                    options.push_back({p, kZoneAlphabet[i]});
+        }
+        // One change, else two: the fewest that make a code, if only one
+        // reading does.
+        const QString read = lines[span.line].mid(span.start, span.length);
+        QStringList codes;
+        for (const Option& o : options) {
+            QString code = read;
+            code[o.pos - span.start] = o.alternative;
+            if (isZoneStateCode(code))
+                codes << code;
+        }
+        const bool oneChangeDoes = !codes.isEmpty();
+        for (size_t i = 0; i < options.size() && !oneChangeDoes; ++i)
+            for (size_t j = i + 1; j < options.size(); ++j) {
+                if (options[i].pos == options[j].pos)
+                    continue;
+                QString code = read;
+                code[options[i].pos - span.start] = options[i].alternative;
+                code[options[j].pos - span.start] = options[j].alternative;
+                if (isZoneStateCode(code))
+                    codes << code;
+            }
+        if (codes.size() == 1)
+            lines[span.line].replace(span.start, span.length, codes.front());
+    }
+}
+
 } // namespace
 
 bool checkDigitFitsOtherReadings(const CheckedField& field, const QStringList& lines,
@@ -688,49 +768,7 @@ QStringList chooseZoneText(ZoneFormat format, const std::vector<std::vector<Cell
         lines << text;
     }
 
-    // State codes come from a list: a code that is none of them is settled
-    // by the one fewest-change reading, among close readings of its cells,
-    // that is.
-    for (const ZoneSpan& span : stateCodeSpans(format)) {
-        if (isZoneStateCode(QStringView(lines[span.line]).mid(span.start, span.length)))
-            continue;
-        struct Option {
-            int pos;
-            QChar alternative;
-        };
-        std::vector<Option> options;
-        for (int p = span.start; p < span.start + span.length; ++p) {
-            const CellScores& sc = cells[size_t(span.line)][size_t(p)];
-            const int chosen = zoneSymbolIndex(lines[span.line][p]);
-            const SymbolSet set = classes[size_t(span.line)][size_t(p)];
-            for (int i = 0; i < kZoneSymbols; ++i)
-                if (i != chosen && ((set >> i) & 1) && sc.score[i] >= sc.score[chosen] - margin)
-                    options.push_back({p, kZoneAlphabet[i]});
-        }
-        // One change, else two: the fewest that make a code, if only one
-        // reading does.
-        const QString read = lines[span.line].mid(span.start, span.length);
-        QStringList codes;
-        for (const Option& o : options) {
-            QString code = read;
-            code[o.pos - span.start] = o.alternative;
-            if (isZoneStateCode(code))
-                codes << code;
-        }
-        const bool oneChangeDoes = !codes.isEmpty();
-        for (size_t i = 0; i < options.size() && !oneChangeDoes; ++i)
-            for (size_t j = i + 1; j < options.size(); ++j) {
-                if (options[i].pos == options[j].pos)
-                    continue;
-                QString code = read;
-                code[options[i].pos - span.start] = options[i].alternative;
-                code[options[j].pos - span.start] = options[j].alternative;
-                if (isZoneStateCode(code))
-                    codes << code;
-            }
-        if (codes.size() == 1)
-            lines[span.line].replace(span.start, span.length, codes.front());
-    }
+    settleStateCodes(format, lines, cells, classes, margin);
 
     settleEmptyOptionalData(lines, cells, margin);
 

@@ -176,9 +176,9 @@ bool hasZoneDocumentCode(const QStringList& lines);
 // whose check digit is a filler are fillers where those score within
 // `margin` of them (the data is empty). `cells[line]` holds the cells of one
 // line, all lines of one format; other shapes give no lines. An issuing
-// state or nationality that is no state code (isZoneStateCode) is settled
-// the same way by the one fewest-change reading within `margin` that is, up
-// to two cells.
+// state or nationality that is no state code (isZoneStateCode) takes the
+// zone's other code where its cells read that within `margin`, else the one
+// fewest-change reading within `margin` that is a code, up to two cells.
 QStringList chooseZoneText(ZoneFormat format, const std::vector<std::vector<CellScores>>& cells,
                            float margin = 0.08f, float classMargin = 0.15f);
 
