@@ -357,6 +357,44 @@ TEST(ZoneCheckTest, DocumentCodes)
     EXPECT_FALSE(hasZoneDocumentCode({}));
 }
 
+// In dates, print of five or six pixels a character blurs a digit into the
+// letters near it; a digit whose look-alike letter scores close to the best
+// glyph is a reading the check digit can settle.
+TEST(ZoneCheckTest, DateDigitsAreSettledByTheLettersTheyBlurInto)
+{
+    const QStringList zone = {u"P<GBRUNITED<KINGDOM<TWENTY<SIX<<JODIE<PIPPA<"_s,
+                              u"1071828900GBR8501178F1601312<<<<<<<<<<<<<<06"_s};
+    struct Change {
+        int pos;
+        QChar c;
+        float score;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Change> changes;
+        QString expected;
+    };
+    const Case cases[] = {
+        // D best, hence 0; B, hence 8, close behind: 8 fits.
+        {"8 read as D",
+         {{13, u'D', 0.97f}, {13, u'0', 0.85f}, {13, u'B', 0.95f}, {13, u'8', 0.5f}},
+         zone[1]},
+        // S best, hence 5; 3 close behind: 3 fits.
+        {"3 read as S", {{25, u'S', 0.97f}, {25, u'5', 0.90f}, {25, u'3', 0.95f}}, zone[1]},
+        // B far behind: the date stays as read, failing its check digit.
+        {"look-alike too weak",
+         {{13, u'D', 0.97f}, {13, u'0', 0.85f}, {13, u'B', 0.90f}, {13, u'8', 0.5f}},
+         u"1071828900GBR0501178F1601312<<<<<<<<<<<<<<06"_s},
+    };
+    for (const Case& c : cases) {
+        auto cells = plainCells(zone);
+        for (const Change& ch : c.changes)
+            cells[1][size_t(ch.pos)].score[zoneSymbolIndex(ch.c)] = ch.score;
+        EXPECT_EQ(chooseZoneText(ZoneFormat::TD3, cells), (QStringList{zone[0], c.expected}))
+            << c.name;
+    }
+}
+
 TEST(ZoneCheckTest, StateCodes)
 {
     for (const char16_t* code : {u"TUR", u"DEU", u"D<<", u"GBR", u"GBN", u"UTO", u"XXA", u"UNO",

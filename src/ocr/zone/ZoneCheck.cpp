@@ -474,6 +474,20 @@ bool anyCombinationFits(const CheckedField& field, const QStringList& lines,
     return false;
 }
 
+// How well a cell of a position that takes digits only shows `digit`: its
+// own glyph's score or that of a letter it resembles, whichever is higher.
+// Print of five or six pixels a character blurs a digit into the letters
+// near it (8 into B and D, 3 into S), and the letter that wins says little
+// about which digit it was.
+float scoreAsDigit(const CellScores& sc, int digit)
+{
+    float best = sc.score[digit];
+    for (int i = 10; i < kZoneSymbols; ++i)
+        if (confusable(kZoneAlphabet[digit], kZoneAlphabet[i], false))
+            best = std::max(best, sc.score[i]);
+    return best;
+}
+
 // The one fewest-change combination of confusable readings, each scoring
 // within `margin` of the chosen one, that makes the check digit of `field`
 // fit; empty when none or more than one does, or when the cells hold too
@@ -490,13 +504,20 @@ settleByCheckDigit(const CheckedField& field, const QStringList& lines,
             const CellScores& sc = cells[size_t(s.line)][size_t(p)];
             const QChar chosen = lines[s.line][p];
             const float chosenScore = sc.score[zoneSymbolIndex(chosen)];
+            const SymbolSet set = classes[size_t(s.line)][size_t(p)];
+            const int chosenIndex = zoneSymbolIndex(chosen);
+            const bool digitsOnly = !(set & kLetterSet) && chosenIndex >= 0 && chosenIndex < 10;
             for (int i = 0; i < kZoneSymbols; ++i) {
                 const QChar alt = kZoneAlphabet[i];
-                if (!((classes[size_t(s.line)][size_t(p)] >> i) & 1) ||
-                    !confusable(chosen, alt, lettersToo))
+                if (!((set >> i) & 1) || i == chosenIndex)
                     continue;
-                if (chosenScore - sc.score[i] <= margin)
+                if (confusable(chosen, alt, lettersToo)) {
+                    if (chosenScore - sc.score[i] <= margin)
+                        options.push_back({{s.line, p}, alt});
+                } else if (digitsOnly && i < 10 &&
+                           scoreAsDigit(sc, chosenIndex) - scoreAsDigit(sc, i) <= kCloseReading) {
                     options.push_back({{s.line, p}, alt});
+                }
             }
         }
     }

@@ -172,7 +172,10 @@ bool hasZoneDocumentCode(const QStringList& lines);
 // letters they resemble; where those give no answer, letters differing in a
 // stroke too: an F of a document number may be its E), and a
 // combination is taken only when it is the one fewest-change combination
-// that makes the check digit fit; the K of a passport's optional data
+// that makes the check digit fit (in dates, another digit whose own glyph
+// or look-alike letter scores within kCloseReading of the chosen one's is
+// tried too: small print blurs 8 into B and D, 3 into S); the K of a
+// passport's optional data
 // whose check digit is a filler are fillers where those score within
 // `margin` of them (the data is empty). `cells[line]` holds the cells of one
 // line, all lines of one format; other shapes give no lines. An issuing
