@@ -173,6 +173,12 @@ TEST(ZoneCheckTest, ConfusableReadingsAreSettledOnlyWhereTheFormatOrACheckDigitD
          {zone[0], u"7S09SSG572USA7111295M2504199<<<<<<<<<<<<<<<2"_s}},
         // Dates are digits: an I that scores a little better than 1 is 1.
         {"date position", {{1, 15, u'I', 0.97f}}, zone},
+        // A letter that resembles no digit gives way in a date to a digit
+        // scoring close to it, not to one further off.
+        {"date position, no look-alike", {{1, 16, u'T', 0.97f}}, zone},
+        {"date position, no close digit",
+         {{1, 16, u'T', 0.99f}},
+         {zone[0], u"7S09SS6572USA711T295M2504199<<<<<<<<<<<<<<<2"_s}},
         // Names are letters: 0 scoring a little better than O is O.
         {"name position", {{0, 5, u'0', 0.97f}}, zone},
         // A position's class does not rewrite a glyph that plainly shows

@@ -91,7 +91,8 @@ bool confusable(QChar a, QChar b, bool lettersToo = true)
 
 // The reading of a cell under the class of its position: the best symbol
 // when the class allows it; else a confusable symbol of the class that
-// scores nearly as well; else still the best symbol, since a glyph that
+// scores nearly as well; else, where the class takes no letters, the best
+// symbol of the class within a close reading; else still the best symbol, since a glyph that
 // plainly shows something else is not rewritten (documents do break the
 // rules now and then).
 int chooseInClass(const CellScores& cell, SymbolSet set, float classMargin)
@@ -109,6 +110,15 @@ int chooseInClass(const CellScores& cell, SymbolSet set, float classMargin)
             continue;
         if (alternative < 0 || cell.score[i] > cell.score[alternative])
             alternative = i;
+    }
+    // Where the class takes no letters (dates, check digits), a letter that
+    // resembles none of its symbols says less than a symbol of the class
+    // scoring close to it: blurred small print makes a T of a 1.
+    if (alternative < 0 && !(set & kLetterSet)) {
+        for (int i = 0; i < kZoneSymbols; ++i)
+            if (((set >> i) & 1) && cell.score[i] >= cell.score[best] - kCloseReading &&
+                (alternative < 0 || cell.score[i] > cell.score[alternative]))
+                alternative = i;
     }
     return alternative >= 0 ? alternative : best;
 }

@@ -167,8 +167,9 @@ bool hasZoneDocumentCode(const QStringList& lines);
 // takes its best symbol; where the format fixes the class of the position
 // and the best symbol is outside it, a confusable symbol of the class (O/0,
 // D/0, Q/0, I/1, B/8, S/5, Z/2, G/6, </K) scoring within `classMargin` of it
-// is taken instead. Then, where a check digit fails, the confusable readings
-// scoring within `margin` of the chosen ones are tried (digits and the
+// is taken instead (where the class takes no letters and none of them is a
+// look-alike, the best symbol of the class within kCloseReading). Then, where a check digit fails,
+// the confusable readings scoring within `margin` of the chosen ones are tried (digits and the
 // letters they resemble; where those give no answer, letters differing in a
 // stroke too: an F of a document number may be its E), and a
 // combination is taken only when it is the one fewest-change combination
