@@ -173,6 +173,12 @@ TEST(ZoneCheckTest, ConfusableReadingsAreSettledOnlyWhereTheFormatOrACheckDigitD
          {zone[0], u"7S09SSG572USA7111295M2504199<<<<<<<<<<<<<<<2"_s}},
         // Dates are digits: an I that scores a little better than 1 is 1.
         {"date position", {{1, 15, u'I', 0.97f}}, zone},
+        // A letter that resembles no digit gives way in a date to a digit
+        // scoring close to it, not to one further off.
+        {"date position, no look-alike", {{1, 16, u'T', 0.97f}}, zone},
+        {"date position, no close digit",
+         {{1, 16, u'T', 0.99f}},
+         {zone[0], u"7S09SS6572USA711T295M2504199<<<<<<<<<<<<<<<2"_s}},
         // Names are letters: 0 scoring a little better than O is O.
         {"name position", {{0, 5, u'0', 0.97f}}, zone},
         // A position's class does not rewrite a glyph that plainly shows
@@ -357,6 +363,44 @@ TEST(ZoneCheckTest, DocumentCodes)
     EXPECT_FALSE(hasZoneDocumentCode({}));
 }
 
+// In dates, print of five or six pixels a character blurs a digit into the
+// letters near it; a digit whose look-alike letter scores close to the best
+// glyph is a reading the check digit can settle.
+TEST(ZoneCheckTest, DateDigitsAreSettledByTheLettersTheyBlurInto)
+{
+    const QStringList zone = {u"P<GBRUNITED<KINGDOM<TWENTY<SIX<<JODIE<PIPPA<"_s,
+                              u"1071828900GBR8501178F1601312<<<<<<<<<<<<<<06"_s};
+    struct Change {
+        int pos;
+        QChar c;
+        float score;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Change> changes;
+        QString expected;
+    };
+    const Case cases[] = {
+        // D best, hence 0; B, hence 8, close behind: 8 fits.
+        {"8 read as D",
+         {{13, u'D', 0.97f}, {13, u'0', 0.85f}, {13, u'B', 0.95f}, {13, u'8', 0.5f}},
+         zone[1]},
+        // S best, hence 5; 3 close behind: 3 fits.
+        {"3 read as S", {{25, u'S', 0.97f}, {25, u'5', 0.90f}, {25, u'3', 0.95f}}, zone[1]},
+        // B far behind: the date stays as read, failing its check digit.
+        {"look-alike too weak",
+         {{13, u'D', 0.97f}, {13, u'0', 0.85f}, {13, u'B', 0.90f}, {13, u'8', 0.5f}},
+         u"1071828900GBR0501178F1601312<<<<<<<<<<<<<<06"_s},
+    };
+    for (const Case& c : cases) {
+        auto cells = plainCells(zone);
+        for (const Change& ch : c.changes)
+            cells[1][size_t(ch.pos)].score[zoneSymbolIndex(ch.c)] = ch.score;
+        EXPECT_EQ(chooseZoneText(ZoneFormat::TD3, cells), (QStringList{zone[0], c.expected}))
+            << c.name;
+    }
+}
+
 TEST(ZoneCheckTest, StateCodes)
 {
     for (const char16_t* code : {u"TUR", u"DEU", u"D<<", u"GBR", u"GBN", u"UTO", u"XXA", u"UNO",
@@ -389,10 +433,18 @@ TEST(ZoneCheckTest, StateCodeThatIsNoneIsSettledByTheOneCloseReadingThatIs)
         {"no close reading",
          {{0, 2, u'Q', 0.97f}, {0, 2, u'G', 0.8f}},
          {u"P<QBRUNITED<KINGDOM<TWENTY<SIX<<JODIE<PIPPA<"_s, zone[1]}},
-        // GBM: GBR and GBN are both one close reading away.
+        // GBM: GBN and GBO are both one close reading away, the issuing
+        // state GBR is not.
         {"two close readings",
-         {{1, 12, u'M', 0.97f}, {1, 12, u'N', 0.94f}},
+         {{1, 12, u'M', 0.97f}, {1, 12, u'N', 0.94f}, {1, 12, u'O', 0.94f}, {1, 12, u'R', 0.8f}},
          {zone[0], u"1071828900GBM8501178F1601312<<<<<<<<<<<<<<06"_s}},
+        // QBM: the issuing state GBR, two close readings away, settles it
+        // among the codes one change or two would make (GBM, QAT, ...).
+        {"the issuing state",
+         {{1, 10, u'Q', 0.97f}, {1, 12, u'M', 0.97f}, {1, 12, u'N', 0.94f}},
+         zone},
+        // The issuing state read as no code takes the holder's nationality.
+        {"the nationality", {{0, 2, u'Q', 0.97f}, {0, 4, u'M', 0.97f}, {0, 4, u'N', 0.94f}}, zone},
         // A code that is one stays, however close another reading is.
         {"code stays", {{1, 12, u'S', 0.94f}}, zone},
     };

@@ -205,6 +205,22 @@ TEST(ZoneReaderTest, PhotographedPagesReadExactly)
     }
 }
 
+// A photographed passport at 72 dpi (made by the benchmark's generator) whose
+// zone fades at the start of its lines: they are found 36 characters long,
+// as a card's, and read so they fail; read as a passport's, they fit.
+TEST(ZoneReaderTest, LinesFoundShortAreReadAsAPassportsToo)
+{
+    const QImage page(testData(u"zone-photo/faded-start-72dpi.png"_s));
+    ASSERT_FALSE(page.isNull());
+    const QStringList printed = {u"P<DEUOGUZ<<OMER<FARUK<<<<<<<<<<<<<<<<<<<<<<<"_s,
+                                 u"06IZ46GI83BEL7011133<0011020<<<<<<<<<<<<<<<6"_s};
+    const std::optional<ZoneReading> zone = readZone(page, 0);
+    ASSERT_TRUE(zone);
+    EXPECT_EQ(zone->format, ZoneFormat::TD3);
+    EXPECT_EQ(zone->texts(), printed);
+    expectWrongCellsMarked({.name = u"faded"_s, .lines = printed}, *zone);
+}
+
 // Scans of 72 to 90 dpi, a zone character 6 to 8 pixels wide, whose numbers
 // are full of look-alikes (O and 0, S and 5, B and 8, Z and 2, I and 1):
 // read exactly, and any cell read wrong is marked.

@@ -91,7 +91,8 @@ bool confusable(QChar a, QChar b, bool lettersToo = true)
 
 // The reading of a cell under the class of its position: the best symbol
 // when the class allows it; else a confusable symbol of the class that
-// scores nearly as well; else still the best symbol, since a glyph that
+// scores nearly as well; else, where the class takes no letters, the best
+// symbol of the class within a close reading; else still the best symbol, since a glyph that
 // plainly shows something else is not rewritten (documents do break the
 // rules now and then).
 int chooseInClass(const CellScores& cell, SymbolSet set, float classMargin)
@@ -109,6 +110,15 @@ int chooseInClass(const CellScores& cell, SymbolSet set, float classMargin)
             continue;
         if (alternative < 0 || cell.score[i] > cell.score[alternative])
             alternative = i;
+    }
+    // Where the class takes no letters (dates, check digits), a letter that
+    // resembles none of its symbols says less than a symbol of the class
+    // scoring close to it: blurred small print makes a T of a 1.
+    if (alternative < 0 && !(set & kLetterSet)) {
+        for (int i = 0; i < kZoneSymbols; ++i)
+            if (((set >> i) & 1) && cell.score[i] >= cell.score[best] - kCloseReading &&
+                (alternative < 0 || cell.score[i] > cell.score[alternative]))
+                alternative = i;
     }
     return alternative >= 0 ? alternative : best;
 }
@@ -474,6 +484,20 @@ bool anyCombinationFits(const CheckedField& field, const QStringList& lines,
     return false;
 }
 
+// How well a cell of a position that takes digits only shows `digit`: its
+// own glyph's score or that of a letter it resembles, whichever is higher.
+// Print of five or six pixels a character blurs a digit into the letters
+// near it (8 into B and D, 3 into S), and the letter that wins says little
+// about which digit it was.
+float scoreAsDigit(const CellScores& sc, int digit)
+{
+    float best = sc.score[digit];
+    for (int i = 10; i < kZoneSymbols; ++i)
+        if (confusable(kZoneAlphabet[digit], kZoneAlphabet[i], false))
+            best = std::max(best, sc.score[i]);
+    return best;
+}
+
 // The one fewest-change combination of confusable readings, each scoring
 // within `margin` of the chosen one, that makes the check digit of `field`
 // fit; empty when none or more than one does, or when the cells hold too
@@ -490,13 +514,20 @@ settleByCheckDigit(const CheckedField& field, const QStringList& lines,
             const CellScores& sc = cells[size_t(s.line)][size_t(p)];
             const QChar chosen = lines[s.line][p];
             const float chosenScore = sc.score[zoneSymbolIndex(chosen)];
+            const SymbolSet set = classes[size_t(s.line)][size_t(p)];
+            const int chosenIndex = zoneSymbolIndex(chosen);
+            const bool digitsOnly = !(set & kLetterSet) && chosenIndex >= 0 && chosenIndex < 10;
             for (int i = 0; i < kZoneSymbols; ++i) {
                 const QChar alt = kZoneAlphabet[i];
-                if (!((classes[size_t(s.line)][size_t(p)] >> i) & 1) ||
-                    !confusable(chosen, alt, lettersToo))
+                if (!((set >> i) & 1) || i == chosenIndex)
                     continue;
-                if (chosenScore - sc.score[i] <= margin)
+                if (confusable(chosen, alt, lettersToo)) {
+                    if (chosenScore - sc.score[i] <= margin)
+                        options.push_back({{s.line, p}, alt});
+                } else if (digitsOnly && i < 10 &&
+                           scoreAsDigit(sc, chosenIndex) - scoreAsDigit(sc, i) <= kCloseReading) {
                     options.push_back({{s.line, p}, alt});
+                }
             }
         }
     }
@@ -554,6 +585,86 @@ void settleEmptyOptionalData(QStringList& lines, const std::vector<std::vector<C
         if (onlyK)
             for (const Cell& c : ks)
                 lines[c.line][c.pos] = u'<';
+    }
+}
+
+// Whether every cell where `code` differs from the reading at `span` scores
+// within `margin` of the chosen symbol for the code's character, which its
+// position allows.
+bool closeReading(const ZoneSpan& span, QStringView code, const QStringList& lines,
+                  const std::vector<std::vector<CellScores>>& cells,
+                  const std::vector<std::vector<SymbolSet>>& classes, float margin)
+{
+    for (int k = 0; k < span.length; ++k) {
+        const int p = span.start + k;
+        const int chosen = zoneSymbolIndex(lines[span.line][p]);
+        const int wanted = zoneSymbolIndex(code[k]);
+        if (wanted == chosen)
+            continue;
+        const CellScores& sc = cells[size_t(span.line)][size_t(p)];
+        if (chosen < 0 || wanted < 0 || !((classes[size_t(span.line)][size_t(p)] >> wanted) & 1) ||
+            sc.score[wanted] < sc.score[chosen] - margin)
+            return false;
+    }
+    return true;
+}
+
+// State codes come from a list: a code that is none of them takes the other
+// code of the zone where its cells read that closely (a passport's holder is
+// nearly always of the state that issued it), else the one fewest-change
+// reading, among close readings of its cells, that is a code.
+void settleStateCodes(ZoneFormat format, QStringList& lines,
+                      const std::vector<std::vector<CellScores>>& cells,
+                      const std::vector<std::vector<SymbolSet>>& classes, float margin)
+{
+    const std::vector<ZoneSpan> spans = stateCodeSpans(format);
+    for (size_t si = 0; si < spans.size(); ++si) {
+        const ZoneSpan& span = spans[si];
+        if (isZoneStateCode(QStringView(lines[span.line]).mid(span.start, span.length)))
+            continue;
+        const ZoneSpan& other = spans[1 - si];
+        const QString otherCode = lines[other.line].mid(other.start, other.length);
+        if (isZoneStateCode(otherCode) &&
+            closeReading(span, otherCode, lines, cells, classes, margin)) {
+            lines[span.line].replace(span.start, span.length, otherCode);
+            continue;
+        }
+        struct Option {
+            int pos;
+            QChar alternative;
+        };
+        std::vector<Option> options;
+        for (int p = span.start; p < span.start + span.length; ++p) {
+            const CellScores& sc = cells[size_t(span.line)][size_t(p)];
+            const int chosen = zoneSymbolIndex(lines[span.line][p]);
+            const SymbolSet set = classes[size_t(span.line)][size_t(p)];
+            for (int i = 0; i < kZoneSymbols; ++i)
+                if (i != chosen && ((set >> i) & 1) && sc.score[i] >= sc.score[chosen] - margin)
+                    options.push_back({p, kZoneAlphabet[i]});
+        }
+        // One change, else two: the fewest that make a code, if only one
+        // reading does.
+        const QString read = lines[span.line].mid(span.start, span.length);
+        QStringList codes;
+        for (const Option& o : options) {
+            QString code = read;
+            code[o.pos - span.start] = o.alternative;
+            if (isZoneStateCode(code))
+                codes << code;
+        }
+        const bool oneChangeDoes = !codes.isEmpty();
+        for (size_t i = 0; i < options.size() && !oneChangeDoes; ++i)
+            for (size_t j = i + 1; j < options.size(); ++j) {
+                if (options[i].pos == options[j].pos)
+                    continue;
+                QString code = read;
+                code[options[i].pos - span.start] = options[i].alternative;
+                code[options[j].pos - span.start] = options[j].alternative;
+                if (isZoneStateCode(code))
+                    codes << code;
+            }
+        if (codes.size() == 1)
+            lines[span.line].replace(span.start, span.length, codes.front());
     }
 }
 
@@ -688,49 +799,7 @@ QStringList chooseZoneText(ZoneFormat format, const std::vector<std::vector<Cell
         lines << text;
     }
 
-    // State codes come from a list: a code that is none of them is settled
-    // by the one fewest-change reading, among close readings of its cells,
-    // that is.
-    for (const ZoneSpan& span : stateCodeSpans(format)) {
-        if (isZoneStateCode(QStringView(lines[span.line]).mid(span.start, span.length)))
-            continue;
-        struct Option {
-            int pos;
-            QChar alternative;
-        };
-        std::vector<Option> options;
-        for (int p = span.start; p < span.start + span.length; ++p) {
-            const CellScores& sc = cells[size_t(span.line)][size_t(p)];
-            const int chosen = zoneSymbolIndex(lines[span.line][p]);
-            const SymbolSet set = classes[size_t(span.line)][size_t(p)];
-            for (int i = 0; i < kZoneSymbols; ++i)
-                if (i != chosen && ((set >> i) & 1) && sc.score[i] >= sc.score[chosen] - margin)
-                    options.push_back({p, kZoneAlphabet[i]});
-        }
-        // One change, else two: the fewest that make a code, if only one
-        // reading does.
-        const QString read = lines[span.line].mid(span.start, span.length);
-        QStringList codes;
-        for (const Option& o : options) {
-            QString code = read;
-            code[o.pos - span.start] = o.alternative;
-            if (isZoneStateCode(code))
-                codes << code;
-        }
-        const bool oneChangeDoes = !codes.isEmpty();
-        for (size_t i = 0; i < options.size() && !oneChangeDoes; ++i)
-            for (size_t j = i + 1; j < options.size(); ++j) {
-                if (options[i].pos == options[j].pos)
-                    continue;
-                QString code = read;
-                code[options[i].pos - span.start] = options[i].alternative;
-                code[options[j].pos - span.start] = options[j].alternative;
-                if (isZoneStateCode(code))
-                    codes << code;
-            }
-        if (codes.size() == 1)
-            lines[span.line].replace(span.start, span.length, codes.front());
-    }
+    settleStateCodes(format, lines, cells, classes, margin);
 
     settleEmptyOptionalData(lines, cells, margin);
 

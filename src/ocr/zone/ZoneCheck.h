@@ -167,18 +167,22 @@ bool hasZoneDocumentCode(const QStringList& lines);
 // takes its best symbol; where the format fixes the class of the position
 // and the best symbol is outside it, a confusable symbol of the class (O/0,
 // D/0, Q/0, I/1, B/8, S/5, Z/2, G/6, </K) scoring within `classMargin` of it
-// is taken instead. Then, where a check digit fails, the confusable readings
-// scoring within `margin` of the chosen ones are tried (digits and the
+// is taken instead (where the class takes no letters and none of them is a
+// look-alike, the best symbol of the class within kCloseReading). Then, where a check digit fails,
+// the confusable readings scoring within `margin` of the chosen ones are tried (digits and the
 // letters they resemble; where those give no answer, letters differing in a
 // stroke too: an F of a document number may be its E), and a
 // combination is taken only when it is the one fewest-change combination
-// that makes the check digit fit; the K of a passport's optional data
+// that makes the check digit fit (in dates, another digit whose own glyph
+// or look-alike letter scores within kCloseReading of the chosen one's is
+// tried too: small print blurs 8 into B and D, 3 into S); the K of a
+// passport's optional data
 // whose check digit is a filler are fillers where those score within
 // `margin` of them (the data is empty). `cells[line]` holds the cells of one
 // line, all lines of one format; other shapes give no lines. An issuing
-// state or nationality that is no state code (isZoneStateCode) is settled
-// the same way by the one fewest-change reading within `margin` that is, up
-// to two cells.
+// state or nationality that is no state code (isZoneStateCode) takes the
+// zone's other code where its cells read that within `margin`, else the one
+// fewest-change reading within `margin` that is a code, up to two cells.
 QStringList chooseZoneText(ZoneFormat format, const std::vector<std::vector<CellScores>>& cells,
                            float margin = 0.08f, float classMargin = 0.15f);
 

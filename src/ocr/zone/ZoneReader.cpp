@@ -153,6 +153,65 @@ bool readsBetter(const ZoneReading& a, const ZoneReading& b)
     return a.meanScore > b.meanScore;
 }
 
+// Reads the zone lines `lines`, in reading order, as a zone of `format`.
+ZoneReading readZoneLines(Pages& pages, const std::vector<LineGeometry>& lines, ZoneFormat format)
+{
+    const int length = zoneLineLength(format);
+    ZoneReading reading;
+    reading.format = format;
+    reading.rotation = rotationOf(lines.front().u);
+    std::vector<LineRead> reads;
+    double sum = 0;
+    for (const LineGeometry& l : lines) {
+        reads.push_back(readLine(pages, l, length));
+        sum += reads.back().mean;
+    }
+    reading.meanScore = sum / double(reads.size());
+    settleByOwnGlyphs(format, reads);
+    std::vector<std::vector<CellScores>> cells;
+    for (const LineRead& r : reads)
+        cells.push_back(r.cells);
+    const QStringList texts = chooseZoneText(format, cells);
+    if (lcZone().isDebugEnabled())
+        for (size_t l = 0; l < cells.size(); ++l)
+            for (size_t p = 0; p < cells[l].size(); ++p) {
+                QString top;
+                std::vector<int> order(kZoneSymbols);
+                std::iota(order.begin(), order.end(), 0);
+                std::sort(order.begin(), order.end(), [&](int a, int b) {
+                    return cells[l][p].score[a] > cells[l][p].score[b];
+                });
+                for (int k = 0; k < 3; ++k)
+                    top += QStringLiteral(" %1 %2")
+                               .arg(kZoneAlphabet[order[size_t(k)]])
+                               .arg(cells[l][p].score[order[size_t(k)]], 0, 'f', 3);
+                qCDebug(lcZone) << "cell" << l << p << top;
+            }
+    std::vector<std::vector<bool>> blind;
+    for (size_t i = 0; i < reads.size(); ++i) {
+        const LineGeometry& g = reads[i].geometry;
+        ZoneLine line;
+        line.text = texts.value(int(i));
+        line.cellScores = reads[i].best;
+        line.doubtful = narrowLeads(reads[i].cells, line.text);
+        blind.push_back(narrowLeads(reads[i].cells, line.text, true));
+        const QPointF left = g.origin + g.u * g.along(-0.5);
+        const QPointF right = g.origin + g.u * g.along(length - 0.5);
+        line.corners = {left - g.v * (g.height * g.scaleAt(-0.5)),
+                        right - g.v * (g.height * g.scaleAt(length - 0.5)), right, left};
+        reading.pitch += g.along(length - 1) / (length - 1) / double(reads.size());
+        reading.lines.push_back(line);
+    }
+    vouchByCheckDigits(reading, blind, cells);
+    return reading;
+}
+
+// The number of check digits the zone's text fails.
+size_t failingDigits(const ZoneReading& zone)
+{
+    return failingZoneFields(zone.texts()).size();
+}
+
 // Reads the best few candidates, each the way round its glyphs match
 // better, into `best` when they beat it; stops at a good zone.
 void readCandidates(Pages& pages, const std::vector<ZoneCandidate>& candidates, int rotationHint,
@@ -163,8 +222,6 @@ void readCandidates(Pages& pages, const std::vector<ZoneCandidate>& candidates, 
     for (const ZoneCandidate& z : candidates) {
         if (++tried > kTried)
             break;
-        const int length = zoneLineLength(z.format);
-
         // The lines of a zone are printed alike: a line of fillers and few
         // capitals takes the glyph height of the others.
         double tallest = 0;
@@ -194,52 +251,18 @@ void readCandidates(Pages& pages, const std::vector<ZoneCandidate>& candidates, 
                     way = w;
         }
 
-        ZoneReading reading;
-        reading.format = z.format;
-        reading.rotation = rotationOf(ways[way].front().u);
-        std::vector<LineRead> reads;
-        double sum = 0;
-        for (const LineGeometry& l : ways[way]) {
-            reads.push_back(readLine(pages, l, length));
-            sum += reads.back().mean;
+        ZoneReading reading = readZoneLines(pages, ways[way], z.format);
+        // Lines found shorter than they are (a photographed passport whose
+        // zone fades at one end) look like those of a card of 36
+        // characters, cut out of step; where such a reading has no
+        // document code, the lines are read as a passport's too, and that
+        // reading is taken when it has one and fails fewer check digits.
+        if (z.format == ZoneFormat::TD2 && !hasZoneDocumentCode(reading.texts())) {
+            ZoneReading passport = readZoneLines(pages, ways[way], ZoneFormat::TD3);
+            if (passport.meanScore >= kTrustedZone && hasZoneDocumentCode(passport.texts()) &&
+                failingDigits(passport) < failingDigits(reading))
+                reading = std::move(passport);
         }
-        reading.meanScore = sum / double(reads.size());
-        settleByOwnGlyphs(z.format, reads);
-        std::vector<std::vector<CellScores>> cells;
-        for (const LineRead& r : reads)
-            cells.push_back(r.cells);
-        const QStringList texts = chooseZoneText(z.format, cells);
-        if (lcZone().isDebugEnabled())
-            for (size_t l = 0; l < cells.size(); ++l)
-                for (size_t p = 0; p < cells[l].size(); ++p) {
-                    QString top;
-                    std::vector<int> order(kZoneSymbols);
-                    std::iota(order.begin(), order.end(), 0);
-                    std::sort(order.begin(), order.end(), [&](int a, int b) {
-                        return cells[l][p].score[a] > cells[l][p].score[b];
-                    });
-                    for (int k = 0; k < 3; ++k)
-                        top += QStringLiteral(" %1 %2")
-                                   .arg(kZoneAlphabet[order[size_t(k)]])
-                                   .arg(cells[l][p].score[order[size_t(k)]], 0, 'f', 3);
-                    qCDebug(lcZone) << "cell" << l << p << top;
-                }
-        std::vector<std::vector<bool>> blind;
-        for (size_t i = 0; i < reads.size(); ++i) {
-            const LineGeometry& g = reads[i].geometry;
-            ZoneLine line;
-            line.text = texts.value(int(i));
-            line.cellScores = reads[i].best;
-            line.doubtful = narrowLeads(reads[i].cells, line.text);
-            blind.push_back(narrowLeads(reads[i].cells, line.text, true));
-            const QPointF left = g.origin + g.u * g.along(-0.5);
-            const QPointF right = g.origin + g.u * g.along(length - 0.5);
-            line.corners = {left - g.v * (g.height * g.scaleAt(-0.5)),
-                            right - g.v * (g.height * g.scaleAt(length - 0.5)), right, left};
-            reading.pitch += g.along(length - 1) / (length - 1) / double(reads.size());
-            reading.lines.push_back(line);
-        }
-        vouchByCheckDigits(reading, blind, cells);
         if (!best || readsBetter(reading, *best))
             best = reading;
         if (best->meanScore > kGoodZone)
