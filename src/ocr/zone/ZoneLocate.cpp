@@ -109,6 +109,80 @@ bool fitLine(const std::vector<QPointF>& pts, double reject, double& a, double& 
     return true;
 }
 
+// A row's cells: the grid t = x0 + k * pitch along the line, and how many
+// glyphs sit on it.
+struct CellGrid {
+    double x0 = 0;
+    double pitch = 0;
+    int onGrid = 0;
+};
+
+// Fits the grid to the single glyphs at positions `t`, from the pitch of
+// their steps. It starts from the phase most of them share, so that a stray
+// blob cannot set it, and takes in the glyphs from near that start outwards,
+// so that a pitch a few percent off cannot count glyphs a whole cell off as
+// fitting.
+CellGrid fitCellGrid(const std::vector<double>& t, double pitch)
+{
+    double x0 = t.front();
+    {
+        int bestCount = -1;
+        for (double candidate : t) {
+            int n = 0;
+            for (double ti : t) {
+                const double r = (ti - candidate) / pitch;
+                n += std::abs(r - std::round(r)) < 0.2 ? 1 : 0;
+            }
+            if (n > bestCount) {
+                bestCount = n;
+                x0 = candidate;
+            }
+        }
+    }
+    for (double reach = 6;; reach *= 2) {
+        double sk = 0, st = 0, skk = 0, skt = 0;
+        int n = 0;
+        for (double ti : t) {
+            const double k = std::round((ti - x0) / pitch);
+            const double r = ti - (x0 + k * pitch);
+            if (std::abs(k) > reach || std::abs(r) > 0.25 * pitch)
+                continue;
+            sk += k;
+            st += ti;
+            skk += k * k;
+            skt += k * ti;
+            ++n;
+        }
+        const double d = n * skk - sk * sk;
+        if (n >= 3 && std::abs(d) > 1e-9) {
+            pitch = (n * skt - sk * st) / d;
+            x0 = (st - pitch * sk) / n;
+        }
+        if (reach > 64)
+            break;
+    }
+    int onGrid = 0;
+    for (double ti : t) {
+        const double r = (ti - x0) / pitch;
+        onGrid += std::abs(r - std::round(r)) <= 0.25 ? 1 : 0;
+    }
+    return {x0, pitch, onGrid};
+}
+
+// The baseline's offset across the line (along `v` from `ref`): where most
+// glyph bottoms sit (fillers end higher).
+double baselineOffset(const std::vector<Component>& comps, const std::vector<int>& singles,
+                      QPointF ref, QPointF v)
+{
+    std::vector<double> bottoms;
+    for (int i : singles) {
+        const Component& c = comps[size_t(i)];
+        bottoms.push_back(dot(QPointF(c.cx(), c.y2 + 1) - ref, v));
+    }
+    std::sort(bottoms.begin(), bottoms.end());
+    return bottoms[bottoms.size() * 3 / 4];
+}
+
 // Measures one row of blobs as a zone line: slant, glyph height, pitch and
 // the cells from its first ink to its last.
 bool measureLine(const std::vector<Component>& comps, const std::vector<int>& chain,
@@ -156,52 +230,10 @@ bool measureLine(const std::vector<Component>& comps, const std::vector<int>& ch
         return false;
     double pitch = median(steps);
 
-    // Fit the grid t = x0 + k * pitch to the single glyphs. It starts from
-    // the phase most of them share, so that a stray blob cannot set it, and
-    // takes in the glyphs from near that start outwards, so that a pitch a
-    // few percent off cannot count glyphs a whole cell off as fitting.
-    double x0 = t.front();
-    {
-        int bestCount = -1;
-        for (double candidate : t) {
-            int n = 0;
-            for (double ti : t) {
-                const double r = (ti - candidate) / pitch;
-                n += std::abs(r - std::round(r)) < 0.2 ? 1 : 0;
-            }
-            if (n > bestCount) {
-                bestCount = n;
-                x0 = candidate;
-            }
-        }
-    }
-    int onGrid = 0;
-    for (double reach = 6;; reach *= 2) {
-        double sk = 0, st = 0, skk = 0, skt = 0;
-        int n = 0;
-        for (double ti : t) {
-            const double k = std::round((ti - x0) / pitch);
-            const double r = ti - (x0 + k * pitch);
-            if (std::abs(k) > reach || std::abs(r) > 0.25 * pitch)
-                continue;
-            sk += k;
-            st += ti;
-            skk += k * k;
-            skt += k * ti;
-            ++n;
-        }
-        const double d = n * skk - sk * sk;
-        if (n >= 3 && std::abs(d) > 1e-9) {
-            pitch = (n * skt - sk * st) / d;
-            x0 = (st - pitch * sk) / n;
-        }
-        if (reach > 64)
-            break;
-    }
-    for (double ti : t) {
-        const double r = (ti - x0) / pitch;
-        onGrid += std::abs(r - std::round(r)) <= 0.25 ? 1 : 0;
-    }
+    const CellGrid grid = fitCellGrid(t, pitch);
+    pitch = grid.pitch;
+    const double x0 = grid.x0;
+    const int onGrid = grid.onGrid;
     if (pitch <= 2)
         return false;
 
@@ -221,14 +253,7 @@ bool measureLine(const std::vector<Component>& comps, const std::vector<int>& ch
     if (kLast - kFirst < 3)
         return false;
 
-    // The baseline: where most glyph bottoms sit (fillers end higher).
-    std::vector<double> bottoms;
-    for (int i : singles) {
-        const Component& c = comps[size_t(i)];
-        bottoms.push_back(dot(QPointF(c.cx(), c.y2 + 1) - ref, v));
-    }
-    std::sort(bottoms.begin(), bottoms.end());
-    const double base = bottoms[bottoms.size() * 3 / 4];
+    const double base = baselineOffset(comps, singles, ref, v);
 
     line.u = u;
     line.v = v;
