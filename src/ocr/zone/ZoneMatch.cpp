@@ -262,6 +262,78 @@ bool followDrift(LineGeometry& line, const std::vector<CellMatch>& matches, int 
     return true;
 }
 
+// How a line is printed: the glyph bank of its font, blur and stroke weight,
+// and the factor its glyph height is sampled at.
+struct LinePrint {
+    size_t font = 0;
+    size_t bank = 0;
+    double heightFactor = 1;
+};
+
+// Font, blur, stroke weight and glyph height, chosen one after the other on
+// every third of the `count` cells from `first`. Another font than OCR-B
+// has to match clearly better to be taken.
+LinePrint choosePrint(Pages& pages, const LineGeometry& line, int first, int count)
+{
+    const std::vector<GlyphBank>& banks = glyphBanks();
+    size_t font = kOcrB, sigma = 1, weight = 0;
+    double heightFactor = 1;
+    Strip s = sampleStrip(pages, line, first, count, 1.0);
+    double best = sampledScore(s, count, banks[bankIndex(kOcrB, sigma, 0)], 3);
+    for (size_t f = 0; f < kFonts; ++f) {
+        if (f == kOcrB || !banks[bankIndex(f, sigma, 0)].valid)
+            continue;
+        const double score = sampledScore(s, count, banks[bankIndex(f, sigma, 0)], 3);
+        if (score > best + 0.05) {
+            best = score;
+            font = f;
+        }
+    }
+    for (size_t i = 0; i < std::size(kSigmas); ++i) {
+        if (i == sigma)
+            continue;
+        const double score = sampledScore(s, count, banks[bankIndex(font, i, 0)], 3);
+        if (score > best) {
+            best = score;
+            sigma = i;
+        }
+    }
+    for (size_t i = 1; i < std::size(kWeights); ++i) {
+        const double score = sampledScore(s, count, banks[bankIndex(font, sigma, i)], 3);
+        if (score > best) {
+            best = score;
+            weight = i;
+        }
+    }
+    for (double f : {0.88, 0.94, 1.06, 1.12}) {
+        Strip t = sampleStrip(pages, line, first, count, f);
+        const double score = sampledScore(t, count, banks[bankIndex(font, sigma, weight)], 3);
+        if (score > best) {
+            best = score;
+            heightFactor = f;
+        }
+    }
+    return {font, bankIndex(font, sigma, weight), heightFactor};
+}
+
+// Of the cells matched, the first of the `length` in a row that match best,
+// and the sum of their best scores.
+std::pair<int, double> bestRunOfCells(const std::vector<CellMatch>& matches, int length)
+{
+    int start = 0;
+    double bestSum = -1;
+    for (int s0 = 0; s0 + length <= int(matches.size()); ++s0) {
+        double sum = 0;
+        for (int c = s0; c < s0 + length; ++c)
+            sum += matches[size_t(c)].best;
+        if (sum > bestSum) {
+            bestSum = sum;
+            start = s0;
+        }
+    }
+    return {start, bestSum};
+}
+
 } // namespace
 
 LineRead readLine(Pages& pages, LineGeometry line, int length)
@@ -273,49 +345,9 @@ LineRead readLine(Pages& pages, LineGeometry line, int length)
     const int first = -missing;
     const int count = std::max(line.cells, length) + missing;
 
-    // Font, blur, stroke weight and glyph height, chosen one after the other
-    // on every third cell. Another font than OCR-B has to match clearly
-    // better to be taken.
-    size_t font = kOcrB, sigma = 1, weight = 0;
-    double heightFactor = 1;
-    {
-        Strip s = sampleStrip(pages, line, first, count, 1.0);
-        double best = sampledScore(s, count, banks[bankIndex(kOcrB, sigma, 0)], 3);
-        for (size_t f = 0; f < kFonts; ++f) {
-            if (f == kOcrB || !banks[bankIndex(f, sigma, 0)].valid)
-                continue;
-            const double score = sampledScore(s, count, banks[bankIndex(f, sigma, 0)], 3);
-            if (score > best + 0.05) {
-                best = score;
-                font = f;
-            }
-        }
-        for (size_t i = 0; i < std::size(kSigmas); ++i) {
-            if (i == sigma)
-                continue;
-            const double score = sampledScore(s, count, banks[bankIndex(font, i, 0)], 3);
-            if (score > best) {
-                best = score;
-                sigma = i;
-            }
-        }
-        for (size_t i = 1; i < std::size(kWeights); ++i) {
-            const double score = sampledScore(s, count, banks[bankIndex(font, sigma, i)], 3);
-            if (score > best) {
-                best = score;
-                weight = i;
-            }
-        }
-        for (double f : {0.88, 0.94, 1.06, 1.12}) {
-            Strip t = sampleStrip(pages, line, first, count, f);
-            const double score = sampledScore(t, count, banks[bankIndex(font, sigma, weight)], 3);
-            if (score > best) {
-                best = score;
-                heightFactor = f;
-            }
-        }
-    }
-    const GlyphBank& bank = banks[bankIndex(font, sigma, weight)];
+    const LinePrint print = choosePrint(pages, line, first, count);
+    const double heightFactor = print.heightFactor;
+    const GlyphBank& bank = banks[print.bank];
 
     // Up to three passes: each follows the drift of the glyphs against the
     // cell grid that the one before shows. The glyphs' places along the line
@@ -331,20 +363,9 @@ LineRead readLine(Pages& pages, LineGeometry line, int length)
         if (pass == 2 || !followDrift(line, matches, first))
             break;
     }
-    // Of the cells looked at, the `length` in a row that match best.
-    int start = 0;
-    double bestSum = -1;
-    for (int s0 = 0; s0 + length <= count; ++s0) {
-        double sum = 0;
-        for (int c = s0; c < s0 + length; ++c)
-            sum += matches[size_t(c)].best;
-        if (sum > bestSum) {
-            bestSum = sum;
-            start = s0;
-        }
-    }
+    const auto [start, bestSum] = bestRunOfCells(matches, length);
     qCDebug(lcZone) << "line: cells" << line.cells << "pitch" << line.pitch << "growth"
-                    << line.growth << "height" << line.height << "font" << font << "blur"
+                    << line.growth << "height" << line.height << "font" << print.font << "blur"
                     << bank.sigma << "weight" << bank.weight << "height factor" << heightFactor
                     << "start" << first + start << "mean" << bestSum / length;
     LineRead r;
