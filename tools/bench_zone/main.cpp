@@ -46,8 +46,9 @@
 // pipeline with the program's OCR engine.
 //
 // --lang L (tur+eng unless told) and --tess-var NAME=VALUE (repeatable) set
-// the engine's languages and further Tesseract variables, to measure what
-// they give.
+// the engine's languages and further Tesseract variables, and --working-dpi N
+// the resolution pages scanned outside 200-400 dpi are resampled to (300
+// unless told), to measure what they give.
 
 #include "Synthetic.h"
 #include "app/Errors.h"
@@ -769,6 +770,10 @@ int main(int argc, char** argv)
         } else if (args[i] == u"--lang" && i + 1 < args.size()) {
             TesseractTuning tuning = tesseractTuning();
             tuning.languages = args[++i].toLatin1();
+            setTesseractTuning(tuning);
+        } else if (args[i] == u"--working-dpi" && i + 1 < args.size()) {
+            TesseractTuning tuning = tesseractTuning();
+            tuning.workingDpi = args[++i].toInt();
             setTesseractTuning(tuning);
         } else if (args[i] == u"--tess-var" && i + 1 < args.size()) {
             const QString nameValue = args[++i];
