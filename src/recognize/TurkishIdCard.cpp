@@ -209,7 +209,8 @@ bool holdsLabel(const QString& text)
 struct FoundValue {
     QString text;
     SWord box;
-    bool guessed = false; // known by its place alone: marked
+    bool guessed = false;  // known by its place alone: marked
+    bool headLost = false; // begins right of its column: its first letters were not read
 };
 
 bool isLabelPiece(const std::vector<LabelAt>& labels, size_t phrase)
@@ -613,7 +614,11 @@ void findNamesByShape(const SWords& phrases, const std::vector<LabelAt>& labels,
             w.y2 - w.y1 < 0.75 * height || !looksLikePrintedName(w.text) || onFoundLine(w, found))
             continue;
         std::vector<FoundValue>& rowLines = row < 1.5 ? surnames : givenNames;
-        const FoundValue line = lineFrom(phrases, i, labels, INT_MAX);
+        FoundValue line = lineFrom(phrases, i, labels, INT_MAX);
+        // The card prints every value of the column from its left edge: a
+        // line beginning a letter or more right of it lost its first
+        // letters to the engine ("LİK" of "ÇELİK").
+        line.headLost = line.box.x1 - top.x1 > height;
         // A line found from each of its words counts once.
         const bool sameLine =
             std::any_of(rowLines.begin(), rowLines.end(), [&](const FoundValue& l) {
@@ -816,7 +821,10 @@ void findByShape(const SWords& phrases, const std::vector<LabelAt>& labels,
             continue;
         std::vector<size_t> pieces;
         const FoundValue date = dateFrom(phrases, i, free, pieces);
-        if (!isDateValue(date.text))
+        // A date made with a piece of a value already found is no date of
+        // its own ("06.07." joined to the expiry's "2036").
+        if (!isDateValue(date.text) ||
+            std::any_of(pieces.begin(), pieces.end(), [&](size_t k) { return taken(phrases[k]); }))
             continue;
         dates.push_back(date);
         inDates.insert(inDates.end(), pieces.begin(), pieces.end());
@@ -917,6 +925,18 @@ FrontPlaces placeFrontValues(const SWords& phrases)
         if (places.labelFields[i] != Field::EDIT_NULL)
             if (const std::optional<FoundValue> v = valueBelow(phrases, labels[i], labels))
                 found[places.labelFields[i]] = *v;
+    // The value below two labels (the given names below the surname's label
+    // where the surname was not read) belongs to the nearer one.
+    for (size_t i = 0; i < labels.size(); ++i)
+        for (size_t j = 0; j < labels.size(); ++j) {
+            const auto a = found.find(places.labelFields[i]);
+            const auto b = found.find(places.labelFields[j]);
+            if (i == j || a == found.end() || b == found.end() ||
+                !sameBox(a->second.box, b->second.box))
+                continue;
+            if (labels[i].y2 < labels[j].y2)
+                found.erase(a);
+        }
     // A number below its label whose check digits fail, or a sex that is
     // neither "K / F" nor "E / M", is looked for again by its shape: the
     // phrase below the label may be a stray one, or the label another one
@@ -931,6 +951,17 @@ FrontPlaces placeFrontValues(const SWords& phrases)
         found.erase(sex);
     findByShape(phrases, labels, found);
     return places;
+}
+
+// Whether a birth date's year is the expiry's or later: the card is
+// issued to its holder years before it expires, so one of the two dates
+// is misread or taken from the other's place.
+bool bornAfterExpiry(const std::map<Field, FoundValue>& found, const QString& birth)
+{
+    const auto expiry = found.find(Field::EDIT_PASS_EXPIRE);
+    if (expiry == found.end() || digitCount(expiry->second.text) < 4 || digitCount(birth) != 8)
+        return false;
+    return yearOf(birth) >= yearOf(DigitFilter(expiry->second.text));
 }
 
 FieldReading frontFields(const FrontPlaces& places, const QString& separator)
@@ -954,7 +985,8 @@ FieldReading frontFields(const FrontPlaces& places, const QString& separator)
         case Field::EDIT_SOYADI:
         case Field::EDIT_ADI: {
             const CorrectedValue name = RestoreName(nameText(value), programNameList());
-            r.set(label.field, name.text, name.marked || holdsStrayLetters(name.text));
+            r.set(label.field, name.text,
+                  name.marked || holdsStrayLetters(name.text) || it->second.headLost);
             if (!name.note.isEmpty())
                 r.addNote(fieldNote(label.field, name.note));
             break;
@@ -962,7 +994,9 @@ FieldReading frontFields(const FrontPlaces& places, const QString& separator)
         case Field::EDIT_DOGUMTARIHI:
         case Field::EDIT_PASS_EXPIRE: {
             const QString date = FormatDateDigits(DigitFilter(value), separator);
-            r.set(label.field, date, digitCount(date) != 8 || softRead);
+            r.set(label.field, date,
+                  digitCount(date) != 8 || softRead ||
+                      (label.field == Field::EDIT_DOGUMTARIHI && bornAfterExpiry(found, date)));
             break;
         }
         case Field::EDIT_PASS_CINSIYET: {

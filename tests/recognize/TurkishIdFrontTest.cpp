@@ -261,6 +261,54 @@ SWords cleanFront(const QString& text = {}, const QString& changed = {})
     return phrases;
 }
 
+// Values the rows and the other values of the front cannot vouch for:
+// left out, so that a second look may read them, or marked.
+TEST(TurkishIdFrontTest, ValuesTheFrontCannotVouchForAreLeftOutOrMarked)
+{
+    const struct {
+        const char* name;
+        SWords phrases;
+        Field field;
+        QString text; // empty: the field is left out
+        bool marked = false;
+    } cases[] = {
+        {"a surname line beginning right of its column lost its head",
+         frontWith({
+             {u"LİK"_s, 210, 160, 239, 181},
+             {u"OĞUZ"_s, 180, 199, 236, 224},
+             {u"18.05.1969"_s, 181, 238, 282, 261},
+         }),
+         Field::EDIT_SOYADI, u"LİK"_s, true},
+        {"the given names below the surname's label as well: they are not the surname",
+         frontWith({
+             {u"Soyadı / Surname"_s, 179, 148, 266, 163},
+             {u"Adı / Name(s)"_s, 177, 185, 245, 203},
+             {u"ÖMER FARUK"_s, 178, 200, 300, 221},
+             {u"20.03.1954"_s, 177, 239, 280, 263},
+         }),
+         Field::EDIT_SOYADI,
+         {}},
+        {"a date made with the expiry's year is no birth date",
+         {
+             {u"TÜRKİYE CUMHURİYETİ KİMLİK KARTI"_s, 54, 49, 359, 63},
+             {u"45135784074"_s, 173, 120, 296, 133},
+             {u"Valid Until"_s, 436, 260, 481, 266},
+             {u"06.07."_s, 362, 274, 417, 287},
+             {u"2036"_s, 418, 262, 463, 287},
+         },
+         Field::EDIT_DOGUMTARIHI,
+         {}},
+        {"a birth date in the expiry's year", cleanFront(u"08.01.1939"_s, u"11.05.2031"_s),
+         Field::EDIT_DOGUMTARIHI, u"11.05.2031"_s, true},
+    };
+    for (const auto& c : cases) {
+        const FieldReading r = TurkishIdFrontFields(c.phrases, u"."_s);
+        EXPECT_EQ(r.text(c.field), c.text) << c.name;
+        EXPECT_EQ(r.has(c.field), !c.text.isEmpty()) << c.name;
+        EXPECT_EQ(r.isMarked(c.field), c.marked) << c.name;
+    }
+}
+
 // A field missing or not of its shape is looked at again where its value
 // is printed (below its label, in its own box, or in its row where no label
 // was read); what that look reads is taken only when it has the field's
