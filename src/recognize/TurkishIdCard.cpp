@@ -345,15 +345,15 @@ struct SerialRead {
 // What a character read in a letter place stands for. A digit the engine
 // reads for one letter alone is that letter; one it reads for several is
 // the likeliest of them, in doubt (0 for O or D, 1 for I or L, 4 for A or
-// H, 7 for Z or T). The serial is written in the Latin capitals without
+// H, 6 for G or a blurred E, 7 for Z or T). The serial is written in the Latin capitals without
 // marks. An engine takes a soft H for an M and back now and then: either
 // is in doubt, which the back's zone settles when both sides are read.
 QChar letterFor(QChar c, bool& doubtful)
 {
-    static const QStringView sure = u"258$6İÖÜŞÇĞ¥", sureLetters = u"ZSBSGIOUSCGY";
+    static const QStringView sure = u"258$İÖÜŞÇĞ¥", sureLetters = u"ZSBSIOUSCGY";
     if (c == u'H' || c == u'M')
         doubtful = true;
-    static const QStringView unsure = u"0147|", unsureLetters = u"OIAZI";
+    static const QStringView unsure = u"01467|", unsureLetters = u"OIAGZI";
     if (const qsizetype k = sure.indexOf(c); k >= 0)
         return sureLetters[k];
     if (const qsizetype k = unsure.indexOf(c); k >= 0) {
@@ -834,16 +834,24 @@ void findByShape(const SWords& phrases, const std::vector<LabelAt>& labels,
     });
     // A date alone, with neither label read, is the birth date when it
     // stands in the identity number's column and the expiry when it stands
-    // in the column beside it: which year is the earlier cannot be told
-    // from one date.
+    // in the column beside it, the sex's: which year is the earlier cannot
+    // be told from one date. Where neither the number nor the sex was read,
+    // its column is not known: taken for the birth date, marked.
     const auto tc = found.find(Field::EDIT_TCNO);
+    const auto sex = found.find(Field::EDIT_PASS_CINSIYET);
     if (dates.size() == 1 && !found.count(Field::EDIT_DOGUMTARIHI) &&
-        !found.count(Field::EDIT_PASS_EXPIRE) && tc != found.end()) {
-        const SWord& number = tc->second.box;
-        const double height = std::max(1, number.y2 - number.y1);
-        if (std::abs(dates.front().box.x1 - number.x1) > 3 * height) {
+        !found.count(Field::EDIT_PASS_EXPIRE)) {
+        const SWord& date = dates.front().box;
+        const double height = std::max(1, date.y2 - date.y1);
+        const bool besideNumber =
+            tc != found.end() && std::abs(date.x1 - tc->second.box.x1) > 3 * height;
+        const bool belowSex = tc == found.end() && sex != found.end() &&
+                              std::abs(date.x1 - sex->second.box.x1) < 2 * height;
+        if (besideNumber || belowSex) {
             found[Field::EDIT_PASS_EXPIRE] = dates.front();
             dates.clear();
+        } else if (tc == found.end()) {
+            dates.front().guessed = true;
         }
     }
     if (!found.count(Field::EDIT_DOGUMTARIHI) && !dates.empty()) {
@@ -883,8 +891,18 @@ bool isTurkishIdFront(const SWords& phrases, QStringView listing)
     for (const SWord& w : phrases)
         texts << w.text;
     const QString text = texts.join(u' ').simplified();
-    if (!text.contains(u"KİMLİK KARTI") && !text.contains(u"IDENTITY CARD") &&
-        !listing.contains(u"KİMLİK KARTI") && !listing.contains(u"IDENTITY CARD"))
+    // Without a number, two of the card's own signs tell it: the title in
+    // Turkish, the nationality as the card prints it ("T.C./TUR") and a
+    // label of its front. The old card prints neither of the first two,
+    // another state's card no Turkish title (its English one may be
+    // "IDENTITY CARD" over English labels).
+    const bool turkishTitle = text.contains(u"KİMLİK KARTI") || listing.contains(u"KİMLİK KARTI");
+    const bool nationality = text.contains(u"T.C./TUR") || listing.contains(u"T.C./TUR");
+    if (int(turkishTitle) + int(nationality) + int(turkishIdFrontLabels(listing) > 0) >= 2)
+        return true;
+    const bool title =
+        turkishTitle || text.contains(u"IDENTITY CARD") || listing.contains(u"IDENTITY CARD");
+    if (!title)
         return false;
     return std::any_of(phrases.begin(), phrases.end(), [](const SWord& w) {
         const QString digits = DigitsOnly(w.text);
@@ -995,7 +1013,7 @@ FieldReading frontFields(const FrontPlaces& places, const QString& separator)
         case Field::EDIT_PASS_EXPIRE: {
             const QString date = FormatDateDigits(DigitFilter(value), separator);
             r.set(label.field, date,
-                  digitCount(date) != 8 || softRead ||
+                  digitCount(date) != 8 || softRead || it->second.guessed ||
                       (label.field == Field::EDIT_DOGUMTARIHI && bornAfterExpiry(found, date)));
             break;
         }

@@ -162,7 +162,7 @@ TEST(TurkishIdFrontTest, SexIsKnownByItsShapeOrItsPlace)
 
 // Letters of the serial an engine takes for others: the yen sign is the Y
 // it stands for; an H and an M are told apart by nothing on the front, so
-// either is in doubt.
+// either is in doubt; a 6 read in a letter place may be a G or a blurred E.
 TEST(TurkishIdFrontTest, SerialLettersTheEngineConfusesAreMarked)
 {
     const struct {
@@ -170,10 +170,9 @@ TEST(TurkishIdFrontTest, SerialLettersTheEngineConfusesAreMarked)
         QString serial;
         bool marked;
     } cases[] = {
-        {u"¥71A43728"_s, u"Y71A43728"_s, false},
-        {u"M49T14518"_s, u"M49T14518"_s, true},
-        {u"K26H74437"_s, u"K26H74437"_s, true},
-        {u"K26O74437"_s, u"K26O74437"_s, false},
+        {u"¥71A43728"_s, u"Y71A43728"_s, false}, {u"M49T14518"_s, u"M49T14518"_s, true},
+        {u"K26H74437"_s, u"K26H74437"_s, true},  {u"K26O74437"_s, u"K26O74437"_s, false},
+        {u"J41694351"_s, u"J41G94351"_s, true},
     };
     for (const auto& c : cases) {
         const SWords phrases = {
@@ -215,6 +214,44 @@ TEST(TurkishIdFrontTest, TitleInPiecesTellsTheFront)
     EXPECT_EQ(r.text(Field::EDIT_SOYADI), u"AYDIN");
     EXPECT_EQ(r.text(Field::EDIT_ADI), u"ALİ RIZA");
     EXPECT_EQ(r.text(Field::EDIT_DOGUMTARIHI), u"03.04.1941");
+}
+
+// The identity number lost as well: two of the card's own signs (its
+// Turkish title, its nationality "T.C./TUR", a label) still tell the front;
+// one alone, or the English title over English labels, does not. A date
+// alone whose column nothing tells is taken for the birth date, marked.
+TEST(TurkishIdFrontTest, TheCardsOwnSignsTellTheFrontWithoutItsNumber)
+{
+    const SWord title = {u"TÜRKİYE CUMHURİYETİ"_s, 53, 56, 240, 83};
+    const SWord turkishTitle = {u"KİMLİK KARTI"_s, 251, 56, 361, 83};
+    const SWord englishTitle = {u"IDENTITY CARD"_s, 112, 82, 257, 102};
+    const SWord nationality = {u"T.C./TUR"_s, 366, 209, 444, 225};
+    const SWord gender = {u"Cariye; Gender"_s, 363, 230, 450, 246};
+    const SWord sex = {u"E/M"_s, 365, 247, 409, 262};
+    const SWord surname = {u"Surname"_s, 176, 150, 220, 160};
+    const SWord date = {u"15.11.1930"_s, 176, 286, 277, 303};
+    const struct {
+        const char* name;
+        SWords phrases;
+        bool front;
+    } cases[] = {
+        {"title and nationality", {title, turkishTitle, nationality, date}, true},
+        {"nationality and a label", {nationality, gender, sex, date}, true},
+        {"the title alone", {title, turkishTitle, date}, false},
+        {"the English title over an English label", {englishTitle, surname, date}, false},
+    };
+    for (const auto& c : cases) {
+        QString listing;
+        for (const SWord& w : c.phrases)
+            listing += w.text + u'\n';
+        EXPECT_EQ(DecideKind(c.phrases, listing).kind == DocumentKind::TurkishIdFront, c.front)
+            << c.name;
+        if (!c.front)
+            continue;
+        const FieldReading r = TurkishIdFrontFields(c.phrases, u"."_s);
+        EXPECT_EQ(r.text(Field::EDIT_DOGUMTARIHI), u"15.11.1930") << c.name;
+        EXPECT_TRUE(r.isMarked(Field::EDIT_DOGUMTARIHI)) << c.name;
+    }
 }
 
 // A clean 150-dpi front as the engine read it, every label and value in
