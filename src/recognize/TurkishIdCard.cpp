@@ -345,9 +345,10 @@ struct SerialRead {
 // What a character read in a letter place stands for. A digit the engine
 // reads for one letter alone is that letter; one it reads for several is
 // the likeliest of them, in doubt (0 for O or D, 1 for I or L, 4 for A or
-// H, 6 for G or a blurred E, 7 for Z or T). The serial is written in the Latin capitals without
-// marks. An engine takes a soft H for an M and back now and then: either
-// is in doubt, which the back's zone settles when both sides are read.
+// H, 6 for G or a blurred E, 7 for Z or T). The serial is written in the
+// Latin capitals without marks. An engine takes a soft H for an M and back
+// now and then: either is in doubt, which the back's zone settles when
+// both sides are read.
 QChar letterFor(QChar c, bool& doubtful)
 {
     static const QStringView sure = u"258$İÖÜŞÇĞ¥", sureLetters = u"ZSBSIOUSCGY";
@@ -814,6 +815,16 @@ void findByShape(const SWords& phrases, const std::vector<LabelAt>& labels,
                 break;
             }
         }
+    if (!found.count(Field::EDIT_PASS_CINSIYET))
+        for (size_t i : free) {
+            if (taken(phrases[i]))
+                continue;
+            const FoundValue line = lineFrom(phrases, i, labels, INT_MAX);
+            if (!sexByShape(line.text).isEmpty()) {
+                found[Field::EDIT_PASS_CINSIYET] = line;
+                break;
+            }
+        }
     std::vector<FoundValue> dates;
     std::vector<size_t> inDates;
     for (size_t i : free) {
@@ -863,16 +874,6 @@ void findByShape(const SWords& phrases, const std::vector<LabelAt>& labels,
     if (!found.count(Field::EDIT_PASS_NO))
         findSerial(phrases, labels, free, found);
     if (!found.count(Field::EDIT_PASS_CINSIYET))
-        for (size_t i : free) {
-            if (taken(phrases[i]))
-                continue;
-            const FoundValue line = lineFrom(phrases, i, labels, INT_MAX);
-            if (!sexByShape(line.text).isEmpty()) {
-                found[Field::EDIT_PASS_CINSIYET] = line;
-                break;
-            }
-        }
-    if (!found.count(Field::EDIT_PASS_CINSIYET))
         findSexByPlace(phrases, labels, free, found);
 
     findNamesByShape(phrases, labels, free, found);
@@ -893,12 +894,16 @@ bool isTurkishIdFront(const SWords& phrases, QStringView listing)
     const QString text = texts.join(u' ').simplified();
     // Without a number, two of the card's own signs tell it: the title in
     // Turkish, the nationality as the card prints it ("T.C./TUR") and a
-    // label of its front. The old card prints neither of the first two,
-    // another state's card no Turkish title (its English one may be
-    // "IDENTITY CARD" over English labels).
+    // label of its front or its sex in both languages ("K / F"). The old
+    // card prints neither of the first two, another state's card no Turkish
+    // title (its English one may be "IDENTITY CARD" over English labels).
     const bool turkishTitle = text.contains(u"KİMLİK KARTI") || listing.contains(u"KİMLİK KARTI");
     const bool nationality = text.contains(u"T.C./TUR") || listing.contains(u"T.C./TUR");
-    if (int(turkishTitle) + int(nationality) + int(turkishIdFrontLabels(listing) > 0) >= 2)
+    const bool labelOrSex = turkishIdFrontLabels(listing) > 0 ||
+                            std::any_of(phrases.begin(), phrases.end(), [](const SWord& w) {
+                                return !sexByShape(w.text).isEmpty();
+                            });
+    if (int(turkishTitle) + int(nationality) + int(labelOrSex) >= 2)
         return true;
     const bool title =
         turkishTitle || text.contains(u"IDENTITY CARD") || listing.contains(u"IDENTITY CARD");

@@ -237,6 +237,7 @@ TEST(TurkishIdFrontTest, TheCardsOwnSignsTellTheFrontWithoutItsNumber)
     } cases[] = {
         {"title and nationality", {title, turkishTitle, nationality, date}, true},
         {"nationality and a label", {nationality, gender, sex, date}, true},
+        {"nationality and the sex", {nationality, sex}, true},
         {"the title alone", {title, turkishTitle, date}, false},
         {"the English title over an English label", {englishTitle, surname, date}, false},
     };
@@ -246,12 +247,17 @@ TEST(TurkishIdFrontTest, TheCardsOwnSignsTellTheFrontWithoutItsNumber)
             listing += w.text + u'\n';
         EXPECT_EQ(DecideKind(c.phrases, listing).kind == DocumentKind::TurkishIdFront, c.front)
             << c.name;
-        if (!c.front)
+        if (!c.front || std::find(c.phrases.begin(), c.phrases.end(), date) == c.phrases.end())
             continue;
         const FieldReading r = TurkishIdFrontFields(c.phrases, u"."_s);
         EXPECT_EQ(r.text(Field::EDIT_DOGUMTARIHI), u"15.11.1930") << c.name;
         EXPECT_TRUE(r.isMarked(Field::EDIT_DOGUMTARIHI)) << c.name;
     }
+    // In the sex's column, the date is the expiry.
+    const FieldReading r =
+        TurkishIdFrontFields({nationality, sex, {u"01.07.2026"_s, 364, 287, 467, 305}}, u"."_s);
+    EXPECT_EQ(r.text(Field::EDIT_PASS_EXPIRE), u"01.07.2026");
+    EXPECT_FALSE(r.has(Field::EDIT_DOGUMTARIHI));
 }
 
 // A clean 150-dpi front as the engine read it, every label and value in
