@@ -209,7 +209,8 @@ bool holdsLabel(const QString& text)
 struct FoundValue {
     QString text;
     SWord box;
-    bool guessed = false; // known by its place alone: marked
+    bool guessed = false;  // known by its place alone: marked
+    bool headLost = false; // begins right of its column: its first letters were not read
 };
 
 bool isLabelPiece(const std::vector<LabelAt>& labels, size_t phrase)
@@ -344,15 +345,16 @@ struct SerialRead {
 // What a character read in a letter place stands for. A digit the engine
 // reads for one letter alone is that letter; one it reads for several is
 // the likeliest of them, in doubt (0 for O or D, 1 for I or L, 4 for A or
-// H, 7 for Z or T). The serial is written in the Latin capitals without
-// marks. An engine takes a soft H for an M and back now and then: either
-// is in doubt, which the back's zone settles when both sides are read.
+// H, 6 for G or a blurred E, 7 for Z or T). The serial is written in the
+// Latin capitals without marks. An engine takes a soft H for an M and back
+// now and then: either is in doubt, which the back's zone settles when
+// both sides are read.
 QChar letterFor(QChar c, bool& doubtful)
 {
-    static const QStringView sure = u"258$6İÖÜŞÇĞ¥", sureLetters = u"ZSBSGIOUSCGY";
+    static const QStringView sure = u"258$İÖÜŞÇĞ¥", sureLetters = u"ZSBSIOUSCGY";
     if (c == u'H' || c == u'M')
         doubtful = true;
-    static const QStringView unsure = u"0147|", unsureLetters = u"OIAZI";
+    static const QStringView unsure = u"01467|", unsureLetters = u"OIAGZI";
     if (const qsizetype k = sure.indexOf(c); k >= 0)
         return sureLetters[k];
     if (const qsizetype k = unsure.indexOf(c); k >= 0) {
@@ -613,7 +615,11 @@ void findNamesByShape(const SWords& phrases, const std::vector<LabelAt>& labels,
             w.y2 - w.y1 < 0.75 * height || !looksLikePrintedName(w.text) || onFoundLine(w, found))
             continue;
         std::vector<FoundValue>& rowLines = row < 1.5 ? surnames : givenNames;
-        const FoundValue line = lineFrom(phrases, i, labels, INT_MAX);
+        FoundValue line = lineFrom(phrases, i, labels, INT_MAX);
+        // The card prints every value of the column from its left edge: a
+        // line beginning a letter or more right of it lost its first
+        // letters to the engine ("LİK" of "ÇELİK").
+        line.headLost = line.box.x1 - top.x1 > height;
         // A line found from each of its words counts once.
         const bool sameLine =
             std::any_of(rowLines.begin(), rowLines.end(), [&](const FoundValue& l) {
@@ -809,43 +815,6 @@ void findByShape(const SWords& phrases, const std::vector<LabelAt>& labels,
                 break;
             }
         }
-    std::vector<FoundValue> dates;
-    std::vector<size_t> inDates;
-    for (size_t i : free) {
-        if (taken(phrases[i]) || std::find(inDates.begin(), inDates.end(), i) != inDates.end())
-            continue;
-        std::vector<size_t> pieces;
-        const FoundValue date = dateFrom(phrases, i, free, pieces);
-        if (!isDateValue(date.text))
-            continue;
-        dates.push_back(date);
-        inDates.insert(inDates.end(), pieces.begin(), pieces.end());
-    }
-    std::sort(dates.begin(), dates.end(), [&](const FoundValue& a, const FoundValue& b) {
-        return yearOf(a.text) < yearOf(b.text);
-    });
-    // A date alone, with neither label read, is the birth date when it
-    // stands in the identity number's column and the expiry when it stands
-    // in the column beside it: which year is the earlier cannot be told
-    // from one date.
-    const auto tc = found.find(Field::EDIT_TCNO);
-    if (dates.size() == 1 && !found.count(Field::EDIT_DOGUMTARIHI) &&
-        !found.count(Field::EDIT_PASS_EXPIRE) && tc != found.end()) {
-        const SWord& number = tc->second.box;
-        const double height = std::max(1, number.y2 - number.y1);
-        if (std::abs(dates.front().box.x1 - number.x1) > 3 * height) {
-            found[Field::EDIT_PASS_EXPIRE] = dates.front();
-            dates.clear();
-        }
-    }
-    if (!found.count(Field::EDIT_DOGUMTARIHI) && !dates.empty()) {
-        found[Field::EDIT_DOGUMTARIHI] = dates.front();
-        dates.erase(dates.begin());
-    }
-    if (!found.count(Field::EDIT_PASS_EXPIRE) && !dates.empty())
-        found[Field::EDIT_PASS_EXPIRE] = dates.back();
-    if (!found.count(Field::EDIT_PASS_NO))
-        findSerial(phrases, labels, free, found);
     if (!found.count(Field::EDIT_PASS_CINSIYET))
         for (size_t i : free) {
             if (taken(phrases[i]))
@@ -856,6 +825,54 @@ void findByShape(const SWords& phrases, const std::vector<LabelAt>& labels,
                 break;
             }
         }
+    std::vector<FoundValue> dates;
+    std::vector<size_t> inDates;
+    for (size_t i : free) {
+        if (taken(phrases[i]) || std::find(inDates.begin(), inDates.end(), i) != inDates.end())
+            continue;
+        std::vector<size_t> pieces;
+        const FoundValue date = dateFrom(phrases, i, free, pieces);
+        // A date made with a piece of a value already found is no date of
+        // its own ("06.07." joined to the expiry's "2036").
+        if (!isDateValue(date.text) ||
+            std::any_of(pieces.begin(), pieces.end(), [&](size_t k) { return taken(phrases[k]); }))
+            continue;
+        dates.push_back(date);
+        inDates.insert(inDates.end(), pieces.begin(), pieces.end());
+    }
+    std::sort(dates.begin(), dates.end(), [&](const FoundValue& a, const FoundValue& b) {
+        return yearOf(a.text) < yearOf(b.text);
+    });
+    // A date alone, with neither label read, is the birth date when it
+    // stands in the identity number's column and the expiry when it stands
+    // in the column beside it, the sex's: which year is the earlier cannot
+    // be told from one date. Where neither the number nor the sex was read,
+    // its column is not known: taken for the birth date, marked.
+    const auto tc = found.find(Field::EDIT_TCNO);
+    const auto sex = found.find(Field::EDIT_PASS_CINSIYET);
+    if (dates.size() == 1 && !found.count(Field::EDIT_DOGUMTARIHI) &&
+        !found.count(Field::EDIT_PASS_EXPIRE)) {
+        const SWord& date = dates.front().box;
+        const double height = std::max(1, date.y2 - date.y1);
+        const bool besideNumber =
+            tc != found.end() && std::abs(date.x1 - tc->second.box.x1) > 3 * height;
+        const bool belowSex = tc == found.end() && sex != found.end() &&
+                              std::abs(date.x1 - sex->second.box.x1) < 2 * height;
+        if (besideNumber || belowSex) {
+            found[Field::EDIT_PASS_EXPIRE] = dates.front();
+            dates.clear();
+        } else if (tc == found.end()) {
+            dates.front().guessed = true;
+        }
+    }
+    if (!found.count(Field::EDIT_DOGUMTARIHI) && !dates.empty()) {
+        found[Field::EDIT_DOGUMTARIHI] = dates.front();
+        dates.erase(dates.begin());
+    }
+    if (!found.count(Field::EDIT_PASS_EXPIRE) && !dates.empty())
+        found[Field::EDIT_PASS_EXPIRE] = dates.back();
+    if (!found.count(Field::EDIT_PASS_NO))
+        findSerial(phrases, labels, free, found);
     if (!found.count(Field::EDIT_PASS_CINSIYET))
         findSexByPlace(phrases, labels, free, found);
 
@@ -875,8 +892,22 @@ bool isTurkishIdFront(const SWords& phrases, QStringView listing)
     for (const SWord& w : phrases)
         texts << w.text;
     const QString text = texts.join(u' ').simplified();
-    if (!text.contains(u"KİMLİK KARTI") && !text.contains(u"IDENTITY CARD") &&
-        !listing.contains(u"KİMLİK KARTI") && !listing.contains(u"IDENTITY CARD"))
+    // Without a number, two of the card's own signs tell it: the title in
+    // Turkish, the nationality as the card prints it ("T.C./TUR") and a
+    // label of its front or its sex in both languages ("K / F"). The old
+    // card prints neither of the first two, another state's card no Turkish
+    // title (its English one may be "IDENTITY CARD" over English labels).
+    const bool turkishTitle = text.contains(u"KİMLİK KARTI") || listing.contains(u"KİMLİK KARTI");
+    const bool nationality = text.contains(u"T.C./TUR") || listing.contains(u"T.C./TUR");
+    const bool labelOrSex = turkishIdFrontLabels(listing) > 0 ||
+                            std::any_of(phrases.begin(), phrases.end(), [](const SWord& w) {
+                                return !sexByShape(w.text).isEmpty();
+                            });
+    if (int(turkishTitle) + int(nationality) + int(labelOrSex) >= 2)
+        return true;
+    const bool title =
+        turkishTitle || text.contains(u"IDENTITY CARD") || listing.contains(u"IDENTITY CARD");
+    if (!title)
         return false;
     return std::any_of(phrases.begin(), phrases.end(), [](const SWord& w) {
         const QString digits = DigitsOnly(w.text);
@@ -917,6 +948,18 @@ FrontPlaces placeFrontValues(const SWords& phrases)
         if (places.labelFields[i] != Field::EDIT_NULL)
             if (const std::optional<FoundValue> v = valueBelow(phrases, labels[i], labels))
                 found[places.labelFields[i]] = *v;
+    // The value below two labels (the given names below the surname's label
+    // where the surname was not read) belongs to the nearer one.
+    for (size_t i = 0; i < labels.size(); ++i)
+        for (size_t j = 0; j < labels.size(); ++j) {
+            const auto a = found.find(places.labelFields[i]);
+            const auto b = found.find(places.labelFields[j]);
+            if (i == j || a == found.end() || b == found.end() ||
+                !sameBox(a->second.box, b->second.box))
+                continue;
+            if (labels[i].y2 < labels[j].y2)
+                found.erase(a);
+        }
     // A number below its label whose check digits fail, or a sex that is
     // neither "K / F" nor "E / M", is looked for again by its shape: the
     // phrase below the label may be a stray one, or the label another one
@@ -931,6 +974,17 @@ FrontPlaces placeFrontValues(const SWords& phrases)
         found.erase(sex);
     findByShape(phrases, labels, found);
     return places;
+}
+
+// Whether a birth date's year is the expiry's or later: the card is
+// issued to its holder years before it expires, so one of the two dates
+// is misread or taken from the other's place.
+bool bornAfterExpiry(const std::map<Field, FoundValue>& found, const QString& birth)
+{
+    const auto expiry = found.find(Field::EDIT_PASS_EXPIRE);
+    if (expiry == found.end() || digitCount(expiry->second.text) < 4 || digitCount(birth) != 8)
+        return false;
+    return yearOf(birth) >= yearOf(DigitFilter(expiry->second.text));
 }
 
 FieldReading frontFields(const FrontPlaces& places, const QString& separator)
@@ -954,7 +1008,8 @@ FieldReading frontFields(const FrontPlaces& places, const QString& separator)
         case Field::EDIT_SOYADI:
         case Field::EDIT_ADI: {
             const CorrectedValue name = RestoreName(nameText(value), programNameList());
-            r.set(label.field, name.text, name.marked || holdsStrayLetters(name.text));
+            r.set(label.field, name.text,
+                  name.marked || holdsStrayLetters(name.text) || it->second.headLost);
             if (!name.note.isEmpty())
                 r.addNote(fieldNote(label.field, name.note));
             break;
@@ -962,7 +1017,9 @@ FieldReading frontFields(const FrontPlaces& places, const QString& separator)
         case Field::EDIT_DOGUMTARIHI:
         case Field::EDIT_PASS_EXPIRE: {
             const QString date = FormatDateDigits(DigitFilter(value), separator);
-            r.set(label.field, date, digitCount(date) != 8 || softRead);
+            r.set(label.field, date,
+                  digitCount(date) != 8 || softRead || it->second.guessed ||
+                      (label.field == Field::EDIT_DOGUMTARIHI && bornAfterExpiry(found, date)));
             break;
         }
         case Field::EDIT_PASS_CINSIYET: {

@@ -23,9 +23,11 @@ namespace vesikon {
 // be wrong in a longer word).
 int turkishIdFrontLabels(QStringView text);
 
-// Whether a side is the front: three of its labels in the listing, or its
+// Whether a side is the front: three of its labels in the listing, its
 // title ("KİMLİK KARTI" / "IDENTITY CARD") and an identity number whose
-// check digits fit among the phrases.
+// check digits fit among the phrases, or two of the Turkish title, the
+// nationality as printed ("T.C./TUR") and one label or the sex as printed
+// ("K / F").
 bool isTurkishIdFront(const SWords& phrases, QStringView listing);
 
 // The fields of the front, from the phrases below its labels (where a

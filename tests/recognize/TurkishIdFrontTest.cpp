@@ -162,7 +162,7 @@ TEST(TurkishIdFrontTest, SexIsKnownByItsShapeOrItsPlace)
 
 // Letters of the serial an engine takes for others: the yen sign is the Y
 // it stands for; an H and an M are told apart by nothing on the front, so
-// either is in doubt.
+// either is in doubt; a 6 read in a letter place may be a G or a blurred E.
 TEST(TurkishIdFrontTest, SerialLettersTheEngineConfusesAreMarked)
 {
     const struct {
@@ -170,10 +170,9 @@ TEST(TurkishIdFrontTest, SerialLettersTheEngineConfusesAreMarked)
         QString serial;
         bool marked;
     } cases[] = {
-        {u"¥71A43728"_s, u"Y71A43728"_s, false},
-        {u"M49T14518"_s, u"M49T14518"_s, true},
-        {u"K26H74437"_s, u"K26H74437"_s, true},
-        {u"K26O74437"_s, u"K26O74437"_s, false},
+        {u"¥71A43728"_s, u"Y71A43728"_s, false}, {u"M49T14518"_s, u"M49T14518"_s, true},
+        {u"K26H74437"_s, u"K26H74437"_s, true},  {u"K26O74437"_s, u"K26O74437"_s, false},
+        {u"J41694351"_s, u"J41G94351"_s, true},
     };
     for (const auto& c : cases) {
         const SWords phrases = {
@@ -215,6 +214,50 @@ TEST(TurkishIdFrontTest, TitleInPiecesTellsTheFront)
     EXPECT_EQ(r.text(Field::EDIT_SOYADI), u"AYDIN");
     EXPECT_EQ(r.text(Field::EDIT_ADI), u"ALİ RIZA");
     EXPECT_EQ(r.text(Field::EDIT_DOGUMTARIHI), u"03.04.1941");
+}
+
+// The identity number lost as well: two of the card's own signs (its
+// Turkish title, its nationality "T.C./TUR", a label) still tell the front;
+// one alone, or the English title over English labels, does not. A date
+// alone whose column nothing tells is taken for the birth date, marked.
+TEST(TurkishIdFrontTest, TheCardsOwnSignsTellTheFrontWithoutItsNumber)
+{
+    const SWord title = {u"TÜRKİYE CUMHURİYETİ"_s, 53, 56, 240, 83};
+    const SWord turkishTitle = {u"KİMLİK KARTI"_s, 251, 56, 361, 83};
+    const SWord englishTitle = {u"IDENTITY CARD"_s, 112, 82, 257, 102};
+    const SWord nationality = {u"T.C./TUR"_s, 366, 209, 444, 225};
+    const SWord gender = {u"Cariye; Gender"_s, 363, 230, 450, 246};
+    const SWord sex = {u"E/M"_s, 365, 247, 409, 262};
+    const SWord surname = {u"Surname"_s, 176, 150, 220, 160};
+    const SWord date = {u"15.11.1930"_s, 176, 286, 277, 303};
+    const struct {
+        const char* name;
+        SWords phrases;
+        bool front;
+    } cases[] = {
+        {"title and nationality", {title, turkishTitle, nationality, date}, true},
+        {"nationality and a label", {nationality, gender, sex, date}, true},
+        {"nationality and the sex", {nationality, sex}, true},
+        {"the title alone", {title, turkishTitle, date}, false},
+        {"the English title over an English label", {englishTitle, surname, date}, false},
+    };
+    for (const auto& c : cases) {
+        QString listing;
+        for (const SWord& w : c.phrases)
+            listing += w.text + u'\n';
+        EXPECT_EQ(DecideKind(c.phrases, listing).kind == DocumentKind::TurkishIdFront, c.front)
+            << c.name;
+        if (!c.front || std::find(c.phrases.begin(), c.phrases.end(), date) == c.phrases.end())
+            continue;
+        const FieldReading r = TurkishIdFrontFields(c.phrases, u"."_s);
+        EXPECT_EQ(r.text(Field::EDIT_DOGUMTARIHI), u"15.11.1930") << c.name;
+        EXPECT_TRUE(r.isMarked(Field::EDIT_DOGUMTARIHI)) << c.name;
+    }
+    // In the sex's column, the date is the expiry.
+    const FieldReading r =
+        TurkishIdFrontFields({nationality, sex, {u"01.07.2026"_s, 364, 287, 467, 305}}, u"."_s);
+    EXPECT_EQ(r.text(Field::EDIT_PASS_EXPIRE), u"01.07.2026");
+    EXPECT_FALSE(r.has(Field::EDIT_DOGUMTARIHI));
 }
 
 // A clean 150-dpi front as the engine read it, every label and value in
@@ -259,6 +302,54 @@ SWords cleanFront(const QString& text = {}, const QString& changed = {})
             break;
         }
     return phrases;
+}
+
+// Values the rows and the other values of the front cannot vouch for:
+// left out, so that a second look may read them, or marked.
+TEST(TurkishIdFrontTest, ValuesTheFrontCannotVouchForAreLeftOutOrMarked)
+{
+    const struct {
+        const char* name;
+        SWords phrases;
+        Field field;
+        QString text; // empty: the field is left out
+        bool marked = false;
+    } cases[] = {
+        {"a surname line beginning right of its column lost its head",
+         frontWith({
+             {u"LİK"_s, 210, 160, 239, 181},
+             {u"OĞUZ"_s, 180, 199, 236, 224},
+             {u"18.05.1969"_s, 181, 238, 282, 261},
+         }),
+         Field::EDIT_SOYADI, u"LİK"_s, true},
+        {"the given names below the surname's label as well: they are not the surname",
+         frontWith({
+             {u"Soyadı / Surname"_s, 179, 148, 266, 163},
+             {u"Adı / Name(s)"_s, 177, 185, 245, 203},
+             {u"ÖMER FARUK"_s, 178, 200, 300, 221},
+             {u"20.03.1954"_s, 177, 239, 280, 263},
+         }),
+         Field::EDIT_SOYADI,
+         {}},
+        {"a date made with the expiry's year is no birth date",
+         {
+             {u"TÜRKİYE CUMHURİYETİ KİMLİK KARTI"_s, 54, 49, 359, 63},
+             {u"45135784074"_s, 173, 120, 296, 133},
+             {u"Valid Until"_s, 436, 260, 481, 266},
+             {u"06.07."_s, 362, 274, 417, 287},
+             {u"2036"_s, 418, 262, 463, 287},
+         },
+         Field::EDIT_DOGUMTARIHI,
+         {}},
+        {"a birth date in the expiry's year", cleanFront(u"08.01.1939"_s, u"11.05.2031"_s),
+         Field::EDIT_DOGUMTARIHI, u"11.05.2031"_s, true},
+    };
+    for (const auto& c : cases) {
+        const FieldReading r = TurkishIdFrontFields(c.phrases, u"."_s);
+        EXPECT_EQ(r.text(c.field), c.text) << c.name;
+        EXPECT_EQ(r.has(c.field), !c.text.isEmpty()) << c.name;
+        EXPECT_EQ(r.isMarked(c.field), c.marked) << c.name;
+    }
 }
 
 // A field missing or not of its shape is looked at again where its value
