@@ -437,11 +437,13 @@ TesseractPass TesseractEngine::recognize(const QImage& grey, int dpi, Binarisati
     MonitorHandle monitor(api_.TessMonitorCreate(), MonitorDeleter{&api_});
     if (monitor)
         api_.TessMonitorSetDeadlineMSecs(monitor.get(), kRecognitionDeadlineMs);
-    if (api_.TessBaseAPIRecognize(handle, monitor.get()) != 0)
-        HataVer(QStringLiteral("OCR motoru resmi okuyamadı."));
+    const bool recognised = api_.TessBaseAPIRecognize(handle, monitor.get()) == 0;
+    // The monitor's deadline ends a pass as a failure: say it was the time.
     if (timer.elapsed() >= kRecognitionDeadlineMs)
         HataVer(QStringLiteral("OCR okuması %1 saniyede bitmedi; resim okunamadı.")
                     .arg(kRecognitionDeadlineMs / 1000));
+    if (!recognised)
+        HataVer(QStringLiteral("OCR motoru resmi okuyamadı."));
     TesseractPass pass = readResult(api_, handle, scale);
     pass.seconds = double(timer.nsecsElapsed()) / 1e9;
     pass.cpuSeconds = threadCpuSeconds() - cpuStart;

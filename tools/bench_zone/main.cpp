@@ -55,6 +55,7 @@
 #include "app/ProgramFolder.h"
 #include "app/ProgramState.h"
 #include "app/Reading.h"
+#include "app/Startup.h"
 #include "ocr/EngineHost.h"
 #include "ocr/Ocr.h"
 #include "ocr/TesseractEngine.h"
@@ -743,6 +744,9 @@ void print(const char* title, Totals t)
 
 int main(int argc, char** argv)
 {
+    // One engine thread, as the program reads: benchmarks run side by side
+    // would otherwise crowd the machine with spinning OpenMP threads.
+    ensureOmpThreadLimit(argv);
     QCoreApplication app(argc, argv);
     Options opt;
     const QStringList args = app.arguments().mid(1);
