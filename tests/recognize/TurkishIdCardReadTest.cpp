@@ -25,18 +25,29 @@ public:
     void save() override { ++saves; }
 };
 
-TEST(TurkishIdCardReadTest, FrontAndBackMakeOneReading)
-{
+// The engine started and the settings a read takes from the program's
+// start, with an archive of the test's own.
+class TurkishIdCardReadTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ocrEngineHost().start();
+        ASSERT_NE(ocrEngineHost().engine(), nullptr) << dialogs.messages.join(u'\n').toStdString();
+        ProgramState& state = programState();
+        state.dateSeparator = u"."_s;
+        state.showOriginal = false;
+        state.archiveFolder = home.file(u"Archive/"_s);
+        QDir().mkpath(state.archiveFolder);
+    }
+    void TearDown() override { ocrEngineHost().release(); }
+
     test::TempProgramFolder home;
     test::ScriptedDialogs dialogs;
-    ocrEngineHost().start();
-    ASSERT_NE(ocrEngineHost().engine(), nullptr) << dialogs.messages.join(u'\n').toStdString();
-    ProgramState& state = programState();
-    state.dateSeparator = u"."_s;
-    state.showOriginal = false;
-    state.scanResolution = 300;
-    state.archiveFolder = home.file(u"Archive/"_s);
-    QDir().mkpath(state.archiveFolder);
+};
+
+TEST_F(TurkishIdCardReadTest, FrontAndBackMakeOneReading)
+{
+    programState().scanResolution = 300;
 
     // A holder whose names carry Turkish letters and two given names
     // (ÖZDEMİR, ALİ RIZA).
@@ -57,7 +68,6 @@ TEST(TurkishIdCardReadTest, FrontAndBackMakeOneReading)
     const ReadReport backRead = ReadPipeline(reading, views, saver).ImageOCRFillForm();
     EXPECT_EQ(backRead.decision.kind, DocumentKind::TurkishIdCard)
         << "the issuer's \"NÜFUS\" does not make it an old card's side";
-    ocrEngineHost().release();
 
     // The front's fields with their Turkish letters, the number and dates
     // the zone's digits vouch for, the identity number of the optional data.
@@ -99,17 +109,8 @@ public:
 
 // Fronts whose page pass misses a field or reads it out of its shape: the
 // second look at that field alone reads it, and the front reads exact.
-TEST(TurkishIdCardReadTest, SecondLookAtAFieldReadsWhatThePagePassMissed)
+TEST_F(TurkishIdCardReadTest, SecondLookAtAFieldReadsWhatThePagePassMissed)
 {
-    test::TempProgramFolder home;
-    test::ScriptedDialogs dialogs;
-    ocrEngineHost().start();
-    ASSERT_NE(ocrEngineHost().engine(), nullptr) << dialogs.messages.join(u'\n').toStdString();
-    ProgramState& state = programState();
-    state.dateSeparator = u"."_s;
-    state.showOriginal = false;
-    state.archiveFolder = home.file(u"Archive/"_s);
-    QDir().mkpath(state.archiveFolder);
 
     const struct {
         double dpi;
@@ -125,7 +126,7 @@ TEST(TurkishIdCardReadTest, SecondLookAtAFieldReadsWhatThePagePassMissed)
         std::mt19937 rng(c.seed);
         const bench::SyntheticDocument front = bench::makeTurkishIdFront(c.dpi, 2.5, rng);
         ASSERT_FALSE(front.image.isNull()) << "the card's fonts are missing";
-        state.scanResolution = c.dpi;
+        programState().scanResolution = c.dpi;
         const auto read = [&](SideOcr& ocr, Reading& reading) {
             FieldChecks checks(reading);
             HeadlessReadViews views;
@@ -148,7 +149,6 @@ TEST(TurkishIdCardReadTest, SecondLookAtAFieldReadsWhatThePagePassMissed)
             EXPECT_EQ(reading.text(*fieldByName(name)), value)
                 << c.what << " / " << name.toStdString();
     }
-    ocrEngineHost().release();
 }
 
 } // namespace
