@@ -373,6 +373,18 @@ bool TesseractEngine::hasParameterSets() const
 
 namespace {
 
+// The value the tuning gives the Tesseract variable `name` (its last
+// setting there), or `otherwise` when it gives none: what a pass that set
+// the variable for itself puts back.
+QByteArray tunedValue(const char* name, const char* otherwise)
+{
+    QByteArray value = otherwise;
+    for (const auto& [n, v] : tesseractTuning().variables)
+        if (n == name)
+            value = v;
+    return value;
+}
+
 // Tesseract's thresholding method for a pass: 0 Otsu's over the whole page,
 // 2 Sauvola's over each neighbourhood. Set on the instance for one pass and
 // put back to what the tuning asked for (the default unless told) when the
@@ -391,11 +403,7 @@ public:
     {
         if (!local_)
             return;
-        QByteArray value = "0";
-        for (const auto& [name, v] : tesseractTuning().variables)
-            if (name == kVariable)
-                value = v;
-        api_.TessBaseAPISetVariable(handle_, kVariable, value.constData());
+        api_.TessBaseAPISetVariable(handle_, kVariable, tunedValue(kVariable, "0").constData());
     }
     ThresholdingForPass(const ThresholdingForPass&) = delete;
     ThresholdingForPass& operator=(const ThresholdingForPass&) = delete;
@@ -474,11 +482,7 @@ public:
         api_.TessBaseAPISetPageSegMode(handle_, TessPageSegMode(tuning.pageSegMode));
         if (!whitelisted_)
             return;
-        QByteArray value;
-        for (const auto& [name, v] : tuning.variables)
-            if (name == kVariable)
-                value = v;
-        api_.TessBaseAPISetVariable(handle_, kVariable, value.constData());
+        api_.TessBaseAPISetVariable(handle_, kVariable, tunedValue(kVariable, "").constData());
     }
     SingleLineForPass(const SingleLineForPass&) = delete;
     SingleLineForPass& operator=(const SingleLineForPass&) = delete;
