@@ -27,10 +27,6 @@ TesseractTuning& tuningStore()
     return tuning;
 }
 
-// A recognition that takes longer is cut off: a read that hangs would freeze
-// the desk. A normal card side takes well under a second.
-constexpr int kRecognitionDeadlineMs = 30'000;
-
 } // namespace
 
 const TesseractTuning& tesseractTuning()
@@ -444,12 +440,12 @@ TesseractPass TesseractEngine::recognize(const QImage& grey, int dpi, Binarisati
     api_.TessBaseAPISetSourceResolution(handle, sourceDpi(dpi));
     MonitorHandle monitor(api_.TessMonitorCreate(), MonitorDeleter{&api_});
     if (monitor)
-        api_.TessMonitorSetDeadlineMSecs(monitor.get(), kRecognitionDeadlineMs);
+        api_.TessMonitorSetDeadlineMSecs(monitor.get(), tuning.deadlineMs);
     const bool recognised = api_.TessBaseAPIRecognize(handle, monitor.get()) == 0;
     // The monitor's deadline ends a pass as a failure: say it was the time.
-    if (timer.elapsed() >= kRecognitionDeadlineMs)
+    if (timer.elapsed() >= tuning.deadlineMs)
         HataVer(QStringLiteral("OCR okuması %1 saniyede bitmedi; resim okunamadı.")
-                    .arg(kRecognitionDeadlineMs / 1000));
+                    .arg((tuning.deadlineMs + 999) / 1000));
     if (!recognised)
         HataVer(QStringLiteral("OCR motoru resmi okuyamadı."));
     TesseractPass pass = readResult(api_, handle, scale);

@@ -30,6 +30,10 @@ struct TesseractTuning {
     int minDpi = 200;
     int maxDpi = 400;
     int workingDpi = 300;
+    // A pass that has not ended after this long is stopped and the read
+    // fails, saying so: a read that hangs would freeze the desk. A card
+    // side takes well under a second.
+    int deadlineMs = 30'000;
     // Further Tesseract variables (name, value), set on the page instance.
     std::vector<std::pair<QByteArray, QByteArray>> variables;
 };

@@ -129,11 +129,11 @@ TEST_P(TesseractZoneLines, AreSinglePhrasesInReadingOrder)
 
 INSTANTIATE_TEST_SUITE_P(
     Passports, TesseractZoneLines,
-    ::testing::Values(
-        ZonePage{testData(u"zone"_s), u"pasaport_02.jpg"_s, "P<TUR", "U12095684"},
-        // ICAO's specimen, when the larger sample sets are there.
-        ZonePage{externalSamples().isEmpty() ? QString() : externalSamples() + u"/mrz"_s,
-                 u"pe_passport-td3.png"_s, "P<UTO", "L898902C"}),
+    ::testing::Values(ZonePage{testData(u"zone"_s), u"pasaport_02.jpg"_s, "P<TUR", "U12095684"},
+                      // ICAO's specimen, when the larger sample sets are there.
+                      ZonePage{externalSamples().isEmpty() ? QString()
+                                                           : externalSamples() + u"/mrz"_s,
+                               u"pe_passport-td3.png"_s, "P<UTO", "L898902C"}),
     [](const ::testing::TestParamInfo<ZonePage>& info) {
         return info.index == 0 ? "bundled" : "specimen";
     });
@@ -178,6 +178,30 @@ TEST_F(TesseractTest, LocalBinarisationReadsAndIsForItsOwnPassOnly)
         ASSERT_FALSE(phrases.empty()) << qPrintable(listing);
         EXPECT_EQ(phrases.front().text, expected) << "local " << local;
     }
+}
+
+// A pass stopped by its deadline fails the read with a message that says
+// it ran out of time, and the next pass, given time, reads.
+TEST_F(TesseractTest, PassPastItsDeadlineSaysSo)
+{
+    programState().scanResolution = 300;
+    const Sample sample = sampleOf(testData(u"tr-card"_s), u"card01_front.png"_s);
+    const TesseractTuning before = tesseractTuning();
+    TesseractTuning hurried = before;
+    hurried.deadlineMs = 1;
+    setTesseractTuning(hurried);
+    SWords phrases;
+    QString listing;
+    QString message;
+    try {
+        OcrImageFile(engine, sample.path, phrases, listing);
+    } catch (const EException& e) {
+        message = e.message();
+    }
+    setTesseractTuning(before);
+    EXPECT_EQ(message.toStdString(), "OCR okuması 1 saniyede bitmedi; resim okunamadı.");
+    EXPECT_EQ(OcrImageFile(engine, sample.path, phrases, listing), kRotateNone);
+    EXPECT_FALSE(phrases.empty());
 }
 
 TEST_F(TesseractTest, PageWithoutTextGivesNoPhrases)
