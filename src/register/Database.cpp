@@ -7,12 +7,15 @@
 
 #include <QAtomicInt>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace vesikon {
 namespace {
@@ -244,9 +247,7 @@ void Database::openSqlite(const Options& options)
     // WAL lets the list read while a save writes, and with synchronous=FULL
     // every save that has returned is on the disk: a killed program or a
     // power cut loses nothing that the clerk saw saved.
-    QSqlQuery journal = selectNative(QStringLiteral("PRAGMA journal_mode=WAL"));
-    const QString mode = journal.next() ? journal.value(0).toString() : QString();
-    journal.finish();
+    const QString mode = switchToWal(options.statementTimeoutSeconds * 1000);
     if (mode.compare(u"wal", Qt::CaseInsensitive) != 0)
         qCWarning(lcDatabase).noquote() << "journal mode stays" << mode << "for" << filePath_;
     executeNative(QStringLiteral("PRAGMA synchronous=FULL"));
@@ -254,6 +255,34 @@ void Database::openSqlite(const Options& options)
     // a search over a large register visits many rows.
     executeNative(QStringLiteral("PRAGMA mmap_size=268435456"));
     executeNative(QStringLiteral("PRAGMA cache_size=-32768"));
+}
+
+// The register's journal mode set to WAL; the mode SQLite reports. Another
+// program opening the same register at the same moment (a second desk
+// starting) may be switching it too: SQLite then answers "locked" at once
+// rather than wait, as waiting could deadlock, so the switch is tried again
+// until `timeoutMs` has passed.
+QString Database::switchToWal(int timeoutMs)
+{
+    const QString statement = QStringLiteral("PRAGMA journal_mode=WAL");
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        QSqlQuery q(handle());
+        q.setForwardOnly(true);
+        if (q.exec(statement) && q.next())
+            return q.value(0).toString();
+        const QSqlError error = q.lastError();
+        if (!error.isValid())
+            return QString();
+        const bool locked = error.nativeErrorCode() == u"5" || error.nativeErrorCode() == u"6";
+        if (!locked || waited.elapsed() >= timeoutMs) {
+            qCWarning(lcDatabase).noquote() << "failed:" << statement;
+            fail(QStringLiteral("Veritabanı komutu çalıştırılamadı"), error);
+        }
+        q.finish();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }
 
 void Database::openSqlServer(const Options& options)

@@ -82,6 +82,7 @@ public:
 private:
     Database() = default;
     void openSqlite(const Options& options);
+    QString switchToWal(int timeoutMs);
     void openSqlServer(const Options& options);
     void openPostgres(const Options& options);
     void openConnection(const Options& options);

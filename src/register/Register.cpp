@@ -65,6 +65,11 @@ Database& Register::database()
         bool create = db->createdNew();
         if (db->kind() == DatabaseKind::PostgreSQL)
             create = !db->hasTable(kKimlikTable.toString());
+        // The built-in register that another desk made a moment ago may
+        // have no table yet: it is made here too (if it is still missing
+        // then), as it would have been in a file made here.
+        else if (db->kind() == DatabaseKind::SQLite && options.createMissingFile && !create)
+            create = !db->hasTable(kKimlikTable.toString());
         searchColumn_ = prepareKimlikTable(*db, create);
         db_ = std::move(db);
         columnsChecked_ = false;

@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <sys/stat.h>
 
 using namespace vesikon;
@@ -58,6 +60,33 @@ TEST(RegisterConnection, FirstStartWritesTheBuiltInStringRelativeToTheProgramFol
     EXPECT_EQ(columnsOf(db).size(), kKimlikColumnCount + 1);
     EXPECT_TRUE(columnsOf(db).contains(kSearchColumn.toString(), Qt::CaseInsensitive));
     EXPECT_EQ(reg.rowCount(), 0);
+    programState().registerConnectionString.clear();
+}
+
+// Two desks started at once on one folder: the other desk has made the
+// built-in register file and turned it to WAL, and has not made its table
+// yet. This desk's start makes the table instead of failing on it.
+TEST(RegisterConnection, ABuiltInRegisterMadeByAnotherDeskWithoutItsTableGetsIt)
+{
+    TempProgramFolder home;
+    ScriptedDialogs dialogs;
+    QDir().mkpath(home.file(u"db"_s));
+    const QString path = home.file(u"db/RUVADUZIRIDE.MDB"_s);
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"other-desk"_s);
+        other.setDatabaseName(path);
+        ASSERT_TRUE(other.open());
+        QSqlQuery(other).exec(u"PRAGMA journal_mode=WAL"_s);
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(u"other-desk"_s);
+    ASSERT_GT(QFileInfo(path).size(), 0) << "the other desk's file is no longer empty";
+    AyarYaz(keys::ConnectionString, composeDefaultKimlikConnectionString());
+    Register reg;
+    reg.open();
+    EXPECT_EQ(columnsOf(reg.database()).size(), kKimlikColumnCount + 1);
+    EXPECT_EQ(reg.rowCount(), 0);
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(u'|').toStdString();
     programState().registerConnectionString.clear();
 }
 
