@@ -1,6 +1,7 @@
 // The new Turkish identity card read as a clerk reads it: the front, then
 // the back, each through the whole read pipeline with the real engine, into
 // one reading.
+#include "EngineReadTest.h"
 #include "Printers.h"
 #include "Synthetic.h"
 #include "app/ProgramState.h"
@@ -25,25 +26,7 @@ public:
     void save() override { ++saves; }
 };
 
-// The engine started and the settings a read takes from the program's
-// start, with an archive of the test's own.
-class TurkishIdCardReadTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ocrEngineHost().start();
-        ASSERT_NE(ocrEngineHost().engine(), nullptr) << dialogs.messages.join(u'\n').toStdString();
-        ProgramState& state = programState();
-        state.dateSeparator = u"."_s;
-        state.showOriginal = false;
-        state.archiveFolder = home.file(u"Archive/"_s);
-        QDir().mkpath(state.archiveFolder);
-    }
-    void TearDown() override { ocrEngineHost().release(); }
-
-    test::TempProgramFolder home;
-    test::ScriptedDialogs dialogs;
-};
+class TurkishIdCardReadTest : public test::EngineReadTest {};
 
 TEST_F(TurkishIdCardReadTest, FrontAndBackMakeOneReading)
 {

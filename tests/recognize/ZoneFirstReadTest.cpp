@@ -1,6 +1,7 @@
 // A side whose machine-readable zone reads without a flaw is read from the
 // zone alone, without the engine's pass over the page: the clerk must get
 // the same kind, fields, marks and turn as from the whole pass.
+#include "EngineReadTest.h"
 #include "Printers.h"
 #include "Synthetic.h"
 #include "app/ProgramState.h"
@@ -48,21 +49,8 @@ bool differsByRead(Field f)
     return f == Field::EDIT_ONYUZ || f == Field::EDIT_ARKAYUZ || f == Field::EDIT_KIMLIKID;
 }
 
-class ZoneFirstReadTest : public ::testing::Test {
+class ZoneFirstReadTest : public test::EngineReadTest {
 protected:
-    void SetUp() override
-    {
-        ocrEngineHost().start();
-        ASSERT_NE(ocrEngineHost().engine(), nullptr)
-            << dialogs_.messages.join(u'\n').toStdString();
-        ProgramState& state = programState();
-        state.dateSeparator = u"."_s;
-        state.showOriginal = false;
-        state.archiveFolder = home_.file(u"Archive/"_s);
-        QDir().mkpath(state.archiveFolder);
-    }
-    void TearDown() override { ocrEngineHost().release(); }
-
     static SideRead read(const QImage& side, SideOcr& ocr)
     {
         SideRead out;
@@ -91,9 +79,6 @@ protected:
             EXPECT_EQ(zoneFirst.marks[size_t(i)], whole.marks[size_t(i)]) << name;
         }
     }
-
-    test::TempProgramFolder home_;
-    test::ScriptedDialogs dialogs_;
 };
 
 TEST_F(ZoneFirstReadTest, FlawlessZoneGivesWhatTheWholePassGives)
