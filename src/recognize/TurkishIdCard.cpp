@@ -1372,6 +1372,27 @@ bool inPlaceOf(const SWord& w, const SWord& value)
     return middle >= value.y1 && middle <= value.y2 && w.x1 < value.x2 && w.x2 > value.x1;
 }
 
+// The page pass's read of an identity number not of its shape, neither
+// its label nor its check digits read: the topmost phrase of ten digits or
+// more, next to nothing else (the engine doubles or drops a digit of a
+// blurred number, or breaks it with blanks: "7 16 1038453 5 38"). No other
+// value of the front has as many digits.
+std::optional<FoundValue> numberReadAmiss(const SWords& phrases, const FrontPlaces& places)
+{
+    std::optional<FoundValue> best;
+    for (const SWord& w : phrases) {
+        const QString text = QString(w.text).remove(u' ');
+        const int digits = digitCount(text);
+        if (digits < 10 || digits > 14 || text.size() - digits > 1)
+            continue;
+        const bool taken = std::any_of(places.found.begin(), places.found.end(),
+                                       [&](const auto& f) { return sameBox(f.second.box, w); });
+        if (!taken && (!best || w.y1 < best->box.y1))
+            best = FoundValue{w.text, w};
+    }
+    return best;
+}
+
 } // namespace
 
 std::vector<FrontFieldLook> TurkishIdFrontFieldsToLookAt(const SWords& phrases)
@@ -1389,6 +1410,10 @@ std::vector<FrontFieldLook> TurkishIdFrontFieldsToLookAt(const SWords& phrases)
         else if (const std::optional<FrontFieldLook> look =
                      lookBelowLabel(places, print, drop, rows))
             looks.push_back(*look);
+        else if (const std::optional<FoundValue> number =
+                     print.field == Field::EDIT_TCNO ? numberReadAmiss(phrases, places)
+                                                     : std::nullopt)
+            looks.push_back(lookAtValue(*number, print));
         else if (const std::optional<FrontFieldLook> look =
                      rows ? lookInRow(*rows, print) : std::nullopt)
             looks.push_back(*look);

@@ -69,7 +69,9 @@ struct FrontFieldLook {
 // value of their shape (a sex known by its place alone included). Each is
 // looked at where its value was read, or where the card prints it below
 // its label (the drop from label to value taken from the values of the
-// side read below theirs); a field with neither is not looked at.
+// side read below theirs), the identity number with neither where a phrase
+// of ten digits or more stands (a blurred number read with a digit doubled);
+// a field with none of these is looked at in its row, or not at all.
 std::vector<FrontFieldLook> TurkishIdFrontFieldsToLookAt(const SWords& phrases);
 
 // Puts `text`, read by `look`, among the phrases in place of what the page

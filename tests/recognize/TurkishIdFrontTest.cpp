@@ -368,6 +368,20 @@ TEST(TurkishIdFrontTest, SecondLookAtAFieldTakesOnlyAValueOfItsShape)
         {u"E/;™m"_s, 366, 239, 408, 252},
         {u"N86K63949"_s, 175, 264, 279, 292},
     });
+    // Blurred small print: no label read, the number's digits doubled and
+    // broken by blanks.
+    const SWords numberAmiss = {
+        {u"TÜRKİYE CUMMURİYETİ KİMLİK"_s, 56, 61, 306, 83},
+        {u"KARTI"_s, 312, 60, 360, 73},
+        {u"7 16 1038453 5 38"_s, 177, 117, 300, 153},
+        {u"TÜRKMEN"_s, 178, 160, 267, 187},
+        {u"ZEYNEP"_s, 180, 199, 250, 226},
+        {u"T.CJTUR"_s, 368, 190, 449, 218},
+        {u"11. 01. 1949"_s, 183, 231, 310, 279},
+        {u"K/F"_s, 371, 230, 409, 256},
+        {u"F59088008"_s, 183, 270, 286, 308},
+        {u"20.03 2033"_s, 372, 264, 485, 295},
+    };
     SWords softWithoutSurname = soft;
     std::erase_if(softWithoutSurname, [](const SWord& w) { return w.text == u"KILIÇ"; });
     const struct {
@@ -404,6 +418,8 @@ TEST(TurkishIdFrontTest, SecondLookAtAFieldTakesOnlyAValueOfItsShape)
          u"26.06.2002"_s, u"26.06.2002"_s, true},
         {"no label read: the surname in its row", softWithoutSurname, Field::EDIT_SOYADI,
          u"KILIÇ"_s, u"KILIÇ"_s},
+        {"no label read: the identity number where the page pass read it amiss", numberAmiss,
+         Field::EDIT_TCNO, u"71610384538"_s, u"71610384538"_s},
     };
     for (const auto& c : cases) {
         const std::vector<FrontFieldLook> looks = TurkishIdFrontFieldsToLookAt(c.phrases);
