@@ -12,6 +12,7 @@
 #include "app/Reading.h"
 #include "app/Settings.h"
 #include "ocr/EngineHost.h"
+#include "ocr/LineCells.h"
 #include "ocr/Ocr.h"
 #include "ocr/WordReading.h"
 #include "ocr/zone/ZonePhrases.h"
@@ -111,23 +112,54 @@ public:
                                      const QString& characters) override
     {
         OcrEngine* engine = ocrEngineHost().engine();
-        if (!engine || page_.image.isNull() || page_.rotationCode != rotation ||
-            page_.resolution <= 0)
+        const QImage strip = pageStrip(box, rotation);
+        if (!engine || strip.isNull())
             return std::nullopt;
+        return engine->readLine(strip, int(std::lround(page_.resolution)), characters);
+    }
+
+    std::optional<QStringList> readCharacters(const SWord& box, int rotation, int count,
+                                              const std::vector<int>& places,
+                                              const QString& characters) override
+    {
+        OcrEngine* engine = ocrEngineHost().engine();
+        const QImage strip = pageStrip(box, rotation);
+        if (!engine || strip.isNull())
+            return std::nullopt;
+        const std::optional<std::vector<CharacterCell>> cells = characterCells(strip, count);
+        if (!cells)
+            return std::nullopt;
+        QStringList read;
+        for (int place : places) {
+            if (place < 0 || place >= count)
+                return std::nullopt;
+            const QImage cell = characterCellImage(strip, *cells, size_t(place));
+            read << engine->readLine(cell, int(std::lround(page_.resolution)), characters)
+                        .value_or(QString())
+                        .simplified();
+        }
+        return read;
+    }
+
+    const ZoneReading* zone() const override { return zone_ ? &*zone_ : nullptr; }
+
+private:
+    // The strip `box` (in phrase units) of the page the last pass processed,
+    // when that page was turned by `rotation`; null otherwise.
+    QImage pageStrip(const SWord& box, int rotation) const
+    {
+        if (page_.image.isNull() || page_.rotationCode != rotation || page_.resolution <= 0)
+            return {};
         const double scale = page_.resolution / 150.0;
         const QRect strip =
             QRect(QPoint(int(std::floor(box.x1 * scale)), int(std::floor(box.y1 * scale))),
                   QPoint(int(std::ceil(box.x2 * scale)), int(std::ceil(box.y2 * scale))))
                 .intersected(page_.image.rect());
         if (strip.width() < 4 || strip.height() < 4)
-            return std::nullopt;
-        return engine->readLine(page_.image.copy(strip), int(std::lround(page_.resolution)),
-                                characters);
+            return {};
+        return page_.image.copy(strip);
     }
 
-    const ZoneReading* zone() const override { return zone_ ? &*zone_ : nullptr; }
-
-private:
     // What the look before the engine found, for the engine's read of the
     // same page that follows it.
     struct ZoneLook {
@@ -306,6 +338,23 @@ void ReadPipeline::lookAtFieldsAgain(ReadReport& report)
     }
     if (changed)
         report.listing = phraseListing(report.phrases);
+    lookAtSerialLetters(report);
+}
+
+void ReadPipeline::lookAtSerialLetters(ReadReport& report)
+{
+    const std::optional<SerialLettersLook> look = TurkishIdSerialLettersToLookAt(report.phrases);
+    if (!look)
+        return;
+    const std::optional<QStringList> letters = ocr_.readCharacters(
+        look->strip, report.rotation, kSerialLength, look->places, kSerialLetters.toString());
+    if (!letters)
+        return;
+    const SerialLettersTaken taken = TakeSerialLetters(report.phrases, *look, *letters);
+    if (taken.changed)
+        report.listing = phraseListing(report.phrases);
+    if (taken.inDoubt)
+        report.inDoubt.push_back(Field::EDIT_PASS_NO);
 }
 
 SideJoin ReadPipeline::joinSide(DocumentKind kind, SideSource source)
@@ -337,7 +386,8 @@ void ReadPipeline::fillReading(ReadReport& report, SideSource source, const QIma
                               : views_.frontTabActive();
     SideOutcome outcome = ReadByKind(
         kind,
-        {report.phrases, report.archiveName, reading_, ocr_.zone(), report.decision.zoneLines},
+        {report.phrases, report.archiveName, reading_, ocr_.zone(), report.decision.zoneLines,
+         report.inDoubt},
         frontTab);
     // A side of unknown layout added to an entry does not take its document
     // type away; one that starts a new reading is shown where it went.

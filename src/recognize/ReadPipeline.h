@@ -7,8 +7,10 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace vesikon {
 
@@ -88,6 +90,18 @@ public:
     {
         return std::nullopt;
     }
+    // The characters at `places` (0-based) of the line of `count` printed
+    // in the strip `box` of that page, each read alone as one of
+    // `characters`: an empty text where the engine read none. Nullopt when
+    // no such page is kept, the engine has no such reading, or the strip's
+    // print does not part into `count` characters.
+    virtual std::optional<QStringList> readCharacters(const SWord& /*box*/, int /*rotation*/,
+                                                      int /*count*/,
+                                                      const std::vector<int>& /*places*/,
+                                                      const QString& /*characters*/)
+    {
+        return std::nullopt;
+    }
     // The machine-readable zone the last read found by glyph matching, if
     // any (its lines' corners in pixels of the page it was read on).
     virtual const ZoneReading* zone() const { return nullptr; }
@@ -121,6 +135,8 @@ struct ReadReport {
     int rotation = 0;
     SWords phrases; // as the OCR gave them
     QString listing;
+    // Fields a second look at the side's print found in doubt: marked.
+    std::vector<Field> inDoubt;
     QString archiveName;              // the archive copy of the side; empty when nothing was read
     bool nothingRead = false;         // the OCR found no word: nothing archived, filled or stored
     SideJoin join = SideJoin::AsRead; // how the side joined the reading on the screen
@@ -198,6 +214,7 @@ private:
     QString readWords(const QImage& grey, ReadReport& report);
     void lookAgainLocally(const QString& imagePath, ReadReport& report);
     void lookAtFieldsAgain(ReadReport& report);
+    void lookAtSerialLetters(ReadReport& report);
     SideJoin joinSide(DocumentKind kind, SideSource source);
     void fillReading(ReadReport& report, SideSource source, const QImage& shown);
     void saveReading();

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 namespace vesikon {
 
@@ -43,6 +44,9 @@ struct SideInput {
     const ZoneReading* zone = nullptr;
     // The zone lines by which the kind was decided, when a zone decided it.
     QStringList zoneLines = {};
+    // Fields a second look at the side's print found in doubt, whatever the
+    // reader makes of the phrases: marked.
+    std::vector<Field> inDoubt = {};
 };
 
 // Texts the readers put into EDIT_BELGETIPI.

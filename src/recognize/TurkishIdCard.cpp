@@ -1452,11 +1452,85 @@ bool TakeFrontFieldLook(SWords& phrases, const FrontFieldLook& look, const QStri
     if (after.text(look.field) != frontFieldText(look.field, value))
         return false;
     for (const FieldValue& v : before.values())
-        if (!v.marked && !v.text.isEmpty() &&
+        if (v.field != look.field && !v.marked && !v.text.isEmpty() &&
             (after.text(v.field) != v.text || after.isMarked(v.field)))
             return false;
     phrases = std::move(changed);
     return true;
+}
+
+namespace {
+
+// Whether the page pass's `read` in a letter place of the serial may give
+// way to the letter `letter` read there alone: a digit or sign the engine
+// reads for that letter (a 1 for an I or an L, an 8 for a B or an S), or an
+// H for an M and back. A letter read otherwise stands: which of two reads of
+// different letters is right cannot be told.
+bool givesWayTo(QChar read, QChar letter)
+{
+    static const struct {
+        QStringView reads;
+        QStringView letters;
+    } kLookAlikes[] = {
+        {u"0", u"ODQ"}, {u"1|", u"IL"}, {u"2", u"Z"},  {u"4", u"AH"},   {u"5$", u"S"},
+        {u"6", u"GE"},  {u"7", u"ZT"},  {u"8", u"BS"}, {u"HM", u"HM"},
+    };
+    for (const auto& l : kLookAlikes)
+        if (l.reads.contains(read) && l.letters.contains(letter))
+            return true;
+    return false;
+}
+
+} // namespace
+
+std::optional<SerialLettersLook> TurkishIdSerialLettersToLookAt(const SWords& phrases)
+{
+    const FrontPlaces places = placeFrontValues(phrases);
+    const auto it = places.found.find(Field::EDIT_PASS_NO);
+    if (it == places.found.end() || it->second.guessed)
+        return std::nullopt;
+    const SerialRead serial = serialNumber(it->second.text);
+    if (!serial.fits)
+        return std::nullopt;
+    SerialLettersLook look;
+    const SWord& box = it->second.box;
+    const double height = std::max(1, box.y2 - box.y1);
+    look.strip = boxOf(box.x1 - 0.3 * height, box.y1, box.x2 + 0.3 * height, box.y2);
+    look.value = boxOf(box.x1, box.y1, box.x2, box.y2);
+    look.places = {0, 3};
+    look.serial = serial.text;
+    look.read = it->second.text.toUpper().remove(u' ');
+    return look;
+}
+
+SerialLettersTaken TakeSerialLetters(SWords& phrases, const SerialLettersLook& look,
+                                     const QStringList& letters)
+{
+    SerialLettersTaken taken;
+    taken.inDoubt = serialNumber(look.read).doubtful;
+    if (letters.size() != qsizetype(look.places.size()) || look.serial.size() != kSerialLength ||
+        look.read.size() != kSerialLength)
+        return taken;
+    QString serial = look.serial;
+    for (size_t i = 0; i < look.places.size(); ++i) {
+        const int place = look.places[i];
+        const QString& letter = letters[qsizetype(i)];
+        if (letter.size() != 1 || !kSerialLetters.contains(letter[0]) ||
+            letter[0] == serial[place])
+            continue;
+        if (givesWayTo(look.read[place], letter[0]))
+            serial[place] = letter[0];
+        else
+            taken.inDoubt = true;
+    }
+    if (serial == look.serial)
+        return taken;
+    FrontFieldLook asRead;
+    asRead.field = Field::EDIT_PASS_NO;
+    asRead.strip = look.strip;
+    asRead.value = look.value;
+    taken.changed = TakeFrontFieldLook(phrases, asRead, serial);
+    return taken;
 }
 
 FieldReading TurkishIdBackFields(const QStringList& lines, const QString& separator,
@@ -1565,6 +1639,9 @@ SideOutcome ReadTurkishIdFront(const SideInput& side)
     SideOutcome outcome;
     Reading& reading = side.reading;
     FieldReading front = TurkishIdFrontFields(side.words, programState().dateSeparator);
+    for (Field f : side.inDoubt)
+        if (front.has(f))
+            front.mark(f, true);
     if (holdsOtherSideOf(reading, Field::EDIT_ARKAYUZ, Field::EDIT_ONYUZ,
                          front.text(Field::EDIT_TCNO)))
         front = MergeTurkishIdSides(front, snapshotOf(reading, cardFields()));

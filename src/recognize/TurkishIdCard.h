@@ -13,7 +13,9 @@
 #include "ocr/Words.h"
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
+#include <optional>
 #include <vector>
 
 namespace vesikon {
@@ -76,10 +78,42 @@ std::vector<FrontFieldLook> TurkishIdFrontFieldsToLookAt(const SWords& phrases);
 
 // Puts `text`, read by `look`, among the phrases in place of what the page
 // pass read there, when it has the field's shape, the front's reader then
-// gives the field that value, and every field it vouched for stays as it
-// was; false (and `phrases` unchanged) otherwise. The reader's marks stand
+// gives the field that value, and every other field it vouched for stays as
+// it was; false (and `phrases` unchanged) otherwise. The reader's marks stand
 // as for any value read.
 bool TakeFrontFieldLook(SWords& phrases, const FrontFieldLook& look, const QString& text);
+
+// A look at the letters of the front's serial number ("A00A00000"), each
+// read alone as a letter: the strip where the serial was read, the box it
+// stands in among the phrases, and its letter places.
+struct SerialLettersLook {
+    SWord strip;
+    SWord value;
+    std::vector<int> places;
+    QString serial; // as the reader made it of the page pass's read
+    QString read;   // what the page pass read, blanks dropped
+};
+inline constexpr int kSerialLength = 9;
+inline constexpr QStringView kSerialLetters = u"ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+
+// The look at the serial's letters where TurkishIdFrontFields read a serial
+// of its shape; nullopt where it read none.
+std::optional<SerialLettersLook> TurkishIdSerialLettersToLookAt(const SWords& phrases);
+
+// What the letters read alone (`letters`, one per place of `look`; an empty
+// one where none was read) make of the serial. Where the page pass read a
+// digit of a letter's shape in a letter place (a 1 for an I or an L), or an
+// H for an M and back, the letter read alone is taken; a letter that
+// disagrees with the page pass otherwise leaves the page pass's standing, in
+// doubt. The serial stays in doubt where the page pass's was (a look-alike
+// chosen between) or a letter disagreed. `phrases` gets the serial as made
+// (TakeFrontFieldLook); `changed` when they did.
+struct SerialLettersTaken {
+    bool changed = false;
+    bool inDoubt = false;
+};
+SerialLettersTaken TakeSerialLetters(SWords& phrases, const SerialLettersLook& look,
+                                     const QStringList& letters);
 
 // The fields of the back: those of its zone (ZoneDocumentFields), the
 // identity number of the optional data in EDIT_TCNO, and EDIT_BELGETIPI

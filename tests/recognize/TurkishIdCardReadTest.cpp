@@ -90,8 +90,9 @@ public:
     const ZoneReading* zone() const override { return programOcr().zone(); }
 };
 
-// Fronts whose page pass misses a field or reads it out of its shape: the
-// second look at that field alone reads it, and the front reads exact.
+// Fronts whose page pass misses a field or reads it out of its shape, or
+// a serial's letter as another: the second look at that field alone (or at
+// the serial's letters one by one) reads it, and the front reads exact.
 TEST_F(TurkishIdCardReadTest, SecondLookAtAFieldReadsWhatThePagePassMissed)
 {
 
@@ -104,6 +105,8 @@ TEST_F(TurkishIdCardReadTest, SecondLookAtAFieldReadsWhatThePagePassMissed)
         {300, 2, "EDIT_PASS_NO", "the serial's first letter read as £"},
         {150, 37, "EDIT_PASS_NO", "the serial's first letter read as €"},
         {150, 39, "EDIT_PASS_EXPIRE", "the expiry not read at all"},
+        {150, 24, "EDIT_PASS_NO", "the serial's second letter, an L, read as I"},
+        {150, 90, "EDIT_PASS_NO", "the serial's first letter, an H, read as M"},
     };
     for (const auto& c : cases) {
         std::mt19937 rng(c.seed);

@@ -474,3 +474,44 @@ TEST(TurkishIdFrontTest, ZoneConfirmsASoftFrontsBirthDate)
 }
 
 } // namespace
+
+namespace {
+
+// The serial's letters read alone settle a digit the page pass read in a
+// letter's place where they are a letter of its shape; a letter that
+// disagrees otherwise leaves the serial as the page pass read it, in doubt.
+TEST(TurkishIdFrontTest, SerialLettersReadAloneSettleOnlyLookAlikes)
+{
+    const struct {
+        const char* name;
+        QString read; // the serial as the page pass read it
+        QStringList letters;
+        QString serial; // afterwards
+        bool inDoubt;
+    } cases[] = {
+        {"an L read as 1", u"189K80074"_s, {u"L"_s, u"K"_s}, u"L89K80074"_s, true},
+        {"an S read as 8", u"T01878074"_s, {u"T"_s, u"S"_s}, u"T01S78074"_s, false},
+        {"an H read as M", u"M54E57693"_s, {u"H"_s, u"E"_s}, u"H54E57693"_s, true},
+        {"both reads agree", u"N89K80074"_s, {u"N"_s, u"K"_s}, u"N89K80074"_s, false},
+        {"a K read as X", u"F37X72263"_s, {u"F"_s, u"K"_s}, u"F37X72263"_s, true},
+        {"a letter that is no look-alike of the digit", u"189K80074"_s, {u"U"_s, u"K"_s},
+         u"I89K80074"_s, true},
+        {"nothing read alone", u"N89K80074"_s, {QString(), QString()}, u"N89K80074"_s, false},
+        {"more than a letter read alone", u"N89K80074"_s, {u"MM"_s, u"k"_s}, u"N89K80074"_s,
+         false},
+    };
+    for (const auto& c : cases) {
+        SWords phrases = cleanFront(u"N89K80074"_s, c.read);
+        const QString before = TurkishIdFrontFields(phrases, u"."_s).text(Field::EDIT_PASS_NO);
+        const std::optional<SerialLettersLook> look = TurkishIdSerialLettersToLookAt(phrases);
+        ASSERT_TRUE(look) << c.name;
+        EXPECT_EQ(look->places, (std::vector<int>{0, 3})) << c.name;
+        const SerialLettersTaken taken = TakeSerialLetters(phrases, *look, c.letters);
+        EXPECT_EQ(TurkishIdFrontFields(phrases, u"."_s).text(Field::EDIT_PASS_NO), c.serial)
+            << c.name;
+        EXPECT_EQ(taken.inDoubt, c.inDoubt) << c.name;
+        EXPECT_EQ(taken.changed, c.serial != before) << c.name;
+    }
+}
+
+} // namespace
