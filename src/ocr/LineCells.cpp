@@ -40,8 +40,10 @@ int inkThreshold(const QImage& grey)
     return threshold;
 }
 
-// The rows of the strip's main band of print: around its inkiest row, as
-// long as a row holds a fifth of that row's ink.
+// The rows of the strip's main line of print: of the bands of rows that
+// hold a fifth of the inkiest row's ink or more, the tallest (a label in
+// small print above or below a value may hold more ink in a row, when it is
+// longer, but is half as tall).
 std::pair<int, int> printRows(const QImage& grey, int threshold)
 {
     std::vector<int> ink(size_t(grey.height()), 0);
@@ -50,14 +52,20 @@ std::pair<int, int> printRows(const QImage& grey, int threshold)
         for (int x = 0; x < grey.width(); ++x)
             ink[size_t(y)] += row[x] <= threshold ? 1 : 0;
     }
-    const auto inkiest = std::max_element(ink.begin(), ink.end());
-    const int most = *inkiest;
-    int top = int(inkiest - ink.begin()), bottom = top + 1;
-    while (top > 0 && ink[size_t(top - 1)] * 5 >= most)
-        --top;
-    while (bottom < grey.height() && ink[size_t(bottom)] * 5 >= most)
-        ++bottom;
-    return {top, bottom};
+    const int most = ink.empty() ? 0 : *std::max_element(ink.begin(), ink.end());
+    std::pair<int, int> best{0, 0};
+    for (int y = 0; y < grey.height();) {
+        if (most == 0 || ink[size_t(y)] * 5 < most) {
+            ++y;
+            continue;
+        }
+        const int top = y;
+        while (y < grey.height() && ink[size_t(y)] * 5 >= most)
+            ++y;
+        if (y - top > best.second - best.first)
+            best = {top, y};
+    }
+    return best;
 }
 
 // The grey level below which an enlarged blurred character is its
@@ -143,6 +151,14 @@ bool partWidest(std::vector<Run>& runs, const std::vector<int>& ink, int height)
 }
 
 } // namespace
+
+std::pair<int, int> mainPrintRows(const QImage& image)
+{
+    if (image.isNull())
+        return {0, 0};
+    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+    return printRows(grey, inkThreshold(grey));
+}
 
 std::optional<std::vector<CharacterCell>> characterCells(const QImage& image, int count)
 {

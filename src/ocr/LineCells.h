@@ -6,9 +6,16 @@
 
 #include <QImage>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace vesikon {
+
+// The rows [top, bottom) of the main line of print in `grey` (8-bit): the
+// tallest band of rows holding a fifth of the inkiest row's ink or more, a
+// line of smaller print above or below left out (a long label may hold more
+// ink in a row than a short value, but is half as tall).
+std::pair<int, int> mainPrintRows(const QImage& grey);
 
 // One character's cell: its columns [left, right) and the rows [top,
 // bottom) of the line's print, in pixels of the strip.

@@ -108,13 +108,19 @@ public:
         return code;
     }
 
-    std::optional<QString> readStrip(const SWord& box, int rotation,
-                                     const QString& characters) override
+    std::optional<QString> readStrip(const SWord& box, int rotation, const QString& characters,
+                                     bool mainLineOnly) override
     {
         OcrEngine* engine = ocrEngineHost().engine();
-        const QImage strip = pageStrip(box, rotation);
+        QImage strip = pageStrip(box, rotation);
         if (!engine || strip.isNull())
             return std::nullopt;
+        if (mainLineOnly) {
+            const auto [top, bottom] = mainPrintRows(strip);
+            const int margin = std::max(2, (bottom - top) / 4);
+            strip = strip.copy(0, std::max(0, top - margin), strip.width(),
+                               std::min(strip.height(), bottom + margin) - std::max(0, top - margin));
+        }
         return engine->readLine(strip, int(std::lround(page_.resolution)), characters);
     }
 
@@ -329,12 +335,26 @@ void ReadPipeline::lookAtFieldsAgain(ReadReport& report)
     const KindDecision kind = DecideKind(report.phrases, report.listing, templates(), nullptr);
     if (kind.kind != DocumentKind::TurkishIdFront)
         return;
+    // A value a look reads places the fields around it better (the rows of
+    // a front whose first column the page pass lost are known from the
+    // second column alone): the fields still wanting a look are looked at
+    // once more, each strip read once.
     bool changed = false;
-    for (const FrontFieldLook& look : TurkishIdFrontFieldsToLookAt(report.phrases)) {
-        const std::optional<QString> text =
-            ocr_.readStrip(look.strip, report.rotation, look.characters);
-        if (text && TakeFrontFieldLook(report.phrases, look, *text))
-            changed = true;
+    std::vector<SWord> looked;
+    for (int round = 0; round < 2 && (round == 0 || changed); ++round) {
+        bool tookOne = false;
+        for (const FrontFieldLook& look : TurkishIdFrontFieldsToLookAt(report.phrases)) {
+            if (std::find(looked.begin(), looked.end(), look.strip) != looked.end())
+                continue;
+            looked.push_back(look.strip);
+            const std::optional<QString> text =
+                ocr_.readStrip(look.strip, report.rotation, look.characters, look.mainLineOnly);
+            if (text && TakeFrontFieldLook(report.phrases, look, *text))
+                tookOne = true;
+        }
+        changed = changed || tookOne;
+        if (!tookOne)
+            break;
     }
     if (changed)
         report.listing = phraseListing(report.phrases);

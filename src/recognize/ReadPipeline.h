@@ -83,10 +83,13 @@ public:
     }
     // The strip `box` (in phrase units) of the page the last read or its
     // second pass processed, when that page was turned by `rotation`, read
-    // alone as one line of `characters` (any when empty); nullopt when no
-    // such page is kept or the engine has no such reading.
+    // alone as one line of `characters` (any when empty), or only its main
+    // line of print when `mainLineOnly` (a strip cut tall where a line
+    // should stand); nullopt when no such page is kept or the engine has no
+    // such reading.
     virtual std::optional<QString> readStrip(const SWord& /*box*/, int /*rotation*/,
-                                             const QString& /*characters*/)
+                                             const QString& /*characters*/,
+                                             bool /*mainLineOnly*/ = false)
     {
         return std::nullopt;
     }

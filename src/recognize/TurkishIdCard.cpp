@@ -1226,6 +1226,9 @@ struct FrontRows {
     double valueHeight = 0; // of the engine's boxes of the values found
 };
 
+// How far right of the first column the card prints its second, in rows.
+constexpr double kColumnsApart = 4.95;
+
 std::optional<FrontRows> frontRows(const SWords& phrases, const FrontPlaces& places)
 {
     std::vector<std::pair<double, double>> points; // (row, middle)
@@ -1275,6 +1278,11 @@ std::optional<FrontRows> frontRows(const SWords& phrases, const FrontPlaces& pla
                 (!rows.columnLeft[1] || w.x1 < *rows.columnLeft[1]))
                 rows.columnLeft[1] = w.x1;
         }
+    // Where nothing of the first column was read (the engine's layout took
+    // it in with the photo beside it), it stands where the card prints it:
+    // some five rows left of the second.
+    if (rows.columnLeft[1] && !rows.columnLeft[0])
+        rows.columnLeft[0] = *rows.columnLeft[1] - kColumnsApart * rows.pitch;
     return rows;
 }
 
@@ -1307,7 +1315,11 @@ std::optional<FrontFieldLook> lookInRow(const FrontRows& rows, const FieldPrint&
     FrontFieldLook look;
     look.field = print.field;
     look.characters = print.characters.toString();
-    look.strip = boxOf(left - 0.5 * height, middle - 0.8 * height, right, middle + 1.4 * height);
+    // Rows known from the other column alone may stand a little off this
+    // one's on a skewed scan: the strip reaches further up, and only its
+    // main line of print is read.
+    look.strip = boxOf(left - 0.5 * height, middle - 1.6 * height, right, middle + 1.6 * height);
+    look.mainLineOnly = true;
     look.value =
         boxOf(left, middle - 0.5 * height, std::min(right, left + 0.65 * print.length * height),
               valueFoot(middle, height, rows));

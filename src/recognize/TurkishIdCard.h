@@ -64,6 +64,9 @@ struct FrontFieldLook {
     SWord strip;
     SWord value;
     QString characters;
+    // The strip is cut tall where the field's row should stand: only its
+    // main line of print is read.
+    bool mainLineOnly = false;
 };
 
 // The fields of the front a second look may read: the identity number, the

@@ -97,6 +97,15 @@ TEST(LineCells, EachCharacterGetsItsOwnCell)
     }
 }
 
+// A short value below a long label in small print: the value's rows.
+TEST(LineCells, MainLineIsTheTallestNotTheInkiest)
+{
+    const Drawn d = drawLine(u"ALİ"_s, 14, 2, u"Doğum Tarihi / Date of Birth / Doğum Yeri"_s);
+    const auto [top, bottom] = mainPrintRows(d.strip);
+    EXPECT_GE(top, d.lineTop - 2);
+    EXPECT_LE(bottom, d.lineTop + 14 + 3);
+}
+
 TEST(LineCells, PrintThatDoesNotPartSoGivesNoCells)
 {
     EXPECT_FALSE(characterCells(drawLine(u"L50S8"_s, 14, 2).strip, 9)) << "five characters, not nine";

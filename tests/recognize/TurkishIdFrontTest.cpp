@@ -382,6 +382,13 @@ TEST(TurkishIdFrontTest, SecondLookAtAFieldTakesOnlyAValueOfItsShape)
         {u"F59088008"_s, 183, 270, 286, 308},
         {u"20.03 2033"_s, 372, 264, 485, 295},
     };
+    // The page pass lost the first column whole (its layout took it in with
+    // the photo): the rows are known from the second.
+    const SWords secondColumnOnly = {
+        {u"Uyu. Nabonee,"_s, 365, 193, 462, 208},  {u"T.C./TUR"_s, 366, 209, 444, 225},
+        {u"Cariye; Gender"_s, 363, 230, 450, 246}, {u"E/M"_s, 365, 247, 409, 262},
+        {u"Sor Ger ertem"_s, 362, 269, 427, 285},  {u"15.11.2030"_s, 365, 286, 466, 303},
+    };
     SWords softWithoutSurname = soft;
     std::erase_if(softWithoutSurname, [](const SWord& w) { return w.text == u"KILIÇ"; });
     const struct {
@@ -418,6 +425,8 @@ TEST(TurkishIdFrontTest, SecondLookAtAFieldTakesOnlyAValueOfItsShape)
          u"26.06.2002"_s, u"26.06.2002"_s, true},
         {"no label read: the surname in its row", softWithoutSurname, Field::EDIT_SOYADI,
          u"KILIÇ"_s, u"KILIÇ"_s},
+        {"the first column lost: the identity number in its row", secondColumnOnly,
+         Field::EDIT_TCNO, u"78932524000"_s, u"78932524000"_s},
         {"no label read: the identity number where the page pass read it amiss", numberAmiss,
          Field::EDIT_TCNO, u"71610384538"_s, u"71610384538"_s},
     };
