@@ -349,8 +349,15 @@ void ReadPipeline::lookAtFieldsAgain(ReadReport& report)
             looked.push_back(look.strip);
             const std::optional<QString> text =
                 ocr_.readStrip(look.strip, report.rotation, look.characters, look.mainLineOnly);
-            if (text && TakeFrontFieldLook(report.phrases, look, *text))
-                tookOne = true;
+            if (!text || !TakeFrontFieldLook(report.phrases, look, *text))
+                continue;
+            tookOne = true;
+            // A date read where its row should stand, neither its label
+            // nor its value seen by the page pass: nothing vouches for its
+            // digits (a blurred 0 reads as 1 as easily).
+            if (look.mainLineOnly && (look.field == Field::EDIT_DOGUMTARIHI ||
+                                      look.field == Field::EDIT_PASS_EXPIRE))
+                report.inDoubt.push_back(look.field);
         }
         changed = changed || tookOne;
         if (!tookOne)

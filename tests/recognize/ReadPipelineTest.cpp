@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStringList>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -75,6 +76,14 @@ public:
         out = *secondPhrases;
         listingOut = secondListing;
         return turn.value_or(rotation);
+    }
+
+    // What a field's second look reads in a strip of the page; nothing
+    // where not scripted.
+    std::function<std::optional<QString>(const SWord& strip)> strip;
+    std::optional<QString> readStrip(const SWord& box, int, const QString&, bool) override
+    {
+        return strip ? strip(box) : std::nullopt;
     }
 };
 
@@ -304,6 +313,43 @@ TEST_F(ReadPipelineTest, PoorSideIsReadAgainAndTakenOnlyAsTheNewCardsFront)
         EXPECT_EQ(report.decision.kind == DocumentKind::TurkishIdFront, c.front) << c.name;
         EXPECT_EQ(reading.text(Field::EDIT_PASS_NO), c.serial) << c.name;
     }
+}
+
+// A front whose first column the page pass lost whole: each of its fields
+// is looked at where its row stands, and a date read so is marked, nothing
+// on the page vouching for its digits.
+TEST_F(ReadPipelineTest, FrontsLostColumnIsReadRowByRowItsDatesMarked)
+{
+    ocr.phrases = {
+        {u"Uyu. Nabonee,"_s, 365, 193, 462, 208},  {u"T.C./TUR"_s, 366, 209, 444, 225},
+        {u"Cariye; Gender"_s, 363, 230, 450, 246}, {u"E/M"_s, 365, 247, 409, 262},
+        {u"Sor Ger ertem"_s, 362, 269, 427, 285},  {u"15.11.2030"_s, 365, 286, 466, 303},
+    };
+    ocr.listing = u"T.C./TUR\nE/M\n"_s;
+    // The card prints the first column's values one row apart from y 134.
+    const QStringList printed = {u"78932524000"_s, u"TÜRKMEN"_s, u"HÜSEYİN"_s, u"09.08.1930"_s,
+                                 u"L44P52500"_s};
+    QList<int> looked;
+    ocr.strip = [&](const SWord& box) -> std::optional<QString> {
+        if (box.x2 > 360)
+            return std::nullopt; // no look reaches into the second column
+        const int row = int(std::lround(((box.y1 + box.y2) / 2.0 - 134) / 38));
+        looked << row;
+        return row >= 0 && row < printed.size() ? std::optional(printed[row]) : std::nullopt;
+    };
+    read();
+    EXPECT_EQ(reading.text(Field::EDIT_TCNO), printed[0]);
+    EXPECT_EQ(reading.text(Field::EDIT_SOYADI), printed[1]);
+    EXPECT_EQ(reading.text(Field::EDIT_ADI), printed[2]);
+    EXPECT_EQ(reading.text(Field::EDIT_DOGUMTARIHI), printed[3]);
+    EXPECT_EQ(reading.text(Field::EDIT_PASS_NO), printed[4]);
+    EXPECT_FALSE(reading.isMarked(Field::EDIT_TCNO));
+    EXPECT_TRUE(reading.isMarked(Field::EDIT_DOGUMTARIHI));
+    EXPECT_EQ(reading.text(Field::EDIT_PASS_EXPIRE), u"15.11.2030"_s);
+    // A field is looked at once more at most, after the first looks placed
+    // the rows better.
+    for (int row = 0; row < printed.size(); ++row)
+        EXPECT_LE(looked.count(row), 2) << row;
 }
 
 TEST_F(ReadPipelineTest, UnknownLayoutFollowsTheActiveTab)
