@@ -7,6 +7,7 @@
 #include "app/ProgramState.h"
 #include "app/Reading.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 #include <climits>
 #include <map>
@@ -879,6 +880,47 @@ void findByShape(const SWords& phrases, const std::vector<LabelAt>& labels,
     findNamesByShape(phrases, labels, free, found);
 }
 
+// The texts of phrases read as pieces of one: each phrase with those that
+// follow it on its line, a gap of a letter or two between them ("T.C." and
+// "TUR" of "T.C./TUR" with the bar lost, "KİMLİK" and "KARTI" with a stray
+// phrase of the line below between them in reading order).
+QStringList neighbourTexts(const SWords& phrases)
+{
+    QStringList texts;
+    for (size_t i = 0; i < phrases.size(); ++i) {
+        const SWord* last = &phrases[i];
+        QString text = last->text;
+        for (bool joined = true; joined;) {
+            joined = false;
+            const double height = std::max(1, last->y2 - last->y1);
+            const SWord* next = nullptr;
+            for (const SWord& w : phrases) {
+                const double gap = w.x1 - last->x2;
+                if (&w == last || gap < -0.2 * height || gap > 2 * height ||
+                    std::abs(middleY(w) - middleY(*last)) > 0.5 * height)
+                    continue;
+                if (!next || w.x1 < next->x1)
+                    next = &w;
+            }
+            if (next && text.size() < 64) {
+                text += u' ' + next->text;
+                last = next;
+                joined = true;
+            }
+        }
+        texts << text;
+    }
+    return texts;
+}
+
+// The nationality as the card prints it, its points or bar misread or lost
+// ("T.C./TUR", "T.CJTUR", "T.C. TUR").
+bool holdsPrintedNationality(const QString& text)
+{
+    static const QRegularExpression printed(QStringLiteral("T\\.?\\s?C\\.?\\s?[/|IJ1l]?\\s?TUR\\b"));
+    return text.contains(printed);
+}
+
 } // namespace
 
 bool isTurkishIdFront(const SWords& phrases, QStringView listing)
@@ -897,12 +939,20 @@ bool isTurkishIdFront(const SWords& phrases, QStringView listing)
     // label of its front or its sex in both languages ("K / F"). The old
     // card prints neither of the first two, another state's card no Turkish
     // title (its English one may be "IDENTITY CARD" over English labels).
-    const bool turkishTitle = text.contains(u"KİMLİK KARTI") || listing.contains(u"KİMLİK KARTI");
-    const bool nationality = text.contains(u"T.C./TUR") || listing.contains(u"T.C./TUR");
-    const bool labelOrSex = turkishIdFrontLabels(listing) > 0 ||
-                            std::any_of(phrases.begin(), phrases.end(), [](const SWord& w) {
-                                return !sexByShape(w.text).isEmpty();
-                            });
+    const QStringList pieces = neighbourTexts(phrases);
+    const auto anyPiece = [&](const auto& holds) {
+        return std::any_of(pieces.begin(), pieces.end(), holds);
+    };
+    const bool turkishTitle =
+        text.contains(u"KİMLİK KARTI") || listing.contains(u"KİMLİK KARTI") ||
+        anyPiece([](const QString& t) { return t.contains(u"KİMLİK KARTI"); });
+    const bool nationality = text.contains(u"T.C./TUR") || listing.contains(u"T.C./TUR") ||
+                             anyPiece(holdsPrintedNationality);
+    const bool labelOrSex =
+        turkishIdFrontLabels(listing) > 0 ||
+        std::any_of(phrases.begin(), phrases.end(),
+                    [](const SWord& w) { return !sexByShape(w.text).isEmpty(); }) ||
+        anyPiece([](const QString& t) { return !sexByShape(t).isEmpty(); });
     if (int(turkishTitle) + int(nationality) + int(labelOrSex) >= 2)
         return true;
     const bool title =
