@@ -1328,11 +1328,14 @@ std::optional<FrontRows> frontRows(const SWords& phrases, const FrontPlaces& pla
                 (!rows.columnLeft[1] || w.x1 < *rows.columnLeft[1]))
                 rows.columnLeft[1] = w.x1;
         }
-    // Where nothing of the first column was read (the engine's layout took
-    // it in with the photo beside it), it stands where the card prints it:
-    // some five rows left of the second.
+    // Where nothing of a column was read (the engine's layout took the
+    // first in with the photo beside it, or a pass read one column alone),
+    // it stands where the card prints it: the second some five rows right
+    // of the first.
     if (rows.columnLeft[1] && !rows.columnLeft[0])
         rows.columnLeft[0] = *rows.columnLeft[1] - kColumnsApart * rows.pitch;
+    if (rows.columnLeft[0] && !rows.columnLeft[1])
+        rows.columnLeft[1] = *rows.columnLeft[0] + kColumnsApart * rows.pitch;
     return rows;
 }
 

@@ -402,6 +402,14 @@ TEST(TurkishIdFrontTest, SecondLookAtAFieldTakesOnlyAValueOfItsShape)
         {u"Cariye; Gender"_s, 363, 230, 450, 246}, {u"E/M"_s, 365, 247, 409, 262},
         {u"Sor Ger ertem"_s, 362, 269, 427, 285},  {u"15.11.2030"_s, 365, 286, 466, 303},
     };
+    // A pass that read the first column alone.
+    const SWords firstColumnOnly = {
+        {u"TURKİYE"_s, 66, 53, 134, 67},          {u"KİMLİK"_s, 260, 59, 315, 73},
+        {u"KARTI"_s, 322, 63, 370, 75},           {u"32033655186"_s, 183, 114, 304, 158},
+        {u"GÜNEŞ"_s, 178, 166, 296, 194},         {u"AYSE"_s, 178, 191, 224, 219},
+        {u"GUL"_s, 231, 205, 267, 219},           {u"22.04.1964"_s, 178, 233, 278, 257},
+        {u"E95756125"_s, 176, 280, 276, 296},
+    };
     SWords softWithoutSurname = soft;
     std::erase_if(softWithoutSurname, [](const SWord& w) { return w.text == u"KILIÇ"; });
     const struct {
@@ -440,6 +448,8 @@ TEST(TurkishIdFrontTest, SecondLookAtAFieldTakesOnlyAValueOfItsShape)
          u"KILIÇ"_s, u"KILIÇ"_s},
         {"the first column lost: the identity number in its row", secondColumnOnly,
          Field::EDIT_TCNO, u"78932524000"_s, u"78932524000"_s},
+        {"the second column lost: the expiry in its row, marked", firstColumnOnly,
+         Field::EDIT_PASS_EXPIRE, u"25.06.2034"_s, u"25.06.2034"_s, true},
         {"no label read: the identity number where the page pass read it amiss", numberAmiss,
          Field::EDIT_TCNO, u"71610384538"_s, u"71610384538"_s},
     };
