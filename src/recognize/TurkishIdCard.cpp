@@ -408,8 +408,10 @@ SerialRead serialNumber(const QString& read)
 // else nothing.
 QString sexOf(const QString& read)
 {
-    const bool female = read.contains(u'K') || read.contains(u'F');
-    const bool male = read.contains(u'E') || read.contains(u'M');
+    // A blurred capital is read in lower case now and then ("e/;™m").
+    const QString letters = read.toUpper();
+    const bool female = letters.contains(u'K') || letters.contains(u'F');
+    const bool male = letters.contains(u'E') || letters.contains(u'M');
     if (female == male)
         return {};
     return female ? QStringLiteral("F") : QStringLiteral("M");
@@ -606,7 +608,13 @@ void findNamesByShape(const SWords& phrases, const std::vector<LabelAt>& labels,
         return;
     // An engine's box of a value may take in a stroke above or below it:
     // the smaller of the two is nearer the print's own height.
-    const double height = std::max(1, std::min(top.y2 - top.y1, below->box.y2 - below->box.y1));
+    // Blurred digits get boxes well taller than their print: a third of the
+    // rows' pitch is the values' print whatever the boxes say, labels being
+    // a fifth.
+    const double pitch = span / belowRow;
+    const double height = std::max(
+        1.0, std::min({double(top.y2 - top.y1), double(below->box.y2 - below->box.y1),
+                       0.36 * pitch}));
     std::vector<FoundValue> surnames, givenNames;
     for (size_t i : free) {
         const SWord& w = phrases[i];

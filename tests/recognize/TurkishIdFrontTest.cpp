@@ -78,6 +78,15 @@ TEST(TurkishIdFrontTest, ValuesWithoutLabelsAreKnownByShapeAndRow)
           {Field::EDIT_ADI, u"ALİ RIZA"_s},
           {Field::EDIT_DOGUMTARIHI, u"27.03.1957"_s},
           {Field::EDIT_PASS_CINSIYET, u"F"_s}}},
+        {"names of print far smaller than the blurred digits' boxes",
+         frontWith({
+             {u"TURKMEN"_s, 176, 162, 264, 176},
+             {u"İREM"_s, 176, 200, 219, 213},
+             {u"06.02.1983"_s, 173, 227, 275, 258},
+         }),
+         {{Field::EDIT_SOYADI, u"TÜRKMEN"_s},
+          {Field::EDIT_ADI, u"İREM"_s},
+          {Field::EDIT_DOGUMTARIHI, u"06.02.1983"_s}}},
         {"the birth date unread: rows told by the serial number",
          frontWith({
              {u"KILIÇ"_s, 174, 150, 219, 194},
@@ -148,6 +157,7 @@ TEST(TurkishIdFrontTest, SexIsKnownByItsShapeOrItsPlace)
         {u"K / F"_s, u"F"_s, false}, {u"E/M"_s, u"M"_s, false},    {u"KİF"_s, u"F"_s, false},
         {u"ElM"_s, u"M"_s, false},   {u"E/;™m"_s, u"M"_s, false},  {u"/M"_s, u"M"_s, true},
         {u"Kit"_s, u"F"_s, true},    {u"K/M"_s, QString(), false}, {u"KEF"_s, QString(), false},
+        {u"e/;™m"_s, u"M"_s, false},
     };
     for (const auto& c : cases) {
         const FieldReading r =
