@@ -470,9 +470,9 @@ bool TakesSecondLook(const KindDecision& first, const SWords& firstPhrases,
 {
     if (second.kind != DocumentKind::TurkishIdFront)
         return false;
-    const int before =
-        first.kind == DocumentKind::TurkishIdFront ? TurkishIdFrontFieldsRead(firstPhrases) : 0;
-    return TurkishIdFrontFieldsRead(secondPhrases) > before;
+    if (first.kind != DocumentKind::TurkishIdFront)
+        return true;
+    return TurkishIdFrontFieldsRead(secondPhrases) > TurkishIdFrontFieldsRead(firstPhrases);
 }
 
 bool HasReadableText(const SWords& phrases)

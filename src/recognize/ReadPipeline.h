@@ -170,8 +170,10 @@ bool WantsSecondLook(const KindDecision& first, const SWords& phrases);
 
 // Whether the second pass's reading replaces the first's: only when it is
 // the new Turkish card's front, known by its own labels or its title and
-// identity number, with more of the front's fields read unmarked than the
-// first pass gave (none when the first was no front). The second pass never
+// identity number, and the first pass made no front of the side (a front
+// read in doubt stands before nothing, and the second looks at its fields
+// go on from it), or one with fewer of the front's fields read unmarked.
+// The second pass never
 // makes a side of another kind: the local threshold reads speckle as words
 // on a page with no text, and such words must not be taken for a document.
 bool TakesSecondLook(const KindDecision& first, const SWords& firstPhrases,

@@ -346,7 +346,7 @@ struct SerialRead {
 // What a character read in a letter place stands for. A digit the engine
 // reads for one letter alone is that letter; one it reads for several is
 // the likeliest of them, in doubt (0 for O or D, 1 for I or L, 4 for A or
-// H, 6 for G or a blurred E, 7 for Z or T). The serial is written in the
+// H, 6 for G or a blurred E, 7 for Z or T, £ for E or F). The serial is written in the
 // Latin capitals without marks. An engine takes a soft H for an M and back
 // now and then: either is in doubt, which the back's zone settles when
 // both sides are read.
@@ -355,7 +355,7 @@ QChar letterFor(QChar c, bool& doubtful)
     static const QStringView sure = u"258$İÖÜŞÇĞ¥", sureLetters = u"ZSBSIOUSCGY";
     if (c == u'H' || c == u'M')
         doubtful = true;
-    static const QStringView unsure = u"01467|", unsureLetters = u"OIAGZI";
+    static const QStringView unsure = u"01467|£", unsureLetters = u"OIAGZIE";
     if (const qsizetype k = sure.indexOf(c); k >= 0)
         return sureLetters[k];
     if (const qsizetype k = unsure.indexOf(c); k >= 0) {

@@ -7,6 +7,7 @@
 #include "app/ProgramState.h"
 #include "app/Reading.h"
 #include "app/Settings.h"
+#include "ocr/WordReading.h"
 #include "recognize/FieldChecks.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempProgramFolder.h"
@@ -285,6 +286,9 @@ TEST_F(ReadPipelineTest, PoorSideIsReadAgainAndTakenOnlyAsTheNewCardsFront)
     const QString frontListing = u"Soyadı / Surname\nDate of Birth\nSeri No\n"_s;
     const SWords partFront(front.begin(), front.begin() + 7); // no dates, sex or serial
     const SWords junk = {at(u"Kazaya"_s, 100, 100), at(u"KIMLIK"_s, 300, 100)};
+    // Known by its title and nationality; nothing on it read unmarked.
+    const SWords frontInDoubt = {front[0], {u"T.C./TUR"_s, 380, 156, 460, 174},
+                                 {u"£01B23456"_s, 200, 236, 310, 254}};
     struct Case {
         const char* name;
         SWords first;
@@ -298,6 +302,7 @@ TEST_F(ReadPipelineTest, PoorSideIsReadAgainAndTakenOnlyAsTheNewCardsFront)
         {"junk, then junk: no kind made", junk, junk, 1, false, u""_s},
         {"front in part, then whole", partFront, front, 1, true, u"A01B23456"_s},
         {"front in part, then less", partFront, junk, 1, true, u""_s},
+        {"junk, then a front read in doubt", junk, frontInDoubt, 1, true, u"E01B23456"_s},
         {"whole front: no second pass", front, junk, 0, true, u"A01B23456"_s},
         {"no second pass to be had", junk, std::nullopt, 1, false, u""_s},
     };
@@ -306,7 +311,7 @@ TEST_F(ReadPipelineTest, PoorSideIsReadAgainAndTakenOnlyAsTheNewCardsFront)
         ocr.phrases = c.first;
         ocr.listing = c.first.size() > 2 ? frontListing : QString();
         ocr.secondPhrases = c.second;
-        ocr.secondListing = frontListing;
+        ocr.secondListing = c.second ? phraseListing(*c.second) : QString();
         ocr.secondReads = 0;
         const ReadReport report = read();
         EXPECT_EQ(ocr.secondReads, c.secondReads) << c.name;

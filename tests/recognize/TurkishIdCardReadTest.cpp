@@ -102,7 +102,6 @@ TEST_F(TurkishIdCardReadTest, SecondLookAtAFieldReadsWhatThePagePassMissed)
         const char* field;
         const char* what;
     } cases[] = {
-        {300, 2, "EDIT_PASS_NO", "the serial's first letter read as £"},
         {150, 37, "EDIT_PASS_NO", "the serial's first letter read as €"},
         {150, 39, "EDIT_PASS_EXPIRE", "the expiry not read at all"},
         {150, 24, "EDIT_PASS_NO", "the serial's second letter, an L, read as I"},
