@@ -612,16 +612,21 @@ void findNamesByShape(const SWords& phrases, const std::vector<LabelAt>& labels,
     // rows' pitch is the values' print whatever the boxes say, labels being
     // a fifth.
     const double pitch = span / belowRow;
-    const double height = std::max(
-        1.0, std::min({double(top.y2 - top.y1), double(below->box.y2 - below->box.y1),
-                       0.36 * pitch}));
+    const double boxHeight =
+        std::max(1, std::min(top.y2 - top.y1, below->box.y2 - below->box.y1));
+    const double height = std::max(1.0, std::min(boxHeight, 0.36 * pitch));
     std::vector<FoundValue> surnames, givenNames;
     for (size_t i : free) {
         const SWord& w = phrases[i];
         const double row = (middleY(w) - topMiddle) / span * belowRow;
-        // Values are printed larger than the labels around them.
+        // Values are printed larger than the labels around them. A line
+        // whose box is well smaller than the number's and the date's
+        // (theirs taller than their print) is taken only close to its row:
+        // such boxes place the rows less well.
+        const bool smallerBox = w.y2 - w.y1 < 0.75 * boxHeight;
         if (row < 0.5 || row >= 2.5 || std::abs(w.x1 - top.x1) > 3 * height ||
-            w.y2 - w.y1 < 0.75 * height || !looksLikePrintedName(w.text) || onFoundLine(w, found))
+            w.y2 - w.y1 < 0.75 * height || (smallerBox && std::abs(row - std::round(row)) > 0.35) ||
+            !looksLikePrintedName(w.text) || onFoundLine(w, found))
             continue;
         std::vector<FoundValue>& rowLines = row < 1.5 ? surnames : givenNames;
         FoundValue line = lineFrom(phrases, i, labels, INT_MAX);
@@ -746,9 +751,22 @@ FoundValue dateFrom(const SWords& phrases, size_t first, const std::vector<size_
 QString sexByShape(const QString& read)
 {
     QString letters;
-    for (QChar c : read)
-        if (c.isLetter())
+    bool parted = false;
+    QChar first, last;
+    for (QChar c : read) {
+        if (c.isLetter()) {
+            first = first.isNull() ? c : first;
+            last = c;
             letters += c.toUpper();
+        } else if (!letters.isEmpty() && !c.isSpace()) {
+            parted = true;
+        }
+    }
+    // Two letters in lower case with nothing between them are a piece of a
+    // word ("em" of a garbled "Doğum"), not the sex a blurred print read so
+    // ("e/;™m"; the bar read as a letter, "ElM", parts them as well).
+    if (letters.size() == 2 && (first.isLower() || last.isLower()) && !parted)
+        return {};
     if (letters.size() == 3 && QStringView(u"IİL").contains(letters[1]))
         letters.remove(1, 1);
     if (letters == u"KF")

@@ -338,6 +338,30 @@ TEST(TurkishIdFrontTest, ValuesTheFrontCannotVouchForAreLeftOutOrMarked)
         QString text; // empty: the field is left out
         bool marked = false;
     } cases[] = {
+        {"given names placed off their row by a blurred number's tall box are no surname",
+         {
+             {u"TÜRKİYE CUMHURİYETİ KİMLİK"_s, 66, 51, 317, 74},
+             {u"KARTI"_s, 321, 61, 371, 81},
+             {u"71281799396"_s, 179, 138, 257, 179},
+             {u"!"_s, 158, 160, 161, 180},
+             {u"KILIÇ"_s, 181, 155, 226, 194},
+             {u"ÖMER"_s, 179, 190, 231, 218},
+             {u"FARUK"_s, 239, 206, 306, 236},
+             {u"T. c."_s, 368, 198, 401, 224},
+             {u"TUR"_s, 401, 198, 455, 240},
+             {u"11."_s, 179, 236, 204, 271},
+             {u"06. 1978"_s, 207, 230, 279, 261},
+             {u"E"_s, 367, 237, 376, 275},
+             {u"/ M"_s, 383, 237, 417, 263},
+             {u"048774309"_s, 176, 267, 278, 315},
+             {u"14.11.2033"_s, 367, 274, 466, 303},
+         },
+         Field::EDIT_SOYADI,
+         {}},
+        {"a piece of a garbled label in lower case is no sex",
+         frontWith({{u"em"_s, 187, 228, 208, 232}, {u"K/F"_s, 365, 245, 404, 258}}),
+         Field::EDIT_PASS_CINSIYET,
+         u"F"_s},
         {"a surname line beginning right of its column lost its head",
          frontWith({
              {u"LİK"_s, 210, 160, 239, 181},
