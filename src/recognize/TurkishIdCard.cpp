@@ -607,14 +607,14 @@ void findNamesByShape(const SWords& phrases, const std::vector<LabelAt>& labels,
     if (span <= 0)
         return;
     // An engine's box of a value may take in a stroke above or below it:
-    // the smaller of the two is nearer the print's own height.
-    // Blurred digits get boxes well taller than their print: a third of the
-    // rows' pitch is the values' print whatever the boxes say, labels being
-    // a fifth.
+    // the smaller of the two is nearer the print's own height. Blurred
+    // digits get boxes well taller than their print, though: to tell a
+    // value from a label by its size, a third of the rows' pitch stands for
+    // the values' print whatever the boxes say (labels are a fifth).
     const double pitch = span / belowRow;
-    const double boxHeight =
+    const double height =
         std::max(1, std::min(top.y2 - top.y1, below->box.y2 - below->box.y1));
-    const double height = std::max(1.0, std::min(boxHeight, 0.36 * pitch));
+    const double printHeight = std::max(1.0, std::min(height, 0.36 * pitch));
     std::vector<FoundValue> surnames, givenNames;
     for (size_t i : free) {
         const SWord& w = phrases[i];
@@ -623,9 +623,9 @@ void findNamesByShape(const SWords& phrases, const std::vector<LabelAt>& labels,
         // whose box is well smaller than the number's and the date's
         // (theirs taller than their print) is taken only close to its row:
         // such boxes place the rows less well.
-        const bool smallerBox = w.y2 - w.y1 < 0.75 * boxHeight;
+        const bool smallerBox = w.y2 - w.y1 < 0.75 * height;
         if (row < 0.5 || row >= 2.5 || std::abs(w.x1 - top.x1) > 3 * height ||
-            w.y2 - w.y1 < 0.75 * height || (smallerBox && std::abs(row - std::round(row)) > 0.35) ||
+            w.y2 - w.y1 < 0.75 * printHeight || (smallerBox && std::abs(row - std::round(row)) > 0.35) ||
             !looksLikePrintedName(w.text) || onFoundLine(w, found))
             continue;
         std::vector<FoundValue>& rowLines = row < 1.5 ? surnames : givenNames;
