@@ -212,6 +212,7 @@ struct FoundValue {
     SWord box;
     bool guessed = false;  // known by its place alone: marked
     bool headLost = false; // begins right of its column: its first letters were not read
+    bool byRow = false;    // a name known by its row, no label above it read
 };
 
 bool isLabelPiece(const std::vector<LabelAt>& labels, size_t phrase)
@@ -634,6 +635,7 @@ void findNamesByShape(const SWords& phrases, const std::vector<LabelAt>& labels,
         // line beginning a letter or more right of it lost its first
         // letters to the engine ("LİK" of "ÇELİK").
         line.headLost = line.box.x1 - top.x1 > height;
+        line.byRow = true;
         // A line found from each of its words counts once.
         const bool sameLine =
             std::any_of(rowLines.begin(), rowLines.end(), [&](const FoundValue& l) {
@@ -812,6 +814,38 @@ void findSexByPlace(const SWords& phrases, const std::vector<LabelAt>& labels,
         found[Field::EDIT_PASS_CINSIYET] = *best;
 }
 
+// The identity number read as two phrases side by side on one line, of
+// digits alone ("98446" "768608"), whose check digits fit when joined.
+std::optional<FoundValue> numberInTwoPieces(const SWords& phrases, const std::vector<size_t>& free)
+{
+    const auto digitsAlone = [](const QString& text) {
+        const QString t = QString(text).remove(u' ');
+        return !t.isEmpty() && digitCount(t) == t.size();
+    };
+    for (size_t i : free) {
+        const SWord& left = phrases[i];
+        if (!digitsAlone(left.text))
+            continue;
+        const double height = std::max(1, left.y2 - left.y1);
+        for (size_t j : free) {
+            const SWord& right = phrases[j];
+            const double gap = right.x1 - left.x2;
+            if (j == i || !digitsAlone(right.text) || gap < -0.2 * height || gap > height ||
+                std::abs(middleY(right) - middleY(left)) > 0.5 * height)
+                continue;
+            const QString digits = DigitsOnly(left.text) + DigitsOnly(right.text);
+            if (digits.size() != 11 || !IsTcNumber(digits))
+                continue;
+            FoundValue v;
+            v.text = digits;
+            v.box = {digits, std::min(left.x1, right.x1), std::min(left.y1, right.y1),
+                     std::max(left.x2, right.x2), std::max(left.y2, right.y2)};
+            return v;
+        }
+    }
+    return std::nullopt;
+}
+
 // Values whose label the engine did not read, found by their own shape
 // among the phrases that are no label: the identity number by its check
 // digits, the dates (the earlier year the birth, the later the expiry), the
@@ -842,6 +876,9 @@ void findByShape(const SWords& phrases, const std::vector<LabelAt>& labels,
                 break;
             }
         }
+    if (!found.count(Field::EDIT_TCNO))
+        if (const std::optional<FoundValue> number = numberInTwoPieces(phrases, free))
+            found[Field::EDIT_TCNO] = *number;
     if (!found.count(Field::EDIT_PASS_CINSIYET))
         for (size_t i : free) {
             if (taken(phrases[i]))
@@ -1084,8 +1121,11 @@ FieldReading frontFields(const FrontPlaces& places, const QString& separator)
         case Field::EDIT_SOYADI:
         case Field::EDIT_ADI: {
             const CorrectedValue name = RestoreName(nameText(value), programNameList());
+            // A name known by its row alone, which the name list does not
+            // know either, is vouched for by nothing ("KILIG" for "KILIÇ").
             r.set(label.field, name.text,
-                  name.marked || holdsStrayLetters(name.text) || it->second.headLost);
+                  name.marked || holdsStrayLetters(name.text) || it->second.headLost ||
+                      (it->second.byRow && !knownName(name.text)));
             if (!name.note.isEmpty())
                 r.addNote(fieldNote(label.field, name.note));
             break;

@@ -329,6 +329,21 @@ SWords cleanFront(const QString& text = {}, const QString& changed = {})
 
 // Values the rows and the other values of the front cannot vouch for:
 // left out, so that a second look may read them, or marked.
+// A blurred front as the engine read it, its number in two pieces; the
+// surname as given.
+SWords numberInPieces(const QString& surname)
+{
+    return {
+        {u"TÜRKİYE CUMMURİYETİ"_s, 67, 52, 255, 72}, {u"KİMLİK"_s, 262, 60, 317, 75},
+        {u"KARTI"_s, 324, 64, 372, 77},              {u"98446"_s, 183, 125, 238, 148},
+        {u"tome"_s, 205, 115, 243, 121},             {u"768608"_s, 240, 116, 305, 150},
+        {surname, 182, 155, 254, 181},               {u"İBRAHİM"_s, 180, 189, 257, 224},
+        {u"T.CJTUR"_s, 368, 200, 461, 227},          {u"17."_s, 178, 231, 204, 272},
+        {u"02. 1968"_s, 207, 233, 279, 259},         {u"E/M"_s, 367, 238, 410, 264},
+        {u"M40R24629"_s, 177, 265, 283, 300},        {u"03.04.2035"_s, 365, 275, 484, 305},
+    };
+}
+
 TEST(TurkishIdFrontTest, ValuesTheFrontCannotVouchForAreLeftOutOrMarked)
 {
     const struct {
@@ -372,6 +387,11 @@ TEST(TurkishIdFrontTest, ValuesTheFrontCannotVouchForAreLeftOutOrMarked)
          Field::EDIT_SOYADI,
          u"ŞAHİN"_s,
          true},
+        {"the number read in two pieces", numberInPieces(u"DOĞAN"_s), Field::EDIT_TCNO,
+         u"98446768608"_s},
+        {"a name known by its row", numberInPieces(u"DOĞAN"_s), Field::EDIT_SOYADI, u"DOĞAN"_s},
+        {"a name known by its row that the name list does not know",
+         numberInPieces(u"KILIG"_s), Field::EDIT_SOYADI, u"KILIG"_s, true},
         {"a piece of a garbled label in lower case is no sex",
          frontWith({{u"em"_s, 187, 228, 208, 232}, {u"K/F"_s, 365, 245, 404, 258}}),
          Field::EDIT_PASS_CINSIYET,
