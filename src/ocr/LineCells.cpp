@@ -165,11 +165,13 @@ std::optional<std::vector<CharacterCell>> characterCells(const QImage& image, in
     if (image.isNull() || count <= 0)
         return std::nullopt;
     const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
-    const int threshold = inkThreshold(grey);
-    const auto [top, bottom] = printRows(grey, threshold);
+    const auto [top, bottom] = printRows(grey, inkThreshold(grey));
     const int height = bottom - top;
+    // The columns by the strokes alone: at the threshold that finds the
+    // line's rows, the blur between two characters is ink as well and runs
+    // a blurred line together.
     std::vector<int> ink;
-    std::vector<Run> runs = inkRuns(grey, threshold, top, bottom, ink);
+    std::vector<Run> runs = inkRuns(grey, strokeThreshold(grey), top, bottom, ink);
     // Specks: runs far fainter than a stroke.
     std::erase_if(runs, [&](const Run& r) {
         int sum = 0;

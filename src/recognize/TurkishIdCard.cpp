@@ -1594,7 +1594,7 @@ namespace {
 
 // Whether the page pass's `read` in a letter place of the serial may give
 // way to the letter `letter` read there alone: a digit or sign the engine
-// reads for that letter (a 1 for an I or an L, an 8 for a B or an S), or an
+// reads for that letter (a 1 for an I, an L or a T, an 8 for a B or an S), or an
 // H for an M and back. A letter read otherwise stands: which of two reads of
 // different letters is right cannot be told.
 bool givesWayTo(QChar read, QChar letter)
@@ -1603,7 +1603,7 @@ bool givesWayTo(QChar read, QChar letter)
         QStringView reads;
         QStringView letters;
     } kLookAlikes[] = {
-        {u"0", u"ODQ"}, {u"1|", u"IL"}, {u"2", u"Z"},  {u"4", u"AH"},   {u"5$", u"S"},
+        {u"0", u"ODQ"}, {u"1|", u"ILT"}, {u"2", u"Z"}, {u"4", u"AH"},   {u"5$", u"S"},
         {u"6", u"GE"},  {u"7", u"ZT"},  {u"8", u"BS"}, {u"HM", u"HM"},
     };
     for (const auto& l : kLookAlikes)

@@ -22,7 +22,7 @@ struct Drawn {
 // `label` in small print above it when given; the characters at `touching`
 // and the one after it drawn into each other.
 Drawn drawLine(const QString& text, double capHeight, double spacing, const QString& label = {},
-               qsizetype touching = -1)
+               qsizetype touching = -1, int blurs = 1)
 {
     const bench::TextOutlines& bold = bench::TextOutlines::sans(true);
     const bench::TextOutlines& plain = bench::TextOutlines::sans(false);
@@ -49,17 +49,20 @@ Drawn drawLine(const QString& text, double capHeight, double spacing, const QStr
     for (const QPainterPath& g : glyphs)
         p.fillPath(g.translated(0, top + capHeight), p.brush());
     p.end();
-    // A soft scan: each pixel the mean of its neighbourhood.
-    QImage soft = page;
-    for (int y = 1; y + 1 < page.height(); ++y)
-        for (int xx = 1; xx + 1 < page.width(); ++xx) {
-            int sum = 0;
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx)
-                    sum += page.constScanLine(y + dy)[xx + dx];
-            soft.scanLine(y)[xx] = uchar(sum / 9);
-        }
-    d.strip = soft;
+    // A soft scan: each pixel the mean of its neighbourhood, `blurs` times.
+    for (int pass = 0; pass < blurs; ++pass) {
+        QImage soft = page;
+        for (int y = 1; y + 1 < page.height(); ++y)
+            for (int xx = 1; xx + 1 < page.width(); ++xx) {
+                int sum = 0;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx)
+                        sum += page.constScanLine(y + dy)[xx + dx];
+                soft.scanLine(y)[xx] = uchar(sum / 9);
+            }
+        page = soft;
+    }
+    d.strip = page;
     return d;
 }
 
@@ -74,6 +77,7 @@ TEST(LineCells, EachCharacterGetsItsOwnCell)
         {"two run together", drawLine(u"F37K72263"_s, 14, 2, {}, 4)},
         {"below a label in small print", drawLine(u"H54E57693"_s, 14, 2, u"Seri No / Document No"_s)},
         {"larger print", drawLine(u"D39L24131"_s, 28, 3)},
+        {"blurred till the gaps grey", drawLine(u"H46K58486"_s, 14, 2, {}, -1, 3)},
     };
     for (const auto& c : cases) {
         const auto cells = characterCells(c.line.strip, 9);
