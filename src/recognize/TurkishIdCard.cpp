@@ -347,16 +347,17 @@ struct SerialRead {
 // What a character read in a letter place stands for. A digit the engine
 // reads for one letter alone is that letter; one it reads for several is
 // the likeliest of them, in doubt (0 for O or D, 1 for I or L, 4 for A or
-// H, 6 for G or a blurred E, 7 for Z or T, £ for E or F). The serial is written in the
+// H, 6 for G or a blurred E, 7 for Z or T, 8 for B or a blurred E, £ for E
+// or F). The serial is written in the
 // Latin capitals without marks. An engine takes a soft H for an M and back
 // now and then: either is in doubt, which the back's zone settles when
 // both sides are read.
 QChar letterFor(QChar c, bool& doubtful)
 {
-    static const QStringView sure = u"258$İÖÜŞÇĞ¥", sureLetters = u"ZSBSIOUSCGY";
+    static const QStringView sure = u"25$İÖÜŞÇĞ¥", sureLetters = u"ZSSIOUSCGY";
     if (c == u'H' || c == u'M')
         doubtful = true;
-    static const QStringView unsure = u"01467|£", unsureLetters = u"OIAGZIE";
+    static const QStringView unsure = u"014678|£", unsureLetters = u"OIAGZBIE";
     if (const qsizetype k = sure.indexOf(c); k >= 0)
         return sureLetters[k];
     if (const qsizetype k = unsure.indexOf(c); k >= 0) {
@@ -1604,7 +1605,7 @@ bool givesWayTo(QChar read, QChar letter)
         QStringView letters;
     } kLookAlikes[] = {
         {u"0", u"ODQ"}, {u"1|", u"ILT"}, {u"2", u"Z"}, {u"4", u"AH"},   {u"5$", u"S"},
-        {u"6", u"GE"},  {u"7", u"ZT"},  {u"8", u"BS"}, {u"HM", u"HM"},
+        {u"6", u"GE"},  {u"7", u"ZT"},  {u"8", u"BSE"}, {u"HM", u"HM"},
     };
     for (const auto& l : kLookAlikes)
         if (l.reads.contains(read) && l.letters.contains(letter))

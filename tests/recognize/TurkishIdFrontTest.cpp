@@ -590,7 +590,7 @@ TEST(TurkishIdFrontTest, SerialLettersReadAloneSettleOnlyLookAlikes)
         bool inDoubt;
     } cases[] = {
         {"an L read as 1", u"189K80074"_s, {u"L"_s, u"K"_s}, u"L89K80074"_s, true},
-        {"an S read as 8", u"T01878074"_s, {u"T"_s, u"S"_s}, u"T01S78074"_s, false},
+        {"an S read as 8", u"T01878074"_s, {u"T"_s, u"S"_s}, u"T01S78074"_s, true},
         {"a T read as 1", u"S62153964"_s, {u"S"_s, u"T"_s}, u"S62T53964"_s, true},
         {"an H read as M", u"M54E57693"_s, {u"H"_s, u"E"_s}, u"H54E57693"_s, true},
         {"both reads agree", u"N89K80074"_s, {u"N"_s, u"K"_s}, u"N89K80074"_s, false},

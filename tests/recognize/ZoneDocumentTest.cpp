@@ -504,7 +504,8 @@ TEST(TurkishIdFrontTest, SerialIsReadByItsShape)
     const SerialCase cases[] = {
         {"as printed", u"G98B25962"_s, u"G98B25962"_s, false},
         {"O and I in digit places", u"AO1B2345I"_s, u"A01B23451"_s, false},
-        {"2 and 8 in letter places", u"298825962"_s, u"Z98B25962"_s, false},
+        {"2 in a letter place", u"298B25962"_s, u"Z98B25962"_s, false},
+        {"8 for B (or a blurred E)", u"298825962"_s, u"Z98B25962"_s, true},
         {"7 for Z (or T)", u"E12758949"_s, u"E12Z58949"_s, true},
         {"1 for I or L, 0 for O or D", u"196053683"_s, u"I96O53683"_s, true},
         {"4 for A or H", u"O19443777"_s, u"O19A43777"_s, true},
