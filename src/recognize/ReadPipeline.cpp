@@ -341,7 +341,7 @@ void ReadPipeline::lookAtFieldsAgain(ReadReport& report)
     // once more, each strip read once.
     bool changed = false;
     std::vector<SWord> looked;
-    for (int round = 0; round < 2 && (round == 0 || changed); ++round) {
+    for (int round = 0; round < 2; ++round) {
         bool tookOne = false;
         for (const FrontFieldLook& look : TurkishIdFrontFieldsToLookAt(report.phrases)) {
             if (std::find(looked.begin(), looked.end(), look.strip) != looked.end())

@@ -348,10 +348,9 @@ struct SerialRead {
 // reads for one letter alone is that letter; one it reads for several is
 // the likeliest of them, in doubt (0 for O or D, 1 for I or L, 4 for A or
 // H, 6 for G or a blurred E, 7 for Z or T, 8 for B or a blurred E, £ for E
-// or F). The serial is written in the
-// Latin capitals without marks. An engine takes a soft H for an M and back
-// now and then: either is in doubt, which the back's zone settles when
-// both sides are read.
+// or F). The serial is written in the Latin capitals without marks. An
+// engine takes a soft H for an M and back now and then: either is in doubt,
+// which the back's zone settles when both sides are read.
 QChar letterFor(QChar c, bool& doubtful)
 {
     static const QStringView sure = u"25$İÖÜŞÇĞ¥", sureLetters = u"ZSSIOUSCGY";
