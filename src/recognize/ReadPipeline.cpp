@@ -355,8 +355,8 @@ void ReadPipeline::lookAtFieldsAgain(ReadReport& report)
             // A date read where its row should stand, neither its label
             // nor its value seen by the page pass: nothing vouches for its
             // digits (a blurred 0 reads as 1 as easily).
-            if (look.mainLineOnly && (look.field == Field::EDIT_DOGUMTARIHI ||
-                                      look.field == Field::EDIT_PASS_EXPIRE))
+            if (look.inRow && (look.field == Field::EDIT_DOGUMTARIHI ||
+                               look.field == Field::EDIT_PASS_EXPIRE))
                 report.inDoubt.push_back(look.field);
         }
         changed = changed || tookOne;

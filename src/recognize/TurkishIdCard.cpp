@@ -1439,6 +1439,7 @@ std::optional<FrontFieldLook> lookInRow(const FrontRows& rows, const FieldPrint&
     // main line of print is read.
     look.strip = boxOf(left - 0.5 * height, middle - 1.6 * height, right, middle + 1.6 * height);
     look.mainLineOnly = true;
+    look.inRow = true;
     look.value =
         boxOf(left, middle - 0.5 * height, std::min(right, left + 0.65 * print.length * height),
               valueFoot(middle, height, rows));
@@ -1474,6 +1475,9 @@ std::optional<FrontFieldLook> lookBelowLabel(const FrontPlaces& places, const Fi
     look.characters = print.characters.toString();
     look.strip = boxOf(at.x1 - 0.5 * height, std::max(middle - 0.8 * height, at.y2 + 1.0),
                        columnEnd, middle + 1.4 * height);
+    // A short value in a wide strip is read better alone (the engine read
+    // "N" of a blurred "DOĞAN" in its strip as cut).
+    look.mainLineOnly = true;
     look.value = boxOf(at.x1, middle - 0.5 * height,
                        std::min(columnEnd, at.x1 + 0.65 * print.length * height),
                        valueFoot(middle, height, rows));

@@ -64,9 +64,12 @@ struct FrontFieldLook {
     SWord strip;
     SWord value;
     QString characters;
-    // The strip is cut tall where the field's row should stand: only its
-    // main line of print is read.
+    // Only the strip's main line of print is read (a strip cut tall enough
+    // to take in a label above or below the value).
     bool mainLineOnly = false;
+    // The strip is where the field's row should stand, neither its label
+    // nor its value read by the page pass.
+    bool inRow = false;
 };
 
 // The fields of the front a second look may read: the identity number, the
