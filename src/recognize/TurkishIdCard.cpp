@@ -502,6 +502,13 @@ bool sameBox(const SWord& a, const SWord& b)
     return a.x1 == b.x1 && a.y1 == b.y1;
 }
 
+// Whether phrase `w` is the box of a value already found.
+bool alreadyFound(const std::map<Field, FoundValue>& found, const SWord& w)
+{
+    return std::any_of(found.begin(), found.end(),
+                       [&](const auto& f) { return sameBox(f.second.box, w); });
+}
+
 // A date as the card prints it, dd.mm.yyyy: eight digits making a day, a
 // month and a year of the last or this century (a misread serial number
 // may have eight digits as well).
@@ -663,12 +670,7 @@ void findNamesByShape(const SWords& phrases, const std::vector<LabelAt>& labels,
 void findSerial(const SWords& phrases, const std::vector<LabelAt>& labels,
                 const std::vector<size_t>& free, std::map<Field, FoundValue>& found)
 {
-    const auto taken = [&](const SWord& w) {
-        for (const auto& [field, value] : found)
-            if (sameBox(value.box, w))
-                return true;
-        return false;
-    };
+    const auto taken = [&](const SWord& w) { return alreadyFound(found, w); };
     for (bool allowDoubt : {false, true})
         for (size_t i : free) {
             const SerialRead serial = serialNumber(phrases[i].text);
@@ -846,49 +848,17 @@ std::optional<FoundValue> numberInTwoPieces(const SWords& phrases, const std::ve
     return std::nullopt;
 }
 
-// Values whose label the engine did not read, found by their own shape
-// among the phrases that are no label: the identity number by its check
-// digits, the dates (the earlier year the birth, the later the expiry), the
-// serial number, the sex ("K / F"), and the two names, surname above given
-// names, between the identity number and the birth date.
-void findByShape(const SWords& phrases, const std::vector<LabelAt>& labels,
-                 std::map<Field, FoundValue>& found)
+// The dates found by their shape among the free phrases: the earlier
+// year the birth, the later the expiry. A date alone, with neither label
+// read, is the birth date when it stands in the identity number's column
+// and the expiry when it stands in the column beside it, the sex's: which
+// year is the earlier cannot be told from one date. Where neither the
+// number nor the sex was read, its column is not known: taken for the
+// birth date, marked.
+void findDatesByShape(const SWords& phrases, const std::vector<size_t>& free,
+                      std::map<Field, FoundValue>& found)
 {
-    std::vector<size_t> free;
-    for (size_t i = 0; i < phrases.size(); ++i)
-        if (!isLabelPiece(labels, i) && !holdsLabel(phrases[i].text))
-            free.push_back(i);
-    const auto taken = [&](const SWord& w) {
-        for (const auto& [field, value] : found)
-            if (sameBox(value.box, w))
-                return true;
-        return false;
-    };
-    const auto take = [&](Field field, size_t i) {
-        found[field] = lineFrom(phrases, i, labels, INT_MAX);
-    };
-
-    if (!found.count(Field::EDIT_TCNO))
-        for (size_t i : free) {
-            const QString digits = DigitsOnly(phrases[i].text);
-            if (digits.size() == 11 && IsTcNumber(digits) && !taken(phrases[i])) {
-                take(Field::EDIT_TCNO, i);
-                break;
-            }
-        }
-    if (!found.count(Field::EDIT_TCNO))
-        if (const std::optional<FoundValue> number = numberInTwoPieces(phrases, free))
-            found[Field::EDIT_TCNO] = *number;
-    if (!found.count(Field::EDIT_PASS_CINSIYET))
-        for (size_t i : free) {
-            if (taken(phrases[i]))
-                continue;
-            const FoundValue line = lineFrom(phrases, i, labels, INT_MAX);
-            if (!sexByShape(line.text).isEmpty()) {
-                found[Field::EDIT_PASS_CINSIYET] = line;
-                break;
-            }
-        }
+    const auto taken = [&](const SWord& w) { return alreadyFound(found, w); };
     std::vector<FoundValue> dates;
     std::vector<size_t> inDates;
     for (size_t i : free) {
@@ -907,11 +877,6 @@ void findByShape(const SWords& phrases, const std::vector<LabelAt>& labels,
     std::sort(dates.begin(), dates.end(), [&](const FoundValue& a, const FoundValue& b) {
         return yearOf(a.text) < yearOf(b.text);
     });
-    // A date alone, with neither label read, is the birth date when it
-    // stands in the identity number's column and the expiry when it stands
-    // in the column beside it, the sex's: which year is the earlier cannot
-    // be told from one date. Where neither the number nor the sex was read,
-    // its column is not known: taken for the birth date, marked.
     const auto tc = found.find(Field::EDIT_TCNO);
     const auto sex = found.find(Field::EDIT_PASS_CINSIYET);
     if (dates.size() == 1 && !found.count(Field::EDIT_DOGUMTARIHI) &&
@@ -935,6 +900,44 @@ void findByShape(const SWords& phrases, const std::vector<LabelAt>& labels,
     }
     if (!found.count(Field::EDIT_PASS_EXPIRE) && !dates.empty())
         found[Field::EDIT_PASS_EXPIRE] = dates.back();
+}
+
+// Values whose label the engine did not read, found by their own shape
+// among the phrases that are no label: the identity number by its check
+// digits, the dates (the earlier year the birth, the later the expiry), the
+// serial number, the sex ("K / F"), and the two names, surname above given
+// names, between the identity number and the birth date.
+void findByShape(const SWords& phrases, const std::vector<LabelAt>& labels,
+                 std::map<Field, FoundValue>& found)
+{
+    std::vector<size_t> free;
+    for (size_t i = 0; i < phrases.size(); ++i)
+        if (!isLabelPiece(labels, i) && !holdsLabel(phrases[i].text))
+            free.push_back(i);
+    const auto taken = [&](const SWord& w) { return alreadyFound(found, w); };
+
+    if (!found.count(Field::EDIT_TCNO))
+        for (size_t i : free) {
+            const QString digits = DigitsOnly(phrases[i].text);
+            if (digits.size() == 11 && IsTcNumber(digits) && !taken(phrases[i])) {
+                found[Field::EDIT_TCNO] = lineFrom(phrases, i, labels, INT_MAX);
+                break;
+            }
+        }
+    if (!found.count(Field::EDIT_TCNO))
+        if (const std::optional<FoundValue> number = numberInTwoPieces(phrases, free))
+            found[Field::EDIT_TCNO] = *number;
+    if (!found.count(Field::EDIT_PASS_CINSIYET))
+        for (size_t i : free) {
+            if (taken(phrases[i]))
+                continue;
+            const FoundValue line = lineFrom(phrases, i, labels, INT_MAX);
+            if (!sexByShape(line.text).isEmpty()) {
+                found[Field::EDIT_PASS_CINSIYET] = line;
+                break;
+            }
+        }
+    findDatesByShape(phrases, free, found);
     if (!found.count(Field::EDIT_PASS_NO))
         findSerial(phrases, labels, free, found);
     if (!found.count(Field::EDIT_PASS_CINSIYET))
@@ -1520,9 +1523,7 @@ std::optional<FoundValue> numberReadAmiss(const SWords& phrases, const FrontPlac
         const int digits = digitCount(text);
         if (digits < 10 || digits > 14 || text.size() - digits > 1)
             continue;
-        const bool taken = std::any_of(places.found.begin(), places.found.end(),
-                                       [&](const auto& f) { return sameBox(f.second.box, w); });
-        if (!taken && (!best || w.y1 < best->box.y1))
+        if (!alreadyFound(places.found, w) && (!best || w.y1 < best->box.y1))
             best = FoundValue{w.text, w};
     }
     return best;
