@@ -1625,8 +1625,7 @@ std::optional<SerialLettersLook> TurkishIdSerialLettersToLookAt(const SWords& ph
     const auto it = places.found.find(Field::EDIT_PASS_NO);
     if (it == places.found.end() || it->second.guessed)
         return std::nullopt;
-    const SerialRead serial = serialNumber(it->second.text);
-    if (!serial.fits)
+    if (!serialNumber(it->second.text).fits)
         return std::nullopt;
     SerialLettersLook look;
     const SWord& box = it->second.box;
@@ -1634,7 +1633,6 @@ std::optional<SerialLettersLook> TurkishIdSerialLettersToLookAt(const SWords& ph
     look.strip = boxOf(box.x1 - 0.3 * height, box.y1, box.x2 + 0.3 * height, box.y2);
     look.value = boxOf(box.x1, box.y1, box.x2, box.y2);
     look.places = {0, 3};
-    look.serial = serial.text;
     look.read = it->second.text.toUpper().remove(u' ');
     return look;
 }
@@ -1643,11 +1641,12 @@ SerialLettersTaken TakeSerialLetters(SWords& phrases, const SerialLettersLook& l
                                      const QStringList& letters)
 {
     SerialLettersTaken taken;
-    taken.inDoubt = serialNumber(look.read).doubtful;
-    if (letters.size() != qsizetype(look.places.size()) || look.serial.size() != kSerialLength ||
+    const SerialRead asMade = serialNumber(look.read);
+    taken.inDoubt = asMade.doubtful;
+    if (letters.size() != qsizetype(look.places.size()) || asMade.text.size() != kSerialLength ||
         look.read.size() != kSerialLength)
         return taken;
-    QString serial = look.serial;
+    QString serial = asMade.text;
     for (size_t i = 0; i < look.places.size(); ++i) {
         const int place = look.places[i];
         const QString& letter = letters[qsizetype(i)];
@@ -1659,7 +1658,7 @@ SerialLettersTaken TakeSerialLetters(SWords& phrases, const SerialLettersLook& l
         else
             taken.inDoubt = true;
     }
-    if (serial == look.serial)
+    if (serial == asMade.text)
         return taken;
     FrontFieldLook asRead;
     asRead.field = Field::EDIT_PASS_NO;

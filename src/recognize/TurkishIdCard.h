@@ -96,8 +96,7 @@ struct SerialLettersLook {
     SWord strip;
     SWord value;
     std::vector<int> places;
-    QString serial; // as the reader made it of the page pass's read
-    QString read;   // what the page pass read, blanks dropped
+    QString read; // what the page pass read, blanks dropped
 };
 inline constexpr int kSerialLength = 9;
 inline constexpr QStringView kSerialLetters = u"ABCDEFGHIJKLMNOPQRSTUVWXYZ";
