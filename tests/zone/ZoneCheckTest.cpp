@@ -456,6 +456,115 @@ TEST(ZoneCheckTest, StateCodeThatIsNoneIsSettledByTheOneCloseReadingThatIs)
     }
 }
 
+// Names carry no check digit: a Q of a name standing before a consonant is
+// the letter scoring next to it, where that one is close (the G of a 54-dpi
+// specimen read as Q by 0.004); before a vowel, or far ahead, Q stays.
+TEST(ZoneCheckTest, QOfANameBeforeAConsonantIsItsCloseRunnerUp)
+{
+    const QStringList gbr = {u"P<GBRUNITED<KINGDOM<TWENTY<SIX<<JODIE<PIPPA<"_s,
+                             u"1071828900GBR8501178F1601312<<<<<<<<<<<<<<06"_s};
+    const QStringList quinn = {u"P<UTOQUINN<<ANNA<<<<<<<<<<<<<<<<<<<<<<<<<<<<"_s, kPassport[1]};
+    struct Case {
+        const char* name;
+        QStringList zone;
+        int pos;
+        QChar printed, read;
+        float readScore;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"G read as Q before D", gbr, 15, u'G', u'Q', 0.96f, gbr[0]},
+        {"Q far ahead", gbr, 15, u'G', u'Q', 0.99f,
+         u"P<GBRUNITED<KINQDOM<TWENTY<SIX<<JODIE<PIPPA<"_s},
+        {"Q before U", quinn, 5, u'O', u'Q', 0.96f, quinn[0]},
+    };
+    for (const Case& c : cases) {
+        QStringList printed = c.zone;
+        printed[0][c.pos] = c.printed;
+        auto cells = plainCells(printed);
+        cells[0][size_t(c.pos)].score[zoneSymbolIndex(c.read)] = c.readScore;
+        EXPECT_EQ(chooseZoneText(ZoneFormat::TD3, cells).value(0), c.expected) << c.name;
+    }
+}
+
+// Check digits settled together where no field could be settled alone: the
+// 54-dpi GBR specimen as read, its number, birth date and expiry date all
+// misread, each by a look-alike close to the printed character.
+TEST(ZoneCheckTest, CheckDigitsSettledTogether)
+{
+    const QStringList zone = {u"P<GBRUNITED<KINGDOM<TWENTY<SIX<<JODIE<PIPPA<"_s,
+                              u"1071828900GBR8501178F1601312<<<<<<<<<<<<<<06"_s};
+    using F = ZoneField;
+    struct Change {
+        int pos;
+        QChar c;
+        float score;
+    };
+    struct Case {
+        const char* name;
+        QString read;
+        std::vector<Change> changes;
+        QString expected; // empty: no reading stands out
+        std::vector<ZoneField> fields;
+    };
+    const Case cases[] = {
+        // The number's cheapest fit is 1O718ZB9O, one change, but its letters
+        // among digits cost more than the three look-alikes of the printed
+        // digits; 1 4 0151, which fits the expiry's digit too, is no date.
+        {"number, birth and expiry",
+         u"1O718ZB900GBR0501178F1601512<<<<<<<<<<<<<<06"_s,
+         {{1, u'O', 0.97f},
+          {1, u'0', 0.94f},
+          {5, u'Z', 0.96f},
+          {5, u'2', 0.955f},
+          {6, u'B', 0.96f},
+          {6, u'8', 0.955f},
+          {8, u'O', 0.93f},
+          {13, u'D', 0.97f},
+          {13, u'B', 0.965f},
+          {13, u'8', 0.5f},
+          {22, u'4', 0.935f},
+          {25, u'S', 0.97f},
+          {25, u'5', 0.5f},
+          {25, u'3', 0.95f}},
+         zone[1],
+         {F::DocumentNumber, F::BirthDate, F::ExpiryDate}},
+        // Its check digit read 5, the number fits with it taken for 0 or with
+        // the 9 taken for a 4 nearly as close: the composite digit weighs
+        // both alike, and neither stands out.
+        {"two fits nearly alike",
+         u"1071828905GBR8501178F1601312<<<<<<<<<<<<<<06"_s,
+         {{9, u'5', 0.96f}, {7, u'4', 0.945f}},
+         {},
+         {}},
+        // The expiry's only close fit would be day 51.
+        {"no calendar date",
+         u"1071828900GBR8501178F1601512<<<<<<<<<<<<<<06"_s,
+         {{25, u'5', 0.97f}, {25, u'3', 0.5f}, {22, u'4', 0.935f}},
+         {},
+         {}},
+    };
+    for (const Case& c : cases) {
+        auto cells = plainCells(zone);
+        for (const Change& ch : c.changes)
+            cells[1][size_t(ch.pos)].score[zoneSymbolIndex(ch.c)] = ch.score;
+        const auto settled = settleCheckDigitsTogether({zone[0], c.read}, cells);
+        if (c.expected.isEmpty()) {
+            EXPECT_FALSE(settled) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(settled) << c.name;
+        EXPECT_EQ(settled->lines, (QStringList{zone[0], c.expected})) << c.name;
+        EXPECT_EQ(settled->fields, c.fields) << c.name;
+    }
+    // A visa's zone has no composite digit to settle the fields together.
+    QStringList visa = {u"V<GBRUNITED<KINGDOM<TWENTY<SIX<<JODIE<PIPPA<"_s,
+                        u"1071828905GBR8501178F1601312<<<<<<<<<<<<<<<<"_s};
+    auto cells = plainCells(visa);
+    cells[1][9].score[zoneSymbolIndex(u'0')] = 0.94f;
+    EXPECT_FALSE(settleCheckDigitsTogether(visa, cells));
+}
+
 TEST(ZoneCheckTest, CellsOfTheWrongShapeGiveNoText)
 {
     auto cells = plainCells(kCard2);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <utility>
 
 namespace vesikon {
@@ -609,6 +610,38 @@ bool closeReading(const ZoneSpan& span, QStringView code, const QStringList& lin
     return true;
 }
 
+// Names in zones are written in Latin letters, among which Q stands before a
+// vowel (QU, QI, QA). A Q of a name read before a consonant, a filler or the
+// line's end, whose runner-up letter scores within a close reading of it, is
+// that letter: small print blurs the open side of a G shut, and the G reads
+// as Q by a hair. No check digit covers names to say otherwise.
+void settleQBeforeConsonant(ZoneFormat format, QStringList& lines,
+                            const std::vector<std::vector<CellScores>>& cells,
+                            const std::vector<std::vector<SymbolSet>>& classes)
+{
+    const std::vector<ZoneSpan> states = stateCodeSpans(format);
+    const int q = zoneSymbolIndex(u'Q');
+    for (int li = 0; li < int(lines.size()); ++li)
+        for (int p = 0; p < int(lines[li].size()); ++p) {
+            if (lines[li][p] != u'Q' || classes[size_t(li)][size_t(p)] != (kLetterSet | kFillerSet))
+                continue;
+            if (std::any_of(states.begin(), states.end(), [&](const ZoneSpan& s) {
+                    return s.line == li && p >= s.start && p < s.start + s.length;
+                }))
+                continue;
+            const QChar next = p + 1 < int(lines[li].size()) ? lines[li][p + 1] : u'<';
+            if (QStringView(u"AEIOU").contains(next))
+                continue;
+            const CellScores& sc = cells[size_t(li)][size_t(p)];
+            int runnerUp = -1;
+            for (int i = 10; i < 36; ++i)
+                if (i != q && (runnerUp < 0 || sc.score[i] > sc.score[runnerUp]))
+                    runnerUp = i;
+            if (sc.score[q] - sc.score[runnerUp] <= kCloseReading)
+                lines[li][p] = kZoneAlphabet[runnerUp];
+        }
+}
+
 // State codes come from a list: a code that is none of them takes the other
 // code of the zone where its cells read that closely (a passport's holder is
 // nearly always of the state that issued it), else the one fewest-change
@@ -800,6 +833,7 @@ QStringList chooseZoneText(ZoneFormat format, const std::vector<std::vector<Cell
     }
 
     settleStateCodes(format, lines, cells, classes, margin);
+    settleQBeforeConsonant(format, lines, cells, classes);
 
     settleEmptyOptionalData(lines, cells, margin);
 
@@ -841,6 +875,285 @@ QStringList chooseZoneText(ZoneFormat format, const std::vector<std::vector<Cell
             lines = asRead;
     }
     return lines;
+}
+
+namespace {
+
+// Readings tried together: each cell within this much of its best reading,
+// a field's cells together within the budget, and no more than so many
+// readings of a field.
+constexpr float kTogetherMargin = 0.04f;
+constexpr float kTogetherBudget = 0.1f;
+constexpr int kMostReadingsTried = 20000;
+// What a letter behind a digit of a number costs, and a letter like a digit
+// more.
+constexpr float kLetterAmongDigits = 0.01f;
+constexpr float kLookAlikeAmongDigits = 0.02f;
+// How much more likely than any other the reading taken must be.
+constexpr float kTogetherLead = 0.01f;
+
+bool looksLikeDigit(QChar c)
+{
+    return std::any_of(kConfusable.begin(), kConfusable.end(),
+                       [c](const auto& pair) { return pair.first != u'<' && pair.second == c; });
+}
+
+// Whether a date of the zone (YYMMDD) is one of the calendar; a date with
+// fillers, or with zeros for its day or month, has unknown parts and is.
+bool isCalendarDate(QStringView date)
+{
+    if (date.size() != 6 || date.contains(u'<'))
+        return true;
+    const int year = date.mid(0, 2).toInt();
+    const int month = date.mid(2, 2).toInt();
+    const int day = date.mid(4, 2).toInt();
+    if (month > 12 || day > 31)
+        return false;
+    if (month == 0 || day == 0)
+        return true;
+    static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month == 2 && day == 29)
+        return year % 4 == 0;
+    return day <= kDays[month - 1];
+}
+
+struct CellOption {
+    QChar symbol;
+    float cost; // how far below the cell's best reading it scores
+};
+
+// The readings of one cell worth trying together: the symbols its position
+// allows scoring within kTogetherMargin of the best of them, cheapest first.
+// A position for digits alone scores each digit as its glyph or the letter
+// it resembles, whichever is higher (see scoreAsDigit). A cell keeps being a
+// filler or not one: that decides where fields end, and K against the filler
+// is settled before.
+std::vector<CellOption> togetherOptions(const CellScores& sc, SymbolSet set, QChar current)
+{
+    const int filler = zoneSymbolIndex(u'<');
+    if (current == u'<')
+        return {{u'<', 0.0f}};
+    set &= ~(SymbolSet(1) << filler);
+    const bool digitsOnly = !(set & kLetterSet);
+    auto value = [&](int i) { return digitsOnly && i < 10 ? scoreAsDigit(sc, i) : sc.score[i]; };
+    float best = -std::numeric_limits<float>::infinity();
+    for (int i = 0; i < kZoneSymbols; ++i)
+        if ((set >> i) & 1)
+            best = std::max(best, value(i));
+    std::vector<CellOption> out;
+    for (int i = 0; i < kZoneSymbols; ++i)
+        if (((set >> i) & 1) && best - value(i) <= kTogetherMargin)
+            out.push_back({kZoneAlphabet[i], best - value(i)});
+    std::sort(out.begin(), out.end(),
+              [](const CellOption& a, const CellOption& b) { return a.cost < b.cost; });
+    return out;
+}
+
+// One reading of a field that fits its check digit: its cells' symbols (the
+// field's cells, then its check digit), what it costs, and what it adds to
+// the composite digit's sum, modulo ten.
+struct FieldTrial {
+    QString symbols;
+    float cost = 0;
+    int composite = 0;
+};
+
+std::vector<Cell> cellsOf(const CheckedField& f)
+{
+    std::vector<Cell> out;
+    for (const ZoneSpan& s : f.spans)
+        for (int p = s.start; p < s.start + s.length; ++p)
+            out.push_back({s.line, p});
+    out.push_back({f.checkLine, f.checkPos});
+    return out;
+}
+
+// The readings of field `f` within the budget that fit its check digit (and
+// make a calendar date of a date), at most two of each composite value,
+// cheapest first; false when there are too many to try.
+bool fieldTrials(const CheckedField& f, const QStringList& lines,
+                 const std::vector<std::vector<CellScores>>& cells,
+                 const std::vector<std::vector<SymbolSet>>& classes,
+                 const std::vector<std::vector<int>>& compositeWeight, std::vector<FieldTrial>& out)
+{
+    const std::vector<Cell> fieldCells = cellsOf(f);
+    const bool number = f.field == ZoneField::DocumentNumber || f.field == ZoneField::OptionalData;
+    const bool date = f.field == ZoneField::BirthDate || f.field == ZoneField::ExpiryDate;
+    std::vector<std::vector<CellOption>> options;
+    for (size_t k = 0; k < fieldCells.size(); ++k) {
+        const Cell c = fieldCells[k];
+        SymbolSet set = classes[size_t(c.line)][size_t(c.pos)];
+        if (k + 1 == fieldCells.size())
+            set &= kDigitSet; // a check digit
+        options.push_back(togetherOptions(cells[size_t(c.line)][size_t(c.pos)], set,
+                                          lines[c.line][c.pos]));
+        if (options.back().empty())
+            return true;
+    }
+    std::vector<FieldTrial> found;
+    QStringList trial = lines;
+    QString symbols(qsizetype(fieldCells.size()), u'<');
+    int tried = 0;
+    auto walk = [&](auto&& self, size_t k, float cost, bool digitBefore) -> bool {
+        if (k == fieldCells.size()) {
+            if (++tried > kMostReadingsTried)
+                return false;
+            if (!checkPasses(f, trial))
+                return true;
+            if (date && !isCalendarDate(QStringView(trial[f.spans[0].line])
+                                            .mid(f.spans[0].start, f.spans[0].length)))
+                return true;
+            int sum = 0;
+            for (const Cell c : fieldCells)
+                if (const int w = compositeWeight[size_t(c.line)][size_t(c.pos)]; w > 0)
+                    sum += w * checkValue(trial[c.line][c.pos]);
+            found.push_back({symbols, cost, sum % 10});
+            return true;
+        }
+        const Cell c = fieldCells[k];
+        const bool checkCell = k + 1 == fieldCells.size();
+        for (const CellOption& o : options[k]) {
+            float total = cost + o.cost;
+            if (number && !checkCell && digitBefore && o.symbol.isLetter())
+                total += looksLikeDigit(o.symbol) ? kLookAlikeAmongDigits : kLetterAmongDigits;
+            if (total > kTogetherBudget)
+                continue;
+            trial[c.line][c.pos] = o.symbol;
+            symbols[qsizetype(k)] = o.symbol;
+            if (!self(self, k + 1, total, digitBefore || o.symbol.isDigit()))
+                return false;
+        }
+        trial[c.line][c.pos] = lines[c.line][c.pos];
+        return true;
+    };
+    if (!walk(walk, 0, 0.0f, false))
+        return false;
+    std::sort(found.begin(), found.end(),
+              [](const FieldTrial& a, const FieldTrial& b) { return a.cost < b.cost; });
+    int perValue[10] = {};
+    for (FieldTrial& t : found)
+        if (perValue[t.composite]++ < 2)
+            out.push_back(std::move(t));
+    return true;
+}
+
+// Weight of each cell in the composite digit's sum; 0 for cells outside it.
+std::vector<std::vector<int>> compositeWeights(const CheckedField& composite,
+                                               const QStringList& lines)
+{
+    std::vector<std::vector<int>> out;
+    for (const QString& l : lines)
+        out.emplace_back(size_t(l.size()), 0);
+    int k = 0;
+    for (const ZoneSpan& s : composite.spans)
+        for (int p = s.start; p < s.start + s.length; ++p)
+            out[size_t(s.line)][size_t(p)] = kWeights[k++ % 3];
+    return out;
+}
+
+} // namespace
+
+std::optional<DigitsSettledTogether>
+settleCheckDigitsTogether(const QStringList& lines,
+                          const std::vector<std::vector<CellScores>>& cells)
+{
+    const ZoneFormat format = zoneFormatOf(lines);
+    if (format == ZoneFormat::Unknown || int(cells.size()) != zoneLineCount(format))
+        return std::nullopt;
+    for (const auto& l : cells)
+        if (int(l.size()) != zoneLineLength(format))
+            return std::nullopt;
+    const std::vector<CheckedField> fields = checkedFields(lines);
+    const auto composite =
+        std::find_if(fields.begin(), fields.end(),
+                     [](const CheckedField& f) { return f.field == ZoneField::Composite; });
+    if (composite == fields.end())
+        return std::nullopt;
+    std::vector<CheckedField> failing;
+    for (const CheckedField& f : fields)
+        if (f.field != ZoneField::Composite && !checkPasses(f, lines))
+            failing.push_back(f);
+    if (failing.empty())
+        return std::nullopt;
+
+    const bool visa = lines[0].startsWith(u'V');
+    std::vector<std::vector<SymbolSet>> classes;
+    for (int li = 0; li < int(lines.size()); ++li)
+        classes.push_back(zoneLineClasses(format, li, visa));
+    const std::vector<std::vector<int>> weight = compositeWeights(*composite, lines);
+
+    // What the cells outside the failing fields add to the composite sum.
+    std::vector<std::vector<bool>> open;
+    for (const QString& l : lines)
+        open.emplace_back(size_t(l.size()), false);
+    for (const CheckedField& f : failing)
+        for (const Cell c : cellsOf(f))
+            open[size_t(c.line)][size_t(c.pos)] = true;
+    int fixed = 0;
+    for (size_t li = 0; li < weight.size(); ++li)
+        for (size_t p = 0; p < weight[li].size(); ++p)
+            if (weight[li][p] > 0 && !open[li][p]) {
+                const int v = checkValue(lines[int(li)][qsizetype(p)]);
+                if (v < 0)
+                    return std::nullopt;
+                fixed += weight[li][p] * v;
+            }
+
+    std::vector<std::vector<FieldTrial>> trials(failing.size());
+    for (size_t i = 0; i < failing.size(); ++i)
+        if (!fieldTrials(failing[i], lines, cells, classes, weight, trials[i]) ||
+            trials[i].empty())
+            return std::nullopt;
+    const std::vector<CellOption> compositeDigits =
+        togetherOptions(cells[size_t(composite->checkLine)][size_t(composite->checkPos)],
+                        kDigitSet, lines[composite->checkLine][composite->checkPos]);
+
+    // The cheapest combination under which the composite digit fits too,
+    // and the cost of the next one.
+    struct Pick {
+        std::vector<size_t> trial;
+        QChar compositeDigit;
+        float cost = std::numeric_limits<float>::infinity();
+    };
+    Pick best, runnerUp;
+    std::vector<size_t> choice(failing.size());
+    auto combine = [&](auto&& self, size_t i, float cost, int sum) -> void {
+        if (i == failing.size()) {
+            for (const CellOption& d : compositeDigits) {
+                if (checkValue(d.symbol) != sum % 10)
+                    continue;
+                const Pick pick{choice, d.symbol, cost + d.cost};
+                if (pick.cost < best.cost) {
+                    runnerUp = best;
+                    best = pick;
+                } else if (pick.cost < runnerUp.cost) {
+                    runnerUp = pick;
+                }
+            }
+            return;
+        }
+        for (size_t t = 0; t < trials[i].size(); ++t) {
+            choice[i] = t;
+            self(self, i + 1, cost + trials[i][t].cost, sum + trials[i][t].composite);
+        }
+    };
+    combine(combine, 0, 0.0f, fixed);
+    if (best.trial.empty() || runnerUp.cost < best.cost + kTogetherLead)
+        return std::nullopt;
+
+    DigitsSettledTogether out{lines, {}};
+    for (size_t i = 0; i < failing.size(); ++i) {
+        const std::vector<Cell> fieldCells = cellsOf(failing[i]);
+        const QString& symbols = trials[i][best.trial[i]].symbols;
+        for (size_t k = 0; k < fieldCells.size(); ++k)
+            out.lines[fieldCells[k].line][fieldCells[k].pos] = symbols[qsizetype(k)];
+        out.fields.push_back(failing[i].field);
+    }
+    out.lines[composite->checkLine][composite->checkPos] = best.compositeDigit;
+    // The fields as the new text lays them out must all fit.
+    if (!failingZoneFields(out.lines).empty())
+        return std::nullopt;
+    return out;
 }
 
 } // namespace vesikon

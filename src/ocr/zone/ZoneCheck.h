@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <QStringView>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace vesikon {
@@ -185,5 +186,26 @@ bool hasZoneDocumentCode(const QStringList& lines);
 // fewest-change reading within `margin` that is a code, up to two cells.
 QStringList chooseZoneText(ZoneFormat format, const std::vector<std::vector<CellScores>>& cells,
                            float margin = 0.08f, float classMargin = 0.15f);
+
+// A zone whose field digits could not be settled one at a time (each left
+// more than one reading, or the composite digit objected to what they
+// chose) settled together: of the readings that change only the failing
+// fields, each cell to a symbol its position allows that scores within a
+// close reading of the best, and under which every check digit fits, the
+// composite among them, the one that stands out as most likely. A date must
+// be one of the calendar, and a document number or optional data pays for
+// every letter like a digit (O, D, Q, I, Z, S, G, B) that stands behind one
+// of its digits: states leave such letters out of their numbers. No value
+// when the zone has no composite digit, when no reading fits, or when
+// another one is nearly as likely. The fields it settles stay for a clerk to
+// look at: only the check digits chose them, and the composite digit cannot
+// tell the readings of one field apart that its own digit accepts.
+struct DigitsSettledTogether {
+    QStringList lines;
+    std::vector<ZoneField> fields; // the fields it settled
+};
+std::optional<DigitsSettledTogether>
+settleCheckDigitsTogether(const QStringList& lines,
+                          const std::vector<std::vector<CellScores>>& cells);
 
 } // namespace vesikon

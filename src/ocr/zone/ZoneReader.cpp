@@ -193,6 +193,7 @@ ZoneReading readZoneLines(Pages& pages, const std::vector<LineGeometry>& lines, 
         ZoneLine line;
         line.text = texts.value(int(i));
         line.cellScores = reads[i].best;
+        line.glyphScores = cells[i];
         line.doubtful = narrowLeads(reads[i].cells, line.text);
         blind.push_back(narrowLeads(reads[i].cells, line.text, true));
         const QPointF left = g.origin + g.u * g.along(-0.5);
@@ -330,6 +331,38 @@ void searchPage(Pages& pages, int rotationHint, float ink, std::optional<ZoneRea
             searchZone(pages, rotationHint, slant, best, false, ink);
 }
 
+// Where the field digits of the zone taken could not be settled one at a
+// time, settles them together; every cell of a field so settled is left in
+// doubt, since only the digits chose its reading.
+void settleTogether(ZoneReading& zone)
+{
+    if (failingDigits(zone) == 0)
+        return;
+    std::vector<std::vector<CellScores>> cells;
+    for (const ZoneLine& line : zone.lines)
+        cells.push_back(line.glyphScores);
+    const std::optional<DigitsSettledTogether> settled =
+        settleCheckDigitsTogether(zone.texts(), cells);
+    if (!settled)
+        return;
+    for (size_t i = 0; i < zone.lines.size(); ++i)
+        zone.lines[i].text = settled->lines[qsizetype(i)];
+    for (const CheckedField& f : checkedFields(settled->lines)) {
+        if (std::find(settled->fields.begin(), settled->fields.end(), f.field) ==
+            settled->fields.end())
+            continue;
+        auto doubt = [&](int line, int pos) {
+            std::vector<bool>& d = zone.lines[size_t(line)].doubtful;
+            if (size_t(pos) < d.size())
+                d[size_t(pos)] = true;
+        };
+        for (const ZoneSpan& s : f.spans)
+            for (int p = s.start; p < s.start + s.length; ++p)
+                doubt(s.line, p);
+        doubt(f.checkLine, f.checkPos);
+    }
+}
+
 } // namespace
 
 std::optional<ZoneReading> readZone(const QImage& image, int rotationHint)
@@ -348,6 +381,8 @@ std::optional<ZoneReading> readZone(const QImage& image, int rotationHint)
         searchPage(pages, rotationHint, kFaintInk, best);
     if (best && best->meanScore < kTrustedZone)
         return std::nullopt;
+    if (best)
+        settleTogether(*best);
     return best;
 }
 

@@ -30,6 +30,8 @@ struct ZoneLine {
     // (none can against a rival of the same check value, G against Q); all
     // cells of a zone that fails two check digits or more.
     std::vector<bool> doubtful;
+    // Each cell's correlation with every glyph, in the order of kZoneAlphabet.
+    std::vector<CellScores> glyphScores;
 };
 
 struct ZoneReading {
