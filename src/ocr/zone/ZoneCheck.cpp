@@ -1051,6 +1051,69 @@ std::vector<std::vector<int>> compositeWeights(const CheckedField& composite,
     return out;
 }
 
+// What the cells of the composite digit outside the failing fields add to
+// its sum; -1 when one of them holds no zone character.
+int compositeOutside(const std::vector<CheckedField>& failing, const QStringList& lines,
+                     const std::vector<std::vector<int>>& weight)
+{
+    std::vector<std::vector<bool>> open;
+    for (const QString& l : lines)
+        open.emplace_back(size_t(l.size()), false);
+    for (const CheckedField& f : failing)
+        for (const Cell c : cellsOf(f))
+            open[size_t(c.line)][size_t(c.pos)] = true;
+    int sum = 0;
+    for (size_t li = 0; li < weight.size(); ++li)
+        for (size_t p = 0; p < weight[li].size(); ++p)
+            if (weight[li][p] > 0 && !open[li][p]) {
+                const int v = checkValue(lines[int(li)][qsizetype(p)]);
+                if (v < 0)
+                    return -1;
+                sum += weight[li][p] * v;
+            }
+    return sum;
+}
+
+// One reading of every failing field (an index into its trials) and of the
+// composite digit.
+struct CombinedTrial {
+    std::vector<size_t> trial;
+    QChar compositeDigit;
+    float cost = std::numeric_limits<float>::infinity();
+};
+
+// The cheapest combination of the fields' trials under which the composite
+// digit fits too, read as one of `compositeDigits`, and the next cheapest.
+std::pair<CombinedTrial, CombinedTrial>
+cheapestCombinations(const std::vector<std::vector<FieldTrial>>& trials, int compositeOutside,
+                     const std::vector<CellOption>& compositeDigits)
+{
+    CombinedTrial best, runnerUp;
+    std::vector<size_t> choice(trials.size());
+    auto combine = [&](auto&& self, size_t i, float cost, int sum) -> void {
+        if (i == trials.size()) {
+            for (const CellOption& d : compositeDigits) {
+                if (checkValue(d.symbol) != sum % 10)
+                    continue;
+                const CombinedTrial pick{choice, d.symbol, cost + d.cost};
+                if (pick.cost < best.cost) {
+                    runnerUp = best;
+                    best = pick;
+                } else if (pick.cost < runnerUp.cost) {
+                    runnerUp = pick;
+                }
+            }
+            return;
+        }
+        for (size_t t = 0; t < trials[i].size(); ++t) {
+            choice[i] = t;
+            self(self, i + 1, cost + trials[i][t].cost, sum + trials[i][t].composite);
+        }
+    };
+    combine(combine, 0, 0.0f, compositeOutside);
+    return {best, runnerUp};
+}
+
 } // namespace
 
 std::optional<DigitsSettledTogether>
@@ -1081,63 +1144,18 @@ settleCheckDigitsTogether(const QStringList& lines,
     for (int li = 0; li < int(lines.size()); ++li)
         classes.push_back(zoneLineClasses(format, li, visa));
     const std::vector<std::vector<int>> weight = compositeWeights(*composite, lines);
-
-    // What the cells outside the failing fields add to the composite sum.
-    std::vector<std::vector<bool>> open;
-    for (const QString& l : lines)
-        open.emplace_back(size_t(l.size()), false);
-    for (const CheckedField& f : failing)
-        for (const Cell c : cellsOf(f))
-            open[size_t(c.line)][size_t(c.pos)] = true;
-    int fixed = 0;
-    for (size_t li = 0; li < weight.size(); ++li)
-        for (size_t p = 0; p < weight[li].size(); ++p)
-            if (weight[li][p] > 0 && !open[li][p]) {
-                const int v = checkValue(lines[int(li)][qsizetype(p)]);
-                if (v < 0)
-                    return std::nullopt;
-                fixed += weight[li][p] * v;
-            }
-
+    const int outside = compositeOutside(failing, lines, weight);
+    if (outside < 0)
+        return std::nullopt;
     std::vector<std::vector<FieldTrial>> trials(failing.size());
     for (size_t i = 0; i < failing.size(); ++i)
         if (!fieldTrials(failing[i], lines, cells, classes, weight, trials[i]) ||
             trials[i].empty())
             return std::nullopt;
-    const std::vector<CellOption> compositeDigits =
+    const auto [best, runnerUp] = cheapestCombinations(
+        trials, outside,
         togetherOptions(cells[size_t(composite->checkLine)][size_t(composite->checkPos)],
-                        kDigitSet, lines[composite->checkLine][composite->checkPos]);
-
-    // The cheapest combination under which the composite digit fits too,
-    // and the cost of the next one.
-    struct Pick {
-        std::vector<size_t> trial;
-        QChar compositeDigit;
-        float cost = std::numeric_limits<float>::infinity();
-    };
-    Pick best, runnerUp;
-    std::vector<size_t> choice(failing.size());
-    auto combine = [&](auto&& self, size_t i, float cost, int sum) -> void {
-        if (i == failing.size()) {
-            for (const CellOption& d : compositeDigits) {
-                if (checkValue(d.symbol) != sum % 10)
-                    continue;
-                const Pick pick{choice, d.symbol, cost + d.cost};
-                if (pick.cost < best.cost) {
-                    runnerUp = best;
-                    best = pick;
-                } else if (pick.cost < runnerUp.cost) {
-                    runnerUp = pick;
-                }
-            }
-            return;
-        }
-        for (size_t t = 0; t < trials[i].size(); ++t) {
-            choice[i] = t;
-            self(self, i + 1, cost + trials[i][t].cost, sum + trials[i][t].composite);
-        }
-    };
-    combine(combine, 0, 0.0f, fixed);
+                        kDigitSet, lines[composite->checkLine][composite->checkPos]));
     if (best.trial.empty() || runnerUp.cost < best.cost + kTogetherLead)
         return std::nullopt;
 

@@ -183,7 +183,10 @@ bool hasZoneDocumentCode(const QStringList& lines);
 // line, all lines of one format; other shapes give no lines. An issuing
 // state or nationality that is no state code (isZoneStateCode) takes the
 // zone's other code where its cells read that within `margin`, else the one
-// fewest-change reading within `margin` that is a code, up to two cells.
+// fewest-change reading within `margin` that is a code, up to two cells. A Q
+// of a name before a consonant, a filler or the line's end takes the letter
+// scoring next to it where that one is within kCloseReading: in the Latin
+// letters of names Q stands before a vowel, and small print blurs a G shut.
 QStringList chooseZoneText(ZoneFormat format, const std::vector<std::vector<CellScores>>& cells,
                            float margin = 0.08f, float classMargin = 0.15f);
 
