@@ -20,6 +20,18 @@ const QStringList kCard3 = {u"I<UTOD231458907<<<<<<<<<<<<<<<"_s,
                             u"7408122F1204159UTO<<<<<<<<<<<6"_s,
                             u"ERIKSSON<<ANNA<MARIA<<<<<<<<<<"_s};
 
+// A British passport specimen, as printed; read at 54 dpi, the zone
+// reader's hardest sample.
+const QStringList kGbr = {u"P<GBRUNITED<KINGDOM<TWENTY<SIX<<JODIE<PIPPA<"_s,
+                          u"1071828900GBR8501178F1601312<<<<<<<<<<<<<<06"_s};
+
+// A cell of a zone's second line that scores `score` for `c`.
+struct SecondLineCell {
+    int pos;
+    QChar c;
+    float score;
+};
+
 QStringList with(QStringList lines, int line, int pos, QChar c)
 {
     lines[line][pos] = c;
@@ -368,13 +380,8 @@ TEST(ZoneCheckTest, DocumentCodes)
 // glyph is a reading the check digit can settle.
 TEST(ZoneCheckTest, DateDigitsAreSettledByTheLettersTheyBlurInto)
 {
-    const QStringList zone = {u"P<GBRUNITED<KINGDOM<TWENTY<SIX<<JODIE<PIPPA<"_s,
-                              u"1071828900GBR8501178F1601312<<<<<<<<<<<<<<06"_s};
-    struct Change {
-        int pos;
-        QChar c;
-        float score;
-    };
+    const QStringList& zone = kGbr;
+    using Change = SecondLineCell;
     struct Case {
         const char* name;
         std::vector<Change> changes;
@@ -414,8 +421,7 @@ TEST(ZoneCheckTest, StateCodes)
 
 TEST(ZoneCheckTest, StateCodeThatIsNoneIsSettledByTheOneCloseReadingThatIs)
 {
-    const QStringList zone = {u"P<GBRUNITED<KINGDOM<TWENTY<SIX<<JODIE<PIPPA<"_s,
-                              u"1071828900GBR8501178F1601312<<<<<<<<<<<<<<06"_s};
+    const QStringList& zone = kGbr;
     struct Change {
         int line, pos;
         QChar c;
@@ -461,8 +467,7 @@ TEST(ZoneCheckTest, StateCodeThatIsNoneIsSettledByTheOneCloseReadingThatIs)
 // specimen read as Q by 0.004); before a vowel, or far ahead, Q stays.
 TEST(ZoneCheckTest, QOfANameBeforeAConsonantIsItsCloseRunnerUp)
 {
-    const QStringList gbr = {u"P<GBRUNITED<KINGDOM<TWENTY<SIX<<JODIE<PIPPA<"_s,
-                             u"1071828900GBR8501178F1601312<<<<<<<<<<<<<<06"_s};
+    const QStringList& gbr = kGbr;
     const QStringList quinn = {u"P<UTOQUINN<<ANNA<<<<<<<<<<<<<<<<<<<<<<<<<<<<"_s, kPassport[1]};
     struct Case {
         const char* name;
@@ -492,14 +497,9 @@ TEST(ZoneCheckTest, QOfANameBeforeAConsonantIsItsCloseRunnerUp)
 // misread, each by a look-alike close to the printed character.
 TEST(ZoneCheckTest, CheckDigitsSettledTogether)
 {
-    const QStringList zone = {u"P<GBRUNITED<KINGDOM<TWENTY<SIX<<JODIE<PIPPA<"_s,
-                              u"1071828900GBR8501178F1601312<<<<<<<<<<<<<<06"_s};
+    const QStringList& zone = kGbr;
     using F = ZoneField;
-    struct Change {
-        int pos;
-        QChar c;
-        float score;
-    };
+    using Change = SecondLineCell;
     struct Case {
         const char* name;
         QString read;
@@ -513,20 +513,12 @@ TEST(ZoneCheckTest, CheckDigitsSettledTogether)
         // digits; 1 4 0151, which fits the expiry's digit too, is no date.
         {"number, birth and expiry",
          u"1O718ZB900GBR0501178F1601512<<<<<<<<<<<<<<06"_s,
-         {{1, u'O', 0.97f},
-          {1, u'0', 0.94f},
-          {5, u'Z', 0.96f},
-          {5, u'2', 0.955f},
-          {6, u'B', 0.96f},
-          {6, u'8', 0.955f},
-          {8, u'O', 0.93f},
-          {13, u'D', 0.97f},
-          {13, u'B', 0.965f},
-          {13, u'8', 0.5f},
-          {22, u'4', 0.935f},
-          {25, u'S', 0.97f},
-          {25, u'5', 0.5f},
-          {25, u'3', 0.95f}},
+         // clang-format off
+         {{1, u'O', 0.97f}, {1, u'0', 0.94f}, {5, u'Z', 0.96f}, {5, u'2', 0.955f},
+          {6, u'B', 0.96f}, {6, u'8', 0.955f}, {8, u'O', 0.93f},
+          {13, u'D', 0.97f}, {13, u'B', 0.965f}, {13, u'8', 0.5f},
+          {22, u'4', 0.935f}, {25, u'S', 0.97f}, {25, u'5', 0.5f}, {25, u'3', 0.95f}},
+         // clang-format on
          zone[1],
          {F::DocumentNumber, F::BirthDate, F::ExpiryDate}},
         // Its check digit read 5, the number fits with it taken for 0 or with
