@@ -118,8 +118,9 @@ public:
         if (mainLineOnly) {
             const auto [top, bottom] = mainPrintRows(strip);
             const int margin = std::max(2, (bottom - top) / 4);
-            strip = strip.copy(0, std::max(0, top - margin), strip.width(),
-                               std::min(strip.height(), bottom + margin) - std::max(0, top - margin));
+            const int from = std::max(0, top - margin);
+            const int to = std::min(strip.height(), bottom + margin);
+            strip = strip.copy(0, from, strip.width(), to - from);
         }
         return engine->readLine(strip, int(std::lround(page_.resolution)), characters);
     }

@@ -992,7 +992,6 @@ bool fieldTrials(const CheckedField& f, const QStringList& lines,
     }
     std::vector<FieldTrial> found;
     QStringList trial = lines;
-    QString symbols(qsizetype(fieldCells.size()), u'<');
     int tried = 0;
     auto walk = [&](auto&& self, size_t k, float cost, bool digitBefore) -> bool {
         if (k == fieldCells.size()) {
@@ -1003,10 +1002,13 @@ bool fieldTrials(const CheckedField& f, const QStringList& lines,
             if (date && !isCalendarDate(QStringView(trial[f.spans[0].line])
                                             .mid(f.spans[0].start, f.spans[0].length)))
                 return true;
+            QString symbols;
             int sum = 0;
-            for (const Cell c : fieldCells)
-                if (const int w = compositeWeight[size_t(c.line)][size_t(c.pos)]; w > 0)
-                    sum += w * checkValue(trial[c.line][c.pos]);
+            for (const Cell c : fieldCells) {
+                symbols += trial[c.line][c.pos];
+                sum += compositeWeight[size_t(c.line)][size_t(c.pos)] *
+                       checkValue(trial[c.line][c.pos]);
+            }
             found.push_back({symbols, cost, sum % 10});
             return true;
         }
@@ -1019,7 +1021,6 @@ bool fieldTrials(const CheckedField& f, const QStringList& lines,
             if (total > kTogetherBudget)
                 continue;
             trial[c.line][c.pos] = o.symbol;
-            symbols[qsizetype(k)] = o.symbol;
             if (!self(self, k + 1, total, digitBefore || o.symbol.isDigit()))
                 return false;
         }

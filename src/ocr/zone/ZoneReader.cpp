@@ -347,15 +347,15 @@ void settleTogether(ZoneReading& zone)
         return;
     for (size_t i = 0; i < zone.lines.size(); ++i)
         zone.lines[i].text = settled->lines[qsizetype(i)];
+    auto doubt = [&](int line, int pos) {
+        std::vector<bool>& d = zone.lines[size_t(line)].doubtful;
+        if (size_t(pos) < d.size())
+            d[size_t(pos)] = true;
+    };
     for (const CheckedField& f : checkedFields(settled->lines)) {
         if (std::find(settled->fields.begin(), settled->fields.end(), f.field) ==
             settled->fields.end())
             continue;
-        auto doubt = [&](int line, int pos) {
-            std::vector<bool>& d = zone.lines[size_t(line)].doubtful;
-            if (size_t(pos) < d.size())
-                d[size_t(pos)] = true;
-        };
         for (const ZoneSpan& s : f.spans)
             for (int p = s.start; p < s.start + s.length; ++p)
                 doubt(s.line, p);
