@@ -492,6 +492,40 @@ TEST(ZoneCheckTest, QOfANameBeforeAConsonantIsItsCloseRunnerUp)
     }
 }
 
+// The names end at three fillers in a row; a letter read behind them is a
+// filler where the filler scores nearly as well (a 72-dpi photograph reads
+// one of a long run as K), and stays where it plainly shows a letter.
+TEST(ZoneCheckTest, FillersAfterTheNamesStayFillers)
+{
+    struct Case {
+        const char* name;
+        ZoneFormat format;
+        QStringList zone;
+        int line, pos;
+        QChar read;
+        float readScore, fillerScore;
+        bool asPrinted; // false: the letter read stays
+    };
+    const Case cases[] = {
+        {"passport, K by a hair", ZoneFormat::TD3, kPassport, 0, 40, u'K', 0.97f, 0.95f, true},
+        {"card, K by 0.05", ZoneFormat::TD1, kCard3, 2, 25, u'K', 0.91f, 0.86f, true},
+        {"a letter far ahead", ZoneFormat::TD3, kPassport, 0, 40, u'K', 0.97f, 0.6f, false},
+        // Between the surname and the given names, and between the given
+        // names, the fillers stand one or two in a row.
+        {"a given name's letter", ZoneFormat::TD3, kPassport, 0, 20, u'K', 0.97f, 0.95f, false},
+    };
+    for (const Case& c : cases) {
+        auto cells = plainCells(c.zone);
+        CellScores& cell = cells[size_t(c.line)][size_t(c.pos)];
+        cell.score[zoneSymbolIndex(c.read)] = c.readScore;
+        cell.score[zoneSymbolIndex(u'<')] = c.fillerScore;
+        QString expected = c.zone[c.line];
+        if (!c.asPrinted)
+            expected[c.pos] = c.read;
+        EXPECT_EQ(chooseZoneText(c.format, cells).value(c.line), expected) << c.name;
+    }
+}
+
 // Check digits settled together where no field could be settled alone: the
 // 54-dpi GBR specimen as read, its number, birth date and expiry date all
 // misread, each by a look-alike close to the printed character.

@@ -642,6 +642,42 @@ void settleQBeforeConsonant(ZoneFormat format, QStringList& lines,
         }
 }
 
+// Where a zone holds the holder's names: a card's third line, else the first
+// line behind the document code and the issuing state.
+ZoneSpan namesSpan(ZoneFormat format)
+{
+    if (format == ZoneFormat::TD1)
+        return {2, 0, zoneLineLength(format)};
+    return {0, 5, zoneLineLength(format) - 5};
+}
+
+// A letter that stands this far behind the filler in its cell is none.
+constexpr float kFillerRunMargin = 0.1f;
+
+// The names end where three fillers stand in a row (two part the surname from
+// the given names, one the parts of a name), and fillers fill the field to
+// its end. A letter read after that is a filler blurred into a K or a stain
+// on one, where the filler scores within kFillerRunMargin of it.
+void settleFillersAfterNames(ZoneFormat format, QStringList& lines,
+                             const std::vector<std::vector<CellScores>>& cells)
+{
+    const ZoneSpan names = namesSpan(format);
+    QString& line = lines[names.line];
+    const qsizetype end = std::min<qsizetype>(names.start + names.length, line.size());
+    const qsizetype run = QStringView(line).first(end).indexOf(u"<<<", names.start);
+    if (run < 0)
+        return;
+    const int filler = zoneSymbolIndex(u'<');
+    for (qsizetype p = run + 3; p < end; ++p) {
+        const int chosen = zoneSymbolIndex(line[p]);
+        if (chosen == filler || chosen < 0)
+            continue;
+        const CellScores& sc = cells[size_t(names.line)][size_t(p)];
+        if (sc.score[filler] >= sc.score[chosen] - kFillerRunMargin)
+            line[p] = u'<';
+    }
+}
+
 // State codes come from a list: a code that is none of them takes the other
 // code of the zone where its cells read that closely (a passport's holder is
 // nearly always of the state that issued it), else the one fewest-change
@@ -834,6 +870,7 @@ QStringList chooseZoneText(ZoneFormat format, const std::vector<std::vector<Cell
 
     settleStateCodes(format, lines, cells, classes, margin);
     settleQBeforeConsonant(format, lines, cells, classes);
+    settleFillersAfterNames(format, lines, cells);
 
     settleEmptyOptionalData(lines, cells, margin);
 
