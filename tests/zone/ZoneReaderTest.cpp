@@ -221,6 +221,22 @@ TEST(ZoneReaderTest, LinesFoundShortAreReadAsAPassportsToo)
     expectWrongCellsMarked({.name = u"faded"_s, .lines = printed}, *zone);
 }
 
+// A photographed card at 85 dpi (made by the benchmark's generator) lying
+// some 6 degrees off level: read again with the page levelled, its second
+// line drifts a cell out of step and fails its check digits, so the reading
+// askew, which fails none, is kept.
+TEST(ZoneReaderTest, ALevelledReadingFailingMoreDigitsIsNotTaken)
+{
+    const QImage page(testData(u"zone-photo/askew-85dpi.png"_s));
+    ASSERT_FALSE(page.isNull());
+    const QStringList printed = {u"I<TURBOZKURT<<GIZEM<<<<<<<<<<<<<<<<<"_s,
+                                 u"0OO58544S8BEL8511238<4703273<<<<<<<4"_s};
+    const std::optional<ZoneReading> zone = readZone(page, 0);
+    ASSERT_TRUE(zone);
+    EXPECT_EQ(zone->texts(), printed);
+    expectWrongCellsMarked({.name = u"askew"_s, .lines = printed}, *zone);
+}
+
 // Scans of 72 to 90 dpi, a zone character 6 to 8 pixels wide, whose numbers
 // are full of look-alikes (O and 0, S and 5, B and 8, Z and 2, I and 1):
 // read exactly, and any cell read wrong is marked.

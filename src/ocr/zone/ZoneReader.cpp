@@ -304,6 +304,25 @@ double slantOf(const ZoneReading& zone)
     return angle - quarter * std::round(angle / quarter);
 }
 
+// Whether the zone read again with the page levelled, `level`, is taken over
+// the one read askew: it has to be trusted and keep a document code the
+// other has; then the one failing fewer check digits is taken, and of two
+// failing as many the levelled one unless its glyphs match clearly worse
+// (a line cut out of step when levelled, its grid drifting off the glyphs).
+bool levelReadsBetter(const ZoneReading& level, const ZoneReading& askew)
+{
+    if (level.meanScore < kTrustedZone)
+        return false;
+    const bool levelCoded = hasZoneDocumentCode(level.texts());
+    const bool askewCoded = hasZoneDocumentCode(askew.texts());
+    if (levelCoded != askewCoded)
+        return levelCoded;
+    const size_t levelFailing = failingDigits(level), askewFailing = failingDigits(askew);
+    if (levelFailing != askewFailing)
+        return levelFailing < askewFailing;
+    return level.meanScore >= askew.meanScore - 0.02;
+}
+
 // Searches the page for a zone with print taken in down to `ink` (see
 // inkMask): upright and the other way first, then levelled by the zone's
 // own slant, then turned askew; reads it into `best`.
@@ -319,8 +338,7 @@ void searchPage(Pages& pages, int rotationHint, float ink, std::optional<ZoneRea
     if (const double slant = best ? slantOf(*best) : 0; std::abs(slant) > kLevelEnough) {
         std::optional<ZoneReading> level;
         searchZone(pages, best->rotation, slant, level, false, ink);
-        if (level && level->meanScore >= kTrustedZone &&
-            (hasZoneDocumentCode(level->texts()) || !hasZoneDocumentCode(best->texts())))
+        if (level && levelReadsBetter(*level, *best))
             best = level;
     }
     // Rows are followed up to some 12 degrees off level; a page lying
