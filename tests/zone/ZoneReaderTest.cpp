@@ -237,6 +237,23 @@ TEST(ZoneReaderTest, ALevelledReadingFailingMoreDigitsIsNotTaken)
     expectWrongCellsMarked({.name = u"askew"_s, .lines = printed}, *zone);
 }
 
+// A photographed card at 100 dpi (made by the benchmark's generator) whose
+// only D vouched for is the nationality's, a picture of one cell: the O of
+// SOZEN, soft, correlates with that cell's noise about as well as with the
+// zone's O. With the drawn D counted in, the O reads O.
+TEST(ZoneReaderTest, AnOwnPictureOfOneCellLeansOnTheDrawnGlyph)
+{
+    const QImage page(testData(u"zone-photo/soft-o-100dpi.png"_s));
+    ASSERT_FALSE(page.isNull());
+    const QStringList printed = {u"I<UTO802I2ZG568<<<<<<<<<<<<<<<"_s,
+                                 u"8901088<2406215D<<<<<<<<<<<<<8"_s,
+                                 u"OZTURK<<SOZEN<<<<<<<<<<<<<<<<<"_s};
+    const std::optional<ZoneReading> zone = readZone(page, 0);
+    ASSERT_TRUE(zone);
+    EXPECT_EQ(zone->texts(), printed);
+    expectWrongCellsMarked({.name = u"soft"_s, .lines = printed}, *zone);
+}
+
 // Scans of 72 to 90 dpi, a zone character 6 to 8 pixels wide, whose numbers
 // are full of look-alikes (O and 0, S and 5, B and 8, Z and 2, I and 1):
 // read exactly, and any cell read wrong is marked.

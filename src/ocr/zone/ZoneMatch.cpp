@@ -378,6 +378,7 @@ LineRead readLine(Pages& pages, LineGeometry line, int length)
     r.strip = std::move(strip);
     r.stripCell = start;
     r.mean = bestSum / length;
+    r.bank = print.bank;
     r.geometry = line;
     const double startScale = line.scaleAt(first + start);
     r.geometry.origin = line.origin + line.u * line.along(first + start);
@@ -440,15 +441,24 @@ struct OwnPictures {
     std::vector<float> gains;
 };
 
-// One picture per character: the mean of its vouched cells, zero mean and
-// unit length like the glyph templates. Each cell is taken zero mean, and the
-// spread of the cells about their character's mean tells the noise of the
-// print.
+// One picture per character: the mean of its vouched cells and of its drawn
+// glyph, zero mean and unit length like the glyph templates. The drawn glyph
+// (the template its cells were matched with, as long as a cell) counts as
+// one cell more, one without noise: a picture of one cell or two is
+// otherwise mostly the noise of those cells, and a rival close to the
+// character correlates with that noise as well as with the character. Each
+// cell is taken zero mean, and the spread of the cells about their
+// character's mean tells the noise of the print.
 OwnPictures ownPictures(const QStringList& text, const std::vector<std::vector<bool>>& vouched,
                         const std::vector<LineRead>& lines)
 {
-    std::vector<std::vector<double>> sums(kZoneSymbols), squares(kZoneSymbols);
+    // Per character: the sum of its cells, of their squares, of the
+    // templates they were matched with, and of the cells' lengths.
+    std::vector<std::vector<double>> sums(kZoneSymbols), squares(kZoneSymbols),
+        drawn(kZoneSymbols);
+    std::vector<double> lengths(kZoneSymbols, 0.0);
     std::vector<int> counts(kZoneSymbols, 0);
+    const std::vector<GlyphBank>& banks = glyphBanks();
     float window[kWindowSize];
     for (int l = 0; l < text.size(); ++l)
         for (int p = 0; p < text[l].size(); ++p) {
@@ -464,13 +474,20 @@ OwnPictures ownPictures(const QStringList& text, const std::vector<std::vector<b
             mean /= kWindowSize;
             std::vector<double>& sum = sums[size_t(symbol)];
             std::vector<double>& square = squares[size_t(symbol)];
+            std::vector<double>& draw = drawn[size_t(symbol)];
             sum.resize(kWindowSize, 0.0);
             square.resize(kWindowSize, 0.0);
+            draw.resize(kWindowSize, 0.0);
+            const auto& glyph = banks[line.bank].glyphs[size_t(symbol)].v;
+            double length = 0;
             for (int k = 0; k < kWindowSize; ++k) {
                 const double x = window[k] - mean;
                 sum[size_t(k)] += x;
                 square[size_t(k)] += x * x;
+                draw[size_t(k)] += glyph[size_t(k)];
+                length += x * x;
             }
+            lengths[size_t(symbol)] += std::sqrt(length);
             ++counts[size_t(symbol)];
         }
     // Noise of one cell (its squared length), pooled over the characters
@@ -499,9 +516,12 @@ OwnPictures ownPictures(const QStringList& text, const std::vector<std::vector<b
             continue;
         std::vector<float>& pic = pictures[size_t(i)];
         pic.resize(kWindowSize);
+        // The mean template (unit length) at the mean length of a cell.
+        const double glyphScale = lengths[size_t(i)] / n / n;
         double length = 0;
         for (int k = 0; k < kWindowSize; ++k) {
-            const double m = sums[size_t(i)][size_t(k)] / n;
+            const double m =
+                (sums[size_t(i)][size_t(k)] + glyphScale * drawn[size_t(i)][size_t(k)]) / (n + 1);
             pic[size_t(k)] = float(m);
             length += m * m;
         }
@@ -510,7 +530,9 @@ OwnPictures ownPictures(const QStringList& text, const std::vector<std::vector<b
             continue;
         }
         if (cellNoise > 0) {
-            const double signal = std::max(length - cellNoise / n, 0.25 * length);
+            // The noise of the cells, spread over one more.
+            const double noise = cellNoise * n / ((n + 1.0) * (n + 1.0));
+            const double signal = std::max(length - noise, 0.25 * length);
             gains[size_t(i)] = float(std::sqrt(length / signal));
         }
         const double norm = std::sqrt(length);

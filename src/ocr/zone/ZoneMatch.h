@@ -52,6 +52,7 @@ struct LineRead {
     int stripCell = 0;       // strip cell of the line's first cell
     LineGeometry geometry;   // refined; its first cell is the line's first
     double mean = 0;
+    size_t bank = 0;         // index of the glyph bank it was matched with
 };
 
 // Reads a line of `length` cells found as `line`, whose located cells may be
