@@ -205,53 +205,47 @@ TEST(ZoneReaderTest, PhotographedPagesReadExactly)
     }
 }
 
-// A photographed passport at 72 dpi (made by the benchmark's generator) whose
-// zone fades at the start of its lines: they are found 36 characters long,
-// as a card's, and read so they fail; read as a passport's, they fit.
-TEST(ZoneReaderTest, LinesFoundShortAreReadAsAPassportsToo)
+// Photographs the benchmark's generator made, each kept for a fault it
+// showed; each reads exactly, in its format, and any cell read wrong is
+// marked.
+TEST(ZoneReaderTest, KeptPhotographsReadExactly)
 {
-    const QImage page(testData(u"zone-photo/faded-start-72dpi.png"_s));
-    ASSERT_FALSE(page.isNull());
-    const QStringList printed = {u"P<DEUOGUZ<<OMER<FARUK<<<<<<<<<<<<<<<<<<<<<<<"_s,
-                                 u"06IZ46GI83BEL7011133<0011020<<<<<<<<<<<<<<<6"_s};
-    const std::optional<ZoneReading> zone = readZone(page, 0);
-    ASSERT_TRUE(zone);
-    EXPECT_EQ(zone->format, ZoneFormat::TD3);
-    EXPECT_EQ(zone->texts(), printed);
-    expectWrongCellsMarked({.name = u"faded"_s, .lines = printed}, *zone);
-}
-
-// A photographed card at 85 dpi (made by the benchmark's generator) lying
-// some 6 degrees off level: read again with the page levelled, its second
-// line drifts a cell out of step and fails its check digits, so the reading
-// askew, which fails none, is kept.
-TEST(ZoneReaderTest, ALevelledReadingFailingMoreDigitsIsNotTaken)
-{
-    const QImage page(testData(u"zone-photo/askew-85dpi.png"_s));
-    ASSERT_FALSE(page.isNull());
-    const QStringList printed = {u"I<TURBOZKURT<<GIZEM<<<<<<<<<<<<<<<<<"_s,
-                                 u"0OO58544S8BEL8511238<4703273<<<<<<<4"_s};
-    const std::optional<ZoneReading> zone = readZone(page, 0);
-    ASSERT_TRUE(zone);
-    EXPECT_EQ(zone->texts(), printed);
-    expectWrongCellsMarked({.name = u"askew"_s, .lines = printed}, *zone);
-}
-
-// A photographed card at 100 dpi (made by the benchmark's generator) whose
-// only D vouched for is the nationality's, a picture of one cell: the O of
-// SOZEN, soft, correlates with that cell's noise about as well as with the
-// zone's O. With the drawn D counted in, the O reads O.
-TEST(ZoneReaderTest, AnOwnPictureOfOneCellLeansOnTheDrawnGlyph)
-{
-    const QImage page(testData(u"zone-photo/soft-o-100dpi.png"_s));
-    ASSERT_FALSE(page.isNull());
-    const QStringList printed = {u"I<UTO802I2ZG568<<<<<<<<<<<<<<<"_s,
-                                 u"8901088<2406215D<<<<<<<<<<<<<8"_s,
-                                 u"OZTURK<<SOZEN<<<<<<<<<<<<<<<<<"_s};
-    const std::optional<ZoneReading> zone = readZone(page, 0);
-    ASSERT_TRUE(zone);
-    EXPECT_EQ(zone->texts(), printed);
-    expectWrongCellsMarked({.name = u"soft"_s, .lines = printed}, *zone);
+    struct Case {
+        const char* file;
+        ZoneFormat format;
+        QStringList printed;
+    };
+    const Case cases[] = {
+        // A passport at 72 dpi whose zone fades at the start of its lines:
+        // they are found 36 characters long, as a card's, and read so they
+        // fail; read as a passport's, they fit.
+        {"zone-photo/faded-start-72dpi.png", ZoneFormat::TD3,
+         {u"P<DEUOGUZ<<OMER<FARUK<<<<<<<<<<<<<<<<<<<<<<<"_s,
+          u"06IZ46GI83BEL7011133<0011020<<<<<<<<<<<<<<<6"_s}},
+        // A card at 85 dpi lying some 6 degrees off level: read again with
+        // the page levelled, its second line drifts a cell out of step and
+        // fails its check digits, so the reading askew, which fails none,
+        // is kept.
+        {"zone-photo/askew-85dpi.png", ZoneFormat::TD2,
+         {u"I<TURBOZKURT<<GIZEM<<<<<<<<<<<<<<<<<"_s,
+          u"0OO58544S8BEL8511238<4703273<<<<<<<4"_s}},
+        // A card at 100 dpi whose only D vouched for is the nationality's,
+        // a picture of one cell: the soft O of SOZEN correlates with that
+        // cell's noise about as well as with the zone's O. With the drawn D
+        // counted in, the O reads O.
+        {"zone-photo/soft-o-100dpi.png", ZoneFormat::TD1,
+         {u"I<UTO802I2ZG568<<<<<<<<<<<<<<<"_s, u"8901088<2406215D<<<<<<<<<<<<<8"_s,
+          u"OZTURK<<SOZEN<<<<<<<<<<<<<<<<<"_s}},
+    };
+    for (const Case& c : cases) {
+        const QImage page(testData(QString::fromLatin1(c.file)));
+        ASSERT_FALSE(page.isNull()) << c.file;
+        const std::optional<ZoneReading> zone = readZone(page, 0);
+        ASSERT_TRUE(zone) << c.file;
+        EXPECT_EQ(zone->format, c.format) << c.file;
+        EXPECT_EQ(zone->texts(), c.printed) << c.file;
+        expectWrongCellsMarked({.name = QString::fromLatin1(c.file), .lines = c.printed}, *zone);
+    }
 }
 
 // Scans of 72 to 90 dpi, a zone character 6 to 8 pixels wide, whose numbers
