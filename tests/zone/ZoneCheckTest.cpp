@@ -492,6 +492,34 @@ TEST(ZoneCheckTest, QOfANameBeforeAConsonantIsItsCloseRunnerUp)
     }
 }
 
+// A document code starts with A, C, I, P or V: a first letter read as none
+// of them is the best of them where that one scores nearly as well.
+TEST(ZoneCheckTest, DocumentCodeStartsWithACodeLetter)
+{
+    struct Case {
+        const char* name;
+        ZoneFormat format;
+        QStringList zone;
+        QChar read;
+        float readScore, printedScore;
+        bool asPrinted; // false: the letter read stays
+    };
+    const Case cases[] = {
+        {"card, I read as Z", ZoneFormat::TD1, kCard3, u'Z', 0.92f, 0.915f, true},
+        {"passport, P read as R", ZoneFormat::TD3, kPassport, u'R', 0.95f, 0.93f, true},
+        {"Z far ahead", ZoneFormat::TD1, kCard3, u'Z', 0.95f, 0.8f, false},
+    };
+    for (const Case& c : cases) {
+        auto cells = plainCells(c.zone);
+        cells[0][0].score[zoneSymbolIndex(c.read)] = c.readScore;
+        cells[0][0].score[zoneSymbolIndex(c.zone[0][0])] = c.printedScore;
+        QString expected = c.zone[0];
+        if (!c.asPrinted)
+            expected[0] = c.read;
+        EXPECT_EQ(chooseZoneText(c.format, cells).value(0), expected) << c.name;
+    }
+}
+
 // The names end at three fillers in a row; a letter read behind them is a
 // filler where the filler scores nearly as well (a 72-dpi photograph reads
 // one of a long run as K), and stays where it plainly shows a letter.

@@ -642,6 +642,28 @@ void settleQBeforeConsonant(ZoneFormat format, QStringList& lines,
         }
 }
 
+// A zone's document code starts with P (a passport), V (a visa), or I, A or
+// C (a card). A first letter read as none of them takes the best of them
+// where that scores within a close reading of it: soft print makes an I of a
+// Z by a hair, and a zone without a document code is taken for one cut in
+// the wrong format, every cell of it in doubt.
+void settleDocumentCode(QStringList& lines, const std::vector<std::vector<CellScores>>& cells)
+{
+    constexpr QStringView codes = u"ACIPV";
+    if (lines[0].isEmpty() || codes.contains(lines[0][0]))
+        return;
+    const CellScores& sc = cells[0][0];
+    const int read = zoneSymbolIndex(lines[0][0]);
+    int best = -1;
+    for (QChar c : codes) {
+        const int i = zoneSymbolIndex(c);
+        if (best < 0 || sc.score[i] > sc.score[best])
+            best = i;
+    }
+    if (read < 0 || sc.score[best] >= sc.score[read] - kCloseReading)
+        lines[0][0] = kZoneAlphabet[best];
+}
+
 // Where a zone holds the holder's names: a card's third line, else the first
 // line behind the document code and the issuing state.
 ZoneSpan namesSpan(ZoneFormat format)
@@ -868,6 +890,7 @@ QStringList chooseZoneText(ZoneFormat format, const std::vector<std::vector<Cell
         lines << text;
     }
 
+    settleDocumentCode(lines, cells);
     settleStateCodes(format, lines, cells, classes, margin);
     settleQBeforeConsonant(format, lines, cells, classes);
     settleFillersAfterNames(format, lines, cells);
