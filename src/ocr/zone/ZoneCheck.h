@@ -187,6 +187,10 @@ bool hasZoneDocumentCode(const QStringList& lines);
 // of a name before a consonant, a filler or the line's end takes the letter
 // scoring next to it where that one is within kCloseReading: in the Latin
 // letters of names Q stands before a vowel, and small print blurs a G shut.
+// A document code's first letter that is none of A, C, I, P and V takes the
+// best of those within kCloseReading, and a letter of the names behind three
+// fillers in a row (where the names have ended) is a filler where the filler
+// scores within 0.1 of it.
 QStringList chooseZoneText(ZoneFormat format, const std::vector<std::vector<CellScores>>& cells,
                            float margin = 0.08f, float classMargin = 0.15f);
 

@@ -304,6 +304,9 @@ double slantOf(const ZoneReading& zone)
     return angle - quarter * std::round(angle / quarter);
 }
 
+// Glyphs matching this much worse on average are clearly worse.
+constexpr double kClearlyWorse = 0.02;
+
 // Whether the zone read again with the page levelled, `level`, is taken over
 // the one read askew: it has to be trusted and keep a document code the
 // other has; then the one failing fewer check digits is taken, and of two
@@ -320,7 +323,7 @@ bool levelReadsBetter(const ZoneReading& level, const ZoneReading& askew)
     const size_t levelFailing = failingDigits(level), askewFailing = failingDigits(askew);
     if (levelFailing != askewFailing)
         return levelFailing < askewFailing;
-    return level.meanScore >= askew.meanScore - 0.02;
+    return level.meanScore >= askew.meanScore - kClearlyWorse;
 }
 
 // Searches the page for a zone with print taken in down to `ink` (see
