@@ -229,6 +229,12 @@ TEST(ZoneReaderTest, KeptPhotographsReadExactly)
         {"zone-photo/askew-85dpi.png", ZoneFormat::TD2,
          {u"I<TURBOZKURT<<GIZEM<<<<<<<<<<<<<<<<<"_s,
           u"0OO58544S8BEL8511238<4703273<<<<<<<4"_s}},
+        // A passport at 72 dpi whose first line, found four cells short,
+        // had its grid drift off the glyphs, its code and names read as
+        // nonsense: read again on the second line's grid, it reads right.
+        {"zone-photo/drifted-line-72dpi.png", ZoneFormat::TD3,
+         {u"P<NLDMUELLER<<IBO<<<<<<<<<<<<<<<<<<<<<<<<<<<"_s,
+          u"4604G552D1UTO1407053F451116097490344272<<<10"_s}},
         // A card at 100 dpi whose only D vouched for is the nationality's,
         // a picture of one cell: the soft O of SOZEN correlates with that
         // cell's noise about as well as with the zone's O. With the drawn D

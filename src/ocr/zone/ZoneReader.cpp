@@ -153,6 +153,37 @@ bool readsBetter(const ZoneReading& a, const ZoneReading& b)
     return a.meanScore > b.meanScore;
 }
 
+// A line matching this much worse than the zone's best is read again on the
+// best one's grid.
+constexpr double kWeakLine = 0.03;
+
+// The lines of a zone are printed alike: the same pitch, from the same left
+// margin. A line whose glyphs match clearly worse than the best line's (its
+// cells found fewer or its grid followed off them) is read again on the best
+// line's grid, moved across to it, and that reading is taken where it
+// matches better.
+void readLinesOnTheBestOnesGrid(Pages& pages, const std::vector<LineGeometry>& lines, int length,
+                                std::vector<LineRead>& reads)
+{
+    size_t best = 0;
+    for (size_t i = 1; i < reads.size(); ++i)
+        if (reads[i].mean > reads[best].mean)
+            best = i;
+    const LineGeometry& grid = reads[best].geometry;
+    for (size_t i = 0; i < reads.size(); ++i) {
+        if (i == best || reads[i].mean >= reads[best].mean - kWeakLine)
+            continue;
+        const QPointF across = lines[i].origin - grid.origin;
+        LineGeometry moved = grid;
+        moved.origin = grid.origin + grid.v * (across.x() * grid.v.x() + across.y() * grid.v.y());
+        LineRead again = readLine(pages, moved, length);
+        qCDebug(lcZone) << "line" << i << "on the grid of line" << best << "mean" << again.mean
+                        << "was" << reads[i].mean;
+        if (again.mean > reads[i].mean)
+            reads[i] = std::move(again);
+    }
+}
+
 // Reads the zone lines `lines`, in reading order, as a zone of `format`.
 ZoneReading readZoneLines(Pages& pages, const std::vector<LineGeometry>& lines, ZoneFormat format)
 {
@@ -161,11 +192,12 @@ ZoneReading readZoneLines(Pages& pages, const std::vector<LineGeometry>& lines, 
     reading.format = format;
     reading.rotation = rotationOf(lines.front().u);
     std::vector<LineRead> reads;
-    double sum = 0;
-    for (const LineGeometry& l : lines) {
+    for (const LineGeometry& l : lines)
         reads.push_back(readLine(pages, l, length));
-        sum += reads.back().mean;
-    }
+    readLinesOnTheBestOnesGrid(pages, lines, length, reads);
+    double sum = 0;
+    for (const LineRead& r : reads)
+        sum += r.mean;
     reading.meanScore = sum / double(reads.size());
     settleByOwnGlyphs(format, reads);
     std::vector<std::vector<CellScores>> cells;
