@@ -642,20 +642,23 @@ void settleQBeforeConsonant(ZoneFormat format, QStringList& lines,
         }
 }
 
-// A zone's document code starts with P (a passport), V (a visa), or I, A or
-// C (a card). A first letter read as none of them takes the best of them
-// where that scores within a close reading of it: soft print makes an I of a
-// Z by a hair, and a zone without a document code is taken for one cut in
-// the wrong format, every cell of it in doubt.
+// The letters a zone's document code starts with: P (a passport), V (a
+// visa), or I, A or C (a card).
+constexpr QStringView kDocumentCodeLetters = u"ACIPV";
+
+// A zone's document code starts with one of kDocumentCodeLetters. A first
+// letter read as none of them takes the best of them where that scores
+// within a close reading of it: soft print makes an I of a Z by a hair, and
+// a zone without a document code is taken for one cut in the wrong format,
+// every cell of it in doubt.
 void settleDocumentCode(QStringList& lines, const std::vector<std::vector<CellScores>>& cells)
 {
-    constexpr QStringView codes = u"ACIPV";
-    if (lines[0].isEmpty() || codes.contains(lines[0][0]))
+    if (lines[0].isEmpty() || kDocumentCodeLetters.contains(lines[0][0]))
         return;
     const CellScores& sc = cells[0][0];
     const int read = zoneSymbolIndex(lines[0][0]);
     int best = -1;
-    for (QChar c : codes) {
+    for (QChar c : kDocumentCodeLetters) {
         const int i = zoneSymbolIndex(c);
         if (best < 0 || sc.score[i] > sc.score[best])
             best = i;
@@ -861,7 +864,7 @@ bool closeReadingsFitCheckDigit(const CheckedField& field, const QStringList& li
 
 bool hasZoneDocumentCode(const QStringList& lines)
 {
-    return !lines.isEmpty() && !lines[0].isEmpty() && QStringView(u"ACIPV").contains(lines[0][0]);
+    return !lines.isEmpty() && !lines[0].isEmpty() && kDocumentCodeLetters.contains(lines[0][0]);
 }
 
 QStringList chooseZoneText(ZoneFormat format, const std::vector<std::vector<CellScores>>& cells,
