@@ -185,7 +185,20 @@ TypingReport typeIntoWindow(OtherWindows& desktop, const OtherWindow& window,
             OtherProgramError::Kind::Unavailable,
             QStringLiteral("\"%1\" penceresi öne getirilemedi").arg(window.title));
     PreparedKeyboard keyboard(desktop, charactersToType(steps));
+    // A program that ends during the send must not pass for one that took
+    // the reading, nor get the keys meant for it sent to whatever window
+    // has the keyboard after it.
+    const auto stillOpen = [&] {
+        if (!desktop.isOpen(window))
+            throw OtherProgramError(
+                OtherProgramError::Kind::Gone,
+                QStringLiteral("\"%1\" penceresi aktarım sırasında kapandı ; formun bilgileri "
+                               "eksik kalmış olabilir, program açıldıktan sonra tekrar "
+                               "Aktar'a basınız")
+                    .arg(window.title));
+    };
     for (const SendStep& step : steps) {
+        stillOpen();
         std::unique_ptr<OtherControl> control = YoldanPencereBul(*root, step.path);
         if (!control)
             continue;
@@ -202,6 +215,7 @@ TypingReport typeIntoWindow(OtherWindows& desktop, const OtherWindow& window,
         if (!typeStep(desktop, *control, step, bounds))
             report.unconfirmedRows.push_back(step.row);
     }
+    stillOpen();
     return report;
 }
 

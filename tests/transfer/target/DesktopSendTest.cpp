@@ -12,6 +12,7 @@
 #include "transfer/FormDefinition.h"
 #include "transfer/TargetFormFile.h"
 #include "transfer/TargetFormSend.h"
+#include "windows/TargetFormSending.h"
 #include "transfer/TargetFormTyping.h"
 
 #include <QCoreApplication>
@@ -140,7 +141,9 @@ protected:
     // symbol let go over the middle of its control; then "Kaydet".
     void defineByDrops(const OtherWindow& window, const std::vector<Expected>& fields)
     {
-        FormDefinition definition;
+        FormDefinition definition(AyarOku(keys::AktarilacakFormAdi),
+                                  AyarOku(keys::AktarilacakFormClass),
+                                  programState().targetFormFile);
         for (const Expected& e : fields) {
             const QString key = fieldKey(e.field);
             int row = -1;
@@ -160,6 +163,8 @@ protected:
             ASSERT_EQ(definition.drop(hit), FormDefinition::Drop::Stored)
                 << e.control.toStdString();
         }
+        AyarYaz(keys::AktarilacakFormAdi, definition.title());
+        AyarYaz(keys::AktarilacakFormClass, definition.windowClass());
         definition.save();
         // What the main window's copy holds after the definition window.
         rows = readTargetFormFile(programState().targetFormFile).value().rows;
@@ -365,7 +370,7 @@ TEST_F(DesktopSendTest, AProgramOutsideTheAccessibilityTreeIsNamed)
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->window.title, title);
     EXPECT_FALSE(hit->reachable);
-    FormDefinition definition;
+    FormDefinition definition(QString(), QString(), programState().targetFormFile);
     EXPECT_EQ(definition.drop(hit), FormDefinition::Drop::Unreachable);
 
     rows = {{u"SOYADI"_s, u"text 1"_s}};

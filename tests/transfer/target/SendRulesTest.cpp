@@ -5,6 +5,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/TempProgramFolder.h"
 #include "transfer/TargetFormSend.h"
+#include "app/IniDocument.h"
 
 #include <QFile>
 #include <QMap>
@@ -215,24 +216,33 @@ TEST(SendRulesTest, NationalityFillsAnEmptyBirthplaceOnly)
     EXPECT_FALSE(birthplaceFromNationality(values, true, translate));
 }
 
-TEST(SendRulesTest, TablesGrowInTheSettingsFile)
+TEST(SendRulesTest, StoredTablesAnswerAndListWhatIsMetForTheFirstTime)
 {
-    test::TempProgramFolder home;
-    test::ScriptedDialogs dialogs;
-    SettingsSendLookups lookups;
+    const IniDocument stored = IniDocument::parse("[EDIT_PASS_CINSIYET]\r\nK SiraNosu=2\r\n"
+                                                  "[EDIT_PASS_UYRUK Aktariminda Degistir]\r\n"
+                                                  "TUR=TÜRKİYE\r\n[Aktarim]\r\n"
+                                                  "Dogum Tarihinde . veya / gönderme=0\r\n"_ba);
+    StoredSendLookups lookups(stored);
+    EXPECT_EQ(lookups.translation(Field::EDIT_PASS_UYRUK, u"TUR"_s), u"TÜRKİYE"_s);
+    EXPECT_EQ(lookups.nationality(u"TUR"_s), u"TÜRKİYE"_s);
+    EXPECT_EQ(lookups.itemPosition(Field::EDIT_PASS_CINSIYET, u"K"_s), u"2"_s);
+    EXPECT_FALSE(lookups.dateWithoutSeparators());
+    EXPECT_TRUE(lookups.firstMet().empty());
+
     EXPECT_EQ(lookups.translation(Field::EDIT_PASS_UYRUK, u"DEU"_s), u"DEU"_s);
     EXPECT_EQ(itemPositionValue(lookups.itemPosition(Field::EDIT_PASS_UYRUK, u"DEU"_s)), -1);
-    EXPECT_TRUE(lookups.dateWithoutSeparators());
-    QFile ini(home.file(u"Vesikon.Ini"_s));
-    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
-    const QString text = QString::fromUtf8(ini.readAll());
-    EXPECT_TRUE(text.contains(u"[EDIT_PASS_UYRUK Aktariminda Degistir]\nDEU=DEU"_s))
-        << text.toStdString();
-    EXPECT_TRUE(text.contains(u"[EDIT_PASS_UYRUK]\nDEU SiraNosu=-1"_s)) << text.toStdString();
+    EXPECT_EQ(lookups.translation(Field::EDIT_PASS_UYRUK, u"DEU"_s), u"DEU"_s) << "asked twice";
+    const std::vector<SettingDefault> expected{
+        {u"EDIT_PASS_UYRUK Aktariminda Degistir"_s, u"DEU"_s, u"DEU"_s},
+        {u"EDIT_PASS_UYRUK"_s, u"DEU SiraNosu"_s, u"-1"_s},
+    };
+    EXPECT_EQ(lookups.firstMet(), expected);
 
-    AyarYaz(kSettingsStem.toString(), u"EDIT_PASS_CINSIYET"_s, u"K SiraNosu"_s, u"2"_s);
-    EXPECT_EQ(lookups.itemPosition(Field::EDIT_PASS_CINSIYET, u"K"_s), u"2"_s);
-    EXPECT_FALSE(readSendSwitches().itemPositions);
+    const IniDocument none;
+    StoredSendLookups empty(none);
+    EXPECT_TRUE(empty.dateWithoutSeparators()) << "on by default";
+    ASSERT_EQ(empty.firstMet().size(), 1u);
+    EXPECT_EQ(empty.firstMet()[0].value, u"1"_s);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "transfer/TargetFormSend.h"
+#include "windows/TargetFormSending.h"
 
 #include "FakeTargetForm.h"
 #include "Printers.h"
@@ -113,7 +114,10 @@ TEST_F(TargetFormSendTest, NoTargetAndNoHotelSaysSoAndCountsNothing)
     EXPECT_EQ(status, kNotDefinedStatus);
     define(u"Misafir Kaydı"_s, u"BaskaProgram"_s);
     send();
-    EXPECT_EQ(status, kNotDefinedStatus) << "defined, but not open";
+    EXPECT_EQ(status, u"Aktarılamadı ; gönderilecek form (\"Misafir Kaydı\") açık değil. Formun "
+                      u"bulunduğu programı açıp formu ekrana getirdikten sonra tekrar Aktar'a "
+                      u"basınız."_s)
+        << "defined, but not open: what to do";
     EXPECT_EQ(counted, 0);
     EXPECT_EQ(hotelWindows, 0);
     EXPECT_EQ(reading_.text(Field::EDIT_DOGUMYERI), u"ŞİŞLİ"_s);
