@@ -114,6 +114,7 @@ std::optional<OtherWindow> startTarget(QProcess& target, const Options& o, const
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     target.setProcessEnvironment(env);
     target.start(o.program, o.programArgs + QStringList{title});
     if (!target.waitForStarted(5000))

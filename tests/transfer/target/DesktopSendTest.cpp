@@ -350,21 +350,74 @@ TEST_F(DesktopSendTest, AStoppedProgramCostsABoundedWaitAndTheWindowGoesOn)
     EXPECT_EQ(counted, 0);
 }
 
+TEST_F(DesktopSendTest, AProgramThatEndsDuringTheSendIsNotReportedAsSent)
+{
+    TargetProgram program(TargetProgram::Kind::Qt, uniqueTitle("Qt"));
+    const OtherWindow window = start(program);
+    ASSERT_FALSE(window.title.isEmpty());
+    defineByDrops(window, qtForm());
+    // Killed once the second field has its first letter: what follows goes
+    // nowhere.
+    program.killWhenFilled(u"Adı"_s);
+    sendToTargetForm(*this, desktop);
+    EXPECT_TRUE(status.startsWith(u"Aktarılamadı ; "_s)) << status.toStdString();
+    EXPECT_TRUE(status.contains(u"aktarım sırasında kapandı"_s)) << status.toStdString();
+    EXPECT_FALSE(status.contains(u"gönderildi"_s)) << status.toStdString();
+    EXPECT_EQ(counted, 0) << "AKTARILDI stays";
+}
+
+// A window of a program without AT-SPI (xmessage), with its locale.
+void startPlainWindow(QProcess& plain, const QString& title, const QString& locale)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(u"LANG"_s);
+    env.remove(u"LANGUAGE"_s);
+    env.insert(u"LC_ALL"_s, locale);
+    env.remove(u"LD_PRELOAD"_s);
+    plain.setProcessEnvironment(env);
+    plain.start(u"xmessage"_s,
+                {u"-title"_s, title, u"-geometry"_s, u"300x100+0+0"_s, u"Misafir"_s});
+    ASSERT_TRUE(plain.waitForStarted(5000));
+}
+
+std::optional<OtherWindow> waitForTitle(const QString& title)
+{
+    std::optional<OtherWindow> window;
+    for (int i = 0; i < 100 && !window; ++i) {
+        window = desktopThread().run([&](OtherWindows& w) { return w.findWindow(title, QString()); });
+        if (!window)
+            QThread::msleep(100);
+    }
+    return window;
+}
+
+TEST_F(DesktopSendTest, ATitleIsFoundWhateverTheLocaleItsProgramWroteItIn)
+{
+    // In a UTF-8 locale xmessage writes its title as compound text; in the
+    // C locale it puts the title's UTF-8 bytes into a Latin-1 WM_NAME, with
+    // no _NET_WM_NAME beside it.
+    for (const QString& locale : {u"C.UTF-8"_s, u"C"_s}) {
+        SCOPED_TRACE(locale.toStdString());
+        const QString title = uniqueTitle("X") + u' ' + locale;
+        QProcess plain;
+        startPlainWindow(plain, title, locale);
+        const std::optional<OtherWindow> window = waitForTitle(title);
+        EXPECT_TRUE(window);
+        if (window)
+            EXPECT_EQ(window->title, title);
+        plain.kill();
+        plain.waitForFinished(5000);
+    }
+}
+
 TEST_F(DesktopSendTest, AProgramOutsideTheAccessibilityTreeIsNamed)
 {
     // A window of a program that does not speak AT-SPI (as a Qt program
     // started without accessibility): its controls cannot be reached.
     const QString title = uniqueTitle("X");
     QProcess plain;
-    plain.start(u"xmessage"_s,
-                {u"-title"_s, title, u"-geometry"_s, u"300x100+0+0"_s, u"Misafir"_s});
-    ASSERT_TRUE(plain.waitForStarted(5000));
-    std::optional<OtherWindow> window;
-    for (int i = 0; i < 100 && !window; ++i) {
-        window = desktop.run([&](OtherWindows& w) { return w.findWindow(title, QString()); });
-        if (!window)
-            QThread::msleep(100);
-    }
+    startPlainWindow(plain, title, u"C.UTF-8"_s);
+    const std::optional<OtherWindow> window = waitForTitle(title);
     ASSERT_TRUE(window);
     const auto hit = desktop.run([&](OtherWindows& w) { return w.controlAt({150, 50}); });
     ASSERT_TRUE(hit);
