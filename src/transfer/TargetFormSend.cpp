@@ -60,16 +60,24 @@ QSet<QString> reachablePaths(DesktopThread& desktop, const OtherWindow& window,
     });
 }
 
+// A field's name for the clerk: its label, or for the fields shown without
+// one what they hold.
+QString fieldTitle(Field field, const QString& key)
+{
+    if (field == Field::EDIT_PASS_EXPIRE)
+        return QStringLiteral("Geçerlilik Tarihi");
+    const QString label = fieldInfo(field).label.toString().trimmed();
+    return label.size() > 1 ? label : key;
+}
+
 QString labelsOf(const TargetFormRows& rows, const std::vector<int>& rowIndexes)
 {
     QStringList labels;
     for (const int i : rowIndexes) {
         const std::optional<Field> field =
             fieldByName(QStringLiteral("EDIT_") + rows[size_t(i)].key);
-        if (field) {
-            const QString label = fieldInfo(*field).label.toString().trimmed();
-            labels << (label.size() > 1 ? label : rows[size_t(i)].key);
-        }
+        if (field)
+            labels << fieldTitle(*field, rows[size_t(i)].key);
     }
     labels.removeDuplicates();
     return labels.join(QStringLiteral(", "));
@@ -124,6 +132,7 @@ SendResult sendReading(const ReadingValues& values, const TargetFormRows& rows,
                        const TypingBounds& bounds)
 {
     SendResult result;
+    result.memory = options.previous;
     const bool defined = !options.title.isEmpty() || !options.windowClass.isEmpty();
     const bool hotel = !options.hotelConnection.isEmpty();
 
@@ -159,15 +168,30 @@ SendResult sendReading(const ReadingValues& values, const TargetFormRows& rows,
 
     try {
         const QSet<QString> reachable = reachablePaths(desktop, target->window, rows);
+        // The same window of the same program; its title may have changed.
+        const bool sameWindow = options.previous.window.id != 0 &&
+                                options.previous.window.id == target->window.id &&
+                                options.previous.window.pid == target->window.pid;
         const std::vector<SendStep> steps =
             planSend(rows, sent, options.switches, lookups,
-                     [&](const QString& path) { return reachable.contains(path); });
+                     [&](const QString& path) { return reachable.contains(path); },
+                     sameWindow ? options.previous.texts : TypedTexts());
         result.firstMet = lookups.firstMet();
+        // Whatever happens from here, the old texts no longer describe the
+        // window: a failed send remembers nothing.
+        result.memory = {};
         const TypingReport report = desktop.run([&](OtherWindows& windows) {
             return typeIntoWindow(windows, target->window, steps, bounds);
         });
         result.unconfirmedRows = report.unconfirmedRows;
+        result.clearedRows = report.clearedRows;
+        result.memory = {target->window, report.typed};
         result.status = sentStatus(sent, target->name);
+        if (!report.clearedRows.empty()) {
+            result.status.chop(1); // "gönderildi; boş bırakılan: …"
+            result.status += QStringLiteral("; boş bırakılan: ") +
+                             labelsOf(rows, report.clearedRows);
+        }
         if (!report.unconfirmedRows.empty())
             result.status += QStringLiteral(" ; hedefte doğrulanamayan alanlar: ") +
                              labelsOf(rows, report.unconfirmedRows);

@@ -12,6 +12,14 @@ namespace vesikon {
 
 class DesktopThread;
 
+// What the last send typed into the controls of one target window. It holds
+// a guest's data: it is kept in memory only, and a send into another window
+// (the target closed and opened again is another) starts without it.
+struct TypedMemory {
+    OtherWindow window;
+    TypedTexts texts;
+};
+
 // The settings a send uses, read by the window when the send begins.
 struct SendOptions {
     QString hotelConnection; // "Kavanta Otel" / "ConnectionStr"
@@ -24,6 +32,9 @@ struct SendOptions {
     // tables, the item positions and "Dogum Tarihinde . veya / gönderme"
     // are looked up here, only as the rows that are sent need them.
     IniDocument stored;
+    // What the last send typed, so that an empty field empties a control
+    // that still holds the previous guest's text.
+    TypedMemory previous;
 };
 
 // A key a send looked up and did not find: the window writes it with its
@@ -72,6 +83,11 @@ struct SendResult {
     std::vector<SettingDefault> firstMet;
     // Rows whose control did not show what was typed.
     std::vector<int> unconfirmedRows;
+    // Rows whose control held the last send's text and was emptied.
+    std::vector<int> clearedRows;
+    // What to remember for the next send: this send's texts, the previous
+    // memory where no window was typed into, nothing after a failed send.
+    TypedMemory memory;
 };
 
 // BilgilieriFormaGnder1Click without the window: finds the target window by

@@ -23,6 +23,12 @@ IniDocument storedSettings()
 
 } // namespace
 
+TypedMemory& SendHost::typedMemory()
+{
+    static TypedMemory memory;
+    return memory;
+}
+
 SendOptions readSendOptions()
 {
     SendOptions options;
@@ -42,6 +48,7 @@ void applySendResult(SendHost& host, const SendResult& result)
 {
     if (result.birthplace)
         host.reading().setText(Field::EDIT_DOGUMYERI, *result.birthplace);
+    host.typedMemory() = result.memory;
     // AyarOku writes a key that is still missing with its default, and keeps
     // one the clerk has written meanwhile.
     for (const SettingDefault& entry : result.firstMet)
@@ -62,7 +69,8 @@ void applySendResult(SendHost& host, const SendResult& result)
 
 void sendToTargetForm(SendHost& host, DesktopThread& desktop, const TypingBounds& bounds)
 {
-    const SendOptions options = readSendOptions();
+    SendOptions options = readSendOptions();
+    options.previous = host.typedMemory();
     const TargetFormRows rows = host.definition();
     const SendResult result =
         sendReading(host.reading().values(), rows, options, desktop, bounds);

@@ -18,6 +18,9 @@ public:
     virtual void openHotelWindow() = 0;
     // One more transfer of the register's current entry (AKTARILDI + 1).
     virtual void countTransfer() = 0;
+    // What the last send typed into the target form: the program's one
+    // memory of it, in memory only.
+    virtual TypedMemory& typedMemory();
 };
 
 // The settings of a send, read now: the connection, the target window's

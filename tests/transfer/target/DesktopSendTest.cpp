@@ -195,6 +195,7 @@ protected:
     TargetFormRows definition() override { return rows; }
     void openHotelWindow() override { ++hotelWindows; }
     void countTransfer() override { ++counted; }
+    TypedMemory& typedMemory() override { return memory; }
 
     test::TempProgramFolder home;
     test::ScriptedDialogs dialogs;
@@ -203,6 +204,7 @@ protected:
     TargetFormRows rows;
     QString status;
     int counted = 0;
+    TypedMemory memory;
     int hotelWindows = 0;
 };
 
@@ -348,6 +350,115 @@ TEST_F(DesktopSendTest, AStoppedProgramCostsABoundedWaitAndTheWindowGoesOn)
     EXPECT_TRUE(status.startsWith(u"Aktarılamadı ; "_s)) << status.toStdString();
     EXPECT_TRUE(status.contains(u"yanıt vermiyor"_s)) << status.toStdString();
     EXPECT_EQ(counted, 0);
+}
+
+// What a control of the target holds now, or a text typed into it by hand
+// (through its editable text, as the clerk would type).
+QString shownIn(DesktopThread& desktop, const OtherWindow& window, const QString& name)
+{
+    return desktop.run([&](OtherWindows& w) {
+        auto root = w.rootOf(window);
+        auto control = root ? findControl(*root, name) : nullptr;
+        return control ? control->text() : u"<no control>"_s;
+    });
+}
+
+void typeByHand(DesktopThread& desktop, const OtherWindow& window, const QString& name,
+                const QString& text)
+{
+    const bool set = desktop.run([&](OtherWindows& w) {
+        auto root = w.rootOf(window);
+        auto control = root ? findControl(*root, name) : nullptr;
+        return control && control->setText(text);
+    });
+    ASSERT_TRUE(set) << name.toStdString();
+    for (int i = 0; i < 100 && shownIn(desktop, window, name) != text; ++i)
+        QThread::msleep(20);
+}
+
+TEST_F(DesktopSendTest, TheNextGuestKeepsNothingOfThePreviousOne)
+{
+    TargetProgram program(TargetProgram::Kind::Qt, uniqueTitle("Qt"));
+    const OtherWindow window = start(program);
+    ASSERT_FALSE(window.title.isEmpty());
+    std::vector<Expected> fields;
+    for (const Expected& e : qtForm()) {
+        if (e.field != Field::EDIT_EMAIL) // defined later
+            fields.push_back(e);
+    }
+    fields.push_back({Field::EDIT_PASS_EXPIRE, u"Geçerlilik Tarihi"_s, u"20.11.2031"_s});
+    reading_.setText(Field::EDIT_PASS_EXPIRE, u"20.11.2031"_s);
+    defineByDrops(window, fields);
+    sendToTargetForm(*this, desktop);
+    expectArrived(window, fields);
+
+    // Between the guests the clerk writes over the father's name, and
+    // defines the e-mail row on a control that holds an address.
+    typeByHand(desktop, window, u"Baba Adı"_s, u"ELLE YAZILDI"_s);
+    typeByHand(desktop, window, u"E-posta"_s, u"CAGRI@EXAMPLE.COM"_s);
+    defineByDrops(window, {{Field::EDIT_EMAIL, u"E-posta"_s, QString()}});
+
+    // The next guest's card has no sex, no expiry, no father's name and no
+    // e-mail.
+    for (const Field f : {Field::EDIT_PASS_CINSIYET, Field::EDIT_PASS_EXPIRE, Field::EDIT_BABAADI,
+                          Field::EDIT_EMAIL})
+        reading_.setText(f, QString());
+    reading_.setText(Field::EDIT_SOYADI, u"Schmidt"_s);
+    sendToTargetForm(*this, desktop);
+    EXPECT_TRUE(status.endsWith(u"formuna  gönderildi; boş bırakılan: Cinsiyet, Geçerlilik Tarihi"_s))
+        << status.toStdString();
+    EXPECT_EQ(counted, 2);
+    EXPECT_EQ(shownIn(desktop, window, u"Geçerlilik Tarihi"_s), QString());
+    EXPECT_EQ(shownIn(desktop, window, u"combo box"_s), u"Seçiniz"_s) << "the list's empty choice";
+    EXPECT_EQ(shownIn(desktop, window, u"Baba Adı"_s), u"ELLE YAZILDI"_s) << "the clerk's text";
+    EXPECT_EQ(shownIn(desktop, window, u"E-posta"_s), u"CAGRI@EXAMPLE.COM"_s)
+        << "a row defined after the first send";
+    EXPECT_EQ(shownIn(desktop, window, u"Soyadı"_s), u"SCHMIDT"_s);
+    EXPECT_EQ(shownIn(desktop, window, u"Adı"_s), u"ÇAğRı"_s) << "the name is sent again";
+}
+
+TEST_F(DesktopSendTest, TheNextGuestKeepsNothingOfThePreviousOneInTheGtkForm)
+{
+    TargetProgram program(TargetProgram::Kind::Gtk, uniqueTitle("GTK"));
+    const OtherWindow window = start(program);
+    ASSERT_FALSE(window.title.isEmpty());
+    defineByDrops(window, gtkForm());
+    sendToTargetForm(*this, desktop);
+    expectArrived(window, gtkForm());
+    typeByHand(desktop, window, u"İl"_s, u"ELLE"_s);
+    for (const Field f : {Field::EDIT_PASS_CINSIYET, Field::EDIT_BABAADI, Field::EDIT_NKO_IL})
+        reading_.setText(f, QString());
+    sendToTargetForm(*this, desktop);
+    EXPECT_TRUE(status.endsWith(u"formuna  gönderildi; boş bırakılan: Cinsiyet, Baba Adı"_s))
+        << status.toStdString();
+    EXPECT_EQ(shownIn(desktop, window, u"Baba Adı"_s), QString());
+    EXPECT_EQ(shownIn(desktop, window, u"combo box"_s), u"Seçiniz"_s);
+    EXPECT_EQ(shownIn(desktop, window, u"İl"_s), u"ELLE"_s) << "the clerk's text";
+}
+
+TEST_F(DesktopSendTest, AReopenedFormIsNotClearedOfTextLikeTheLastSend)
+{
+    const QString title = uniqueTitle("Qt");
+    std::vector<Expected> fields{{Field::EDIT_SOYADI, u"Soyadı"_s, u"ÖZTüRK"_s},
+                                 {Field::EDIT_BABAADI, u"Baba Adı"_s, u"ALI"_s}};
+    {
+        TargetProgram first(TargetProgram::Kind::Qt, title);
+        const OtherWindow window = start(first);
+        ASSERT_FALSE(window.title.isEmpty());
+        defineByDrops(window, fields);
+        sendToTargetForm(*this, desktop);
+        expectArrived(window, fields);
+    }
+    // The program closed and opened again; its own text there is the same
+    // as the one the last send typed into the window that is gone.
+    TargetProgram again(TargetProgram::Kind::Qt, title);
+    const OtherWindow window = start(again);
+    ASSERT_FALSE(window.title.isEmpty());
+    typeByHand(desktop, window, u"Baba Adı"_s, u"ALI"_s);
+    reading_.setText(Field::EDIT_BABAADI, QString());
+    sendToTargetForm(*this, desktop);
+    EXPECT_TRUE(status.endsWith(u"formuna  gönderildi."_s)) << status.toStdString();
+    EXPECT_EQ(shownIn(desktop, window, u"Baba Adı"_s), u"ALI"_s);
 }
 
 TEST_F(DesktopSendTest, AProgramThatEndsDuringTheSendIsNotReportedAsSent)

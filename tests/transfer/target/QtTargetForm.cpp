@@ -83,8 +83,9 @@ int main(int argc, char** argv)
 
     addEdit(&window, form, "adres", QStringLiteral("Adres"));    // 8
     addEdit(&window, form, "eposta", QStringLiteral("E-posta")); // 9
+    addEdit(&window, form, "gecerlilik", QStringLiteral("Geçerlilik Tarihi")); // 10
 
-    window.resize(460, 520);
+    window.resize(460, 560);
     window.show();
     return app.exec();
 }

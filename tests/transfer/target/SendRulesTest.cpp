@@ -204,6 +204,28 @@ TEST(SendRulesTest, TranslatedFieldsGoAsTextOrAsItemPositions)
                      u"translate EDIT_PASS_CINSIYET/E"_s, u"position EDIT_PASS_CINSIYET/E"_s}));
 }
 
+TEST(SendRulesTest, AnEmptyFieldClearsOnlyWhatTheLastSendTyped)
+{
+    const TargetFormRows rows{
+        {u"SOYADI"_s, u"text 1"_s},  // 0: typed
+        {u"TCNO"_s, u"text 2"_s},    // 1: empty, typed last time: cleared
+        {u"SERI"_s, u"text 3"_s},    // 2: empty, not typed last time
+        {u"ANAADI"_s, u"text 1"_s},  // 3: empty, on the control row 0 fills
+        {u"BABAADI"_s, u"text 4"_s}, // 4: empty, control missing now
+    };
+    const TypedTexts previous{{u"1"_s, u"KAYA"_s}, {u"2"_s, u"12345678901"_s},
+                              {u"4"_s, u"ALI"_s}, {u"9"_s, u"ESKİ"_s}};
+    TableLookups lookups;
+    const auto steps = planSend(rows, guest(), {}, lookups,
+                                [](const QString& path) { return path != u"4"; }, previous);
+    SendStep clear = typed(1, u"2"_s, Field::EDIT_TCNO, u"12345678901"_s);
+    clear.kind = SendStep::Kind::Clear;
+    const std::vector<SendStep> expected{typed(0, u"1"_s, Field::EDIT_SOYADI, u"ÖZTüRK"_s), clear};
+    EXPECT_EQ(steps, expected);
+    EXPECT_EQ(charactersToType(steps), u"ÖZTüRK"_s) << "a clear types nothing";
+    EXPECT_EQ(plan(rows, guest(), {}, lookups).size(), 1u) << "no last send: nothing cleared";
+}
+
 TEST(SendRulesTest, NationalityFillsAnEmptyBirthplaceOnly)
 {
     auto translate = [](const QString& n) { return n == u"DEU" ? u"ALMANYA"_s : n; };

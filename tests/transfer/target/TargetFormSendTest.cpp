@@ -52,6 +52,7 @@ protected:
     TargetFormRows definition() override { return rows; }
     void openHotelWindow() override { ++hotelWindows; }
     void countTransfer() override { ++counted; }
+    TypedMemory& typedMemory() override { return memory; }
 
     test::TempProgramFolder home;
     test::ScriptedDialogs dialogs;
@@ -68,6 +69,7 @@ protected:
     QString status;
     int hotelWindows = 0;
     int counted = 0;
+    TypedMemory memory;
 };
 
 TEST_F(TargetFormSendTest, AReadingArrivesAndIsCounted)
