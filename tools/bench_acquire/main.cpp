@@ -30,7 +30,7 @@
 #include "app/Messages.h"
 #include "app/ProgramFolder.h"
 #include "ocr/EngineHost.h"
-#include "ocr/FakeOcrEngine.h"
+#include "support/FakeOcrEngine.h"
 #include "windows/MainWindow.h"
 
 #include <QApplication>
