@@ -71,7 +71,7 @@ std::vector<LeftoverPlace> programLeftoverPlaces(const QString& programFolder,
     const QString forms = programFolder + QStringLiteral("Forms/");
     return {
         {programFolder, wholeName(kTemporary)},
-        {programFolder, wholeName(QStringLiteral(R"(Vesikon\.Ini\.[0-9a-f]{16}\.tmp)"))},
+        {programFolder, wholeName(QStringLiteral(R"(Vesikon\.Ini(\.bak)?\.[0-9a-f]{16}\.tmp)"))},
         {temp, wholeName(QStringLiteral("lastimage(-[a-z0-9]{10})?"))},
         {temp, wholeName(QStringLiteral(R"(selection\.tiff)"))},
         {temp, wholeName(kTemporary)},

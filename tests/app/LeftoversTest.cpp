@@ -73,6 +73,7 @@ TEST(Leftovers, TheProgramsOwnOldFilesGoAndNothingElse)
         {u"Archive/kimlik1051555002.jpg"_s, 48, false},
         {u"Archive/notes/.vesikon-"_s + hex + u".tmp"_s, 48, false}, // no day folder
         {u"Vesikon.Ini.0f1e2d3c4b5a6978.tmp"_s, 30, true},
+        {u"Vesikon.Ini.bak.00ff00ff00ff00ff.tmp"_s, 30, true},
         {u"Vesikon.Ini"_s, 30, false},
         {u"Vesikon.Ini.bak"_s, 30, false},
         {u"Config/.vesikon-"_s + hex + u".tmp"_s, 30, true},
@@ -105,7 +106,7 @@ TEST(Leftovers, TheProgramsOwnOldFilesGoAndNothingElse)
     // A folder under a leftover's name is never touched.
     QDir().mkpath(root + u"/temp/lastimage-zzzzzzzzzz"_s);
 
-    EXPECT_EQ(removeProgramLeftovers(u"Archive/"_s), 11);
+    EXPECT_EQ(removeProgramLeftovers(u"Archive/"_s), 12);
 
     const QStringList left = filesBelow(root);
     for (const Case& c : cases)
