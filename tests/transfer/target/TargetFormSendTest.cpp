@@ -11,6 +11,7 @@
 #include "support/TempProgramFolder.h"
 #include "transfer/DesktopThread.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 using namespace vesikon;
@@ -144,6 +145,34 @@ TEST_F(TargetFormSendTest, NationalityGoesIntoAnEmptyBirthplaceThroughItsTransla
     send();
     EXPECT_EQ(reading_.text(Field::EDIT_DOGUMYERI), u"TÜRKİYE"_s);
     EXPECT_EQ(form->dogumyeri->text, u"TÜRKİYE"_s);
+}
+
+TEST_F(TargetFormSendTest, TheTablesGrowFromTheSendsResult)
+{
+    define(u"Misafir Kaydı"_s, u"OtelProgrami"_s);
+    AyarYaz(keys::ComboSiraNoGonder, u"1"_s);
+    reading_.setText(Field::EDIT_PASS_UYRUK, u"DEU"_s);
+    rows.push_back({u"PASS_UYRUK"_s, u"combo_box 4"_s});
+    send();
+    EXPECT_EQ(counted, 1);
+    QFile ini(home.file(u"Vesikon.Ini"_s));
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(ini.readAll());
+    EXPECT_TRUE(text.contains(u"[EDIT_PASS_UYRUK Aktariminda Degistir]\nDEU=DEU"_s))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(u"[EDIT_PASS_UYRUK]\nDEU SiraNosu=-1"_s)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"K SiraNosu=-1"_s)) << "the sex's position, met first";
+
+    // A second send finds them and writes nothing.
+    ini.close();
+    const QByteArray before = [&] {
+        QFile f(home.file(u"Vesikon.Ini"_s));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    send();
+    QFile after(home.file(u"Vesikon.Ini"_s));
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), before);
 }
 
 TEST_F(TargetFormSendTest, AnEmptyFieldLeavesItsControlAlone)
