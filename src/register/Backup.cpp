@@ -122,7 +122,7 @@ bool DosyaKopyala(const QString& source, const QString& target)
 BackupResult OtomatikYedekle(Register* reg, const QDate& today,
                              const std::function<void(bool)>& waitCursor)
 {
-    const QString s = AyarOku(keys::ConnectionString, DefaultKimlikConnectionString());
+    const QString s = reg ? reg->connectionString() : composeDefaultKimlikConnectionString();
     setKimlikOnSqlServer(isSqlServerConnectionString(s));
     if (KimlikOnSqlServer()) {
         StatuYaz(QStringLiteral("SQL Serverda Otomatk Yedekleme Yapılamaz"));

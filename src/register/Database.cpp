@@ -222,9 +222,8 @@ void Database::openSqlite(const Options& options)
             throw EException(
                 QStringLiteral("Veritabanı dosyası bulunamadı: %1\nYeni bir boş veritabanı "
                                "oluşturulmadı. Program klasörü taşındıysa ya da disk bağlı "
-                               "değilse \"Kimlik Veritabani\" bölümündeki \"Connection "
-                               "String\" ayarını düzeltiniz.")
-                    .arg(filePath_));
+                               "değilse %2 düzeltiniz.")
+                    .arg(filePath_, options.settingName));
         if (!makePrivatePath(info.absolutePath()))
             throw EException(
                 QStringLiteral("Veritabanı klasörü oluşturulamadı: %1").arg(info.absolutePath()));
@@ -244,6 +243,8 @@ void Database::openSqlite(const Options& options)
     if (!db.open())
         fail(QStringLiteral("Veritabanı dosyası açılamadı: %1").arg(filePath_), db.lastError());
     installSqliteFunctions(db);
+    if (options.inspectFile)
+        options.inspectFile(*this);
     // WAL lets the list read while a save writes, and with synchronous=FULL
     // every save that has returned is on the disk: a killed program or a
     // power cut loses nothing that the clerk saw saved.

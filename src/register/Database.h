@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 
 class QSqlError;
@@ -32,6 +33,13 @@ public:
         int loginTimeoutSeconds = 10;
         // Seconds a statement may run on a server; SQLite waits as long for a lock.
         int statementTimeoutSeconds = 30;
+        // Called on an SQLite file once it is open and before anything is
+        // written into it (the journal mode): throws to refuse the file.
+        std::function<void(Database&)> inspectFile;
+        // Names the setting that holds the connection string, for messages
+        // that tell the clerk what to correct.
+        QString settingName = QStringLiteral("\"Kimlik Veritabani\" bölümündeki \"Connection "
+                                             "String\" ayarını");
     };
 
     static std::unique_ptr<Database> open(const QString& connectionString);

@@ -37,7 +37,7 @@ protected:
     {
         Reading r;
         r.setText(Field::EDIT_SOYADI, surname);
-        reg->SBKaydetClick(r);
+        saveAskingTheClerk(*reg, r);
         return r.text(Field::EDIT_KIMLIKID).toLongLong();
     }
 
@@ -155,9 +155,12 @@ TEST_F(Backup, StringsThatNameNoFileOrAServer)
     };
     save(u"X"_s); // the register file exists, in lower case it is not found all the same
     for (const Case& c : cases) {
-        AyarYaz(keys::ConnectionString, c.connectionString);
+        RegisterOptions options;
+        options.connectionString = c.connectionString;
+        Register named;
+        named.setOptions(options);
         status.clear();
-        OtomatikYedekle(nullptr, monday);
+        OtomatikYedekle(&named, monday);
         EXPECT_EQ(status, QStringList{c.status}) << c.connectionString.toStdString();
     }
     EXPECT_TRUE(dialogs.questions.isEmpty());

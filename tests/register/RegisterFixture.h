@@ -6,6 +6,7 @@
 
 #include "app/Settings.h"
 #include "register/Register.h"
+#include "options/RegisterSettings.h"
 #include "register/RegisterSetup.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempProgramFolder.h"
@@ -117,6 +118,7 @@ protected:
     void makeRegister()
     {
         reg = std::make_unique<Register>();
+        reg->setOptions(registerOptionsFromSettings());
         reg->setClock([this] { return now; });
         SearchCriteria c = reg->criteria();
         c.first = c.last = now.date();

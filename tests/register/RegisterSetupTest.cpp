@@ -34,7 +34,6 @@ TEST(RegisterConnection, FirstStartWritesTheBuiltInStringRelativeToTheProgramFol
 {
     TempProgramFolder home;
     ScriptedDialogs dialogs;
-    initDefaultKimlikConnectionString();
     const QString expected =
         u"Provider=Microsoft.Jet.OLEDB.4.0;User ID=Admin;Data Source="
         u"db/RUVADUZIRIDE.MDB;Mode=Share Deny None;Extended Properties=\"\";Jet OLEDB:System "
@@ -46,9 +45,10 @@ TEST(RegisterConnection, FirstStartWritesTheBuiltInStringRelativeToTheProgramFol
         u"Jet OLEDB:Don't Copy Locale on Compact=False;Jet OLEDB:Compact Without Replica "
         u"Repair=False;"
         u"Jet OLEDB:SFP=False"_s;
-    EXPECT_EQ(DefaultKimlikConnectionString(), expected);
+    EXPECT_EQ(composeDefaultKimlikConnectionString(), expected);
 
     Register reg;
+    reg.setOptions(registerOptionsFromSettings());
     reg.open();
     EXPECT_EQ(AyarOku(keys::ConnectionString, u"unset"_s), expected) << "written on first use";
     EXPECT_FALSE(KimlikOnSqlServer());
@@ -60,7 +60,6 @@ TEST(RegisterConnection, FirstStartWritesTheBuiltInStringRelativeToTheProgramFol
     EXPECT_EQ(columnsOf(db).size(), kKimlikColumnCount + 1);
     EXPECT_TRUE(columnsOf(db).contains(kSearchColumn.toString(), Qt::CaseInsensitive));
     EXPECT_EQ(reg.rowCount(), 0);
-    programState().registerConnectionString.clear();
 }
 
 // Two desks started at once on one folder: the other desk has made the
@@ -83,11 +82,11 @@ TEST(RegisterConnection, ABuiltInRegisterMadeByAnotherDeskWithoutItsTableGetsIt)
     ASSERT_GT(QFileInfo(path).size(), 0) << "the other desk's file is no longer empty";
     AyarYaz(keys::ConnectionString, composeDefaultKimlikConnectionString());
     Register reg;
+    reg.setOptions(registerOptionsFromSettings());
     reg.open();
     EXPECT_EQ(columnsOf(reg.database()).size(), kKimlikColumnCount + 1);
     EXPECT_EQ(reg.rowCount(), 0);
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(u'|').toStdString();
-    programState().registerConnectionString.clear();
 }
 
 TEST(RegisterConnection, AFileThatIsNoSqliteDatabaseIsNeitherOpenedNorTouched)
@@ -109,6 +108,7 @@ TEST(RegisterConnection, AFileThatIsNoSqliteDatabaseIsNeitherOpenedNorTouched)
     const QDateTime written = QFileInfo(path).lastModified();
     AyarYaz(keys::ConnectionString, composeDefaultKimlikConnectionString());
     Register reg;
+    reg.setOptions(registerOptionsFromSettings());
     try {
         reg.open();
         FAIL() << "opened a file that is not a database";
@@ -118,7 +118,7 @@ TEST(RegisterConnection, AFileThatIsNoSqliteDatabaseIsNeitherOpenedNorTouched)
         EXPECT_TRUE(e.message().contains(path)) << e.message().toStdString();
     }
     // Showing the window reports the same, not a failed table repair.
-    EXPECT_THROW(reg.openListOrRepair(), EException);
+    EXPECT_THROW(reg.openOrRepair(), EException);
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(u'|').toStdString();
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -136,6 +136,7 @@ TEST(RegisterConnection, ARegisterFileThatIsGoneIsReportedNotMadeAgain)
     AyarYaz(keys::ConnectionString, u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source="_s + gone);
     {
         Register reg;
+        reg.setOptions(registerOptionsFromSettings());
         try {
             reg.open();
             ADD_FAILURE() << "opened a register that is gone";
@@ -153,6 +154,7 @@ TEST(RegisterConnection, ARegisterFileThatIsGoneIsReportedNotMadeAgain)
                 u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source="_s + dataSource);
         {
             Register reg;
+            reg.setOptions(registerOptionsFromSettings());
             reg.open();
             EXPECT_EQ(reg.rowCount(), 0);
         }
@@ -168,9 +170,10 @@ TEST(RegisterConnection, TheRegisterFileAndItsJournalsAreTheUsersOnly)
         TempProgramFolder home;
         ScriptedDialogs dialogs;
         Register reg;
+        reg.setOptions(registerOptionsFromSettings());
         Reading reading;
         reading.setText(Field::EDIT_SOYADI, u"YILMAZ"_s);
-        reg.SBKaydetClick(reading);
+        saveAskingTheClerk(reg, reading);
         // While the connection is open its journal files are there too.
         const QString db = home.file(u"db/RUVADUZIRIDE.MDB"_s);
         EXPECT_EQ(QFileInfo(home.file(u"db"_s)).permissions(),
@@ -192,6 +195,7 @@ TEST(RegisterConnection, UnknownProviderIsAClearError)
     ScriptedDialogs dialogs;
     AyarYaz(keys::ConnectionString, u"Provider=MSDAORA;Data Source=x;Password=gizli1"_s);
     Register reg;
+    reg.setOptions(registerOptionsFromSettings());
     try {
         reg.open();
         FAIL();
@@ -269,14 +273,14 @@ class RegisterSetup : public RegisterTest {};
 TEST_P(RegisterSetup, OneOffColumnChangeRunsOnceAndThenStays)
 {
     EXPECT_EQ(AyarOku(keys::VeritabaniGuncellemeleri), u"0"_s);
-    reg->runOneOffColumnChange();
+    runOneOffColumnChange(*reg);
     EXPECT_EQ(AyarOku(keys::VeritabaniGuncellemeleri), u"1"_s);
     // With the flag at "1" nothing runs, even against a table that would refuse it.
     reg->database().executeNative(u"ALTER TABLE KIMLIK DROP COLUMN AKTARILDI"_s);
-    EXPECT_NO_THROW(reg->runOneOffColumnChange());
+    EXPECT_NO_THROW(runOneOffColumnChange(*reg));
     // With the flag back at "0" the refused change raises and the flag keeps "0".
     AyarYaz(keys::VeritabaniGuncellemeleri, u"0"_s);
-    EXPECT_THROW(reg->runOneOffColumnChange(), EException);
+    EXPECT_THROW(runOneOffColumnChange(*reg), EException);
     EXPECT_EQ(AyarOku(keys::VeritabaniGuncellemeleri), u"0"_s);
 }
 
@@ -288,7 +292,7 @@ TEST_P(RegisterSetup, MissingColumnsAreAddedAndTheListOpens)
     reg->close();
 
     EXPECT_THROW(reg->open(), EException) << "the list's columns are fixed";
-    reg->openListOrRepair();
+    reg->openOrRepair();
     ASSERT_TRUE(reg->isOpen());
     EXPECT_EQ(listed(), std::vector<qint64>{id});
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(u'|').toStdString();
@@ -299,7 +303,7 @@ TEST_P(RegisterSetup, MissingColumnsAreAddedAndTheListOpens)
     // Text (50) on a Jet register, NVarChar (50) on a server: 50 characters either way.
     Reading reading;
     reading.setText(Field::EDIT_PASS_IDNO, QString(60, u'7'));
-    reg->SBKaydetClick(reading);
+    saveAskingTheClerk(*reg, reading);
     EXPECT_EQ(stored(reading.text(Field::EDIT_KIMLIKID).toLongLong(), u"PASS_IDNO"_s).toString(),
               QString(50, u'7'));
 }
@@ -307,8 +311,13 @@ TEST_P(RegisterSetup, MissingColumnsAreAddedAndTheListOpens)
 TEST_P(RegisterSetup, AnUnreadableTableIsReportedAndChangesNothing)
 {
     reg->database().executeNative(u"DROP TABLE KIMLIK"_s);
-    reg->AlterTable();
-    EXPECT_EQ(dialogs.messages, QStringList{u"Alter table yapılamadı !"_s});
+    try {
+        reg->repairTable();
+        ADD_FAILURE() << "repaired a table that cannot be read";
+    } catch (const EException& e) {
+        EXPECT_EQ(e.message(), u"Alter table yapılamadı !"_s);
+    }
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << "the register shows nothing itself";
     EXPECT_FALSE(reg->isOpen());
 }
 
@@ -326,10 +335,17 @@ TEST(RegisterSetupServer, AServerTableWithoutItsAutoNumberColumnIsNamedAndStaysC
     ScratchDatabase scratch(server);
     AyarYaz(keys::ConnectionString, server.connectionString(scratch.name()));
     Register reg;
+    reg.setOptions(registerOptionsFromSettings());
     reg.database().executeNative(u"ALTER TABLE KIMLIK DROP COLUMN KIMLIKID"_s);
     reg.close();
-    EXPECT_THROW(reg.AlterTable(), EException) << "the final opening fails";
-    EXPECT_EQ(dialogs.messages, QStringList{u"Bu Alan Tipi Bulunamadı; Field Name :KIMLIKID"_s});
+    try {
+        reg.repairTable();
+        ADD_FAILURE() << "the final opening fails";
+    } catch (const EException& e) {
+        EXPECT_TRUE(e.message().startsWith(u"Bu Alan Tipi Bulunamadı; Field Name :KIMLIKID\n"_s))
+            << e.message().toStdString();
+    }
+    EXPECT_TRUE(dialogs.messages.isEmpty());
     EXPECT_FALSE(reg.isOpen());
     EXPECT_TRUE(KimlikOnSqlServer());
 }
