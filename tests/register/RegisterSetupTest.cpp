@@ -14,6 +14,7 @@
 #include <QLoggingCategory>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <functional>
 #include <sys/stat.h>
 
 using namespace vesikon;
@@ -187,6 +188,112 @@ TEST(RegisterConnection, TheRegisterFileAndItsJournalsAreTheUsersOnly)
         }
     }
     ::umask(usual);
+}
+
+// A register setting that cannot be read is no setting: no default stands
+// in for it, and no register file is made in its place.
+TEST(RegisterConnection, AnUnreadableConnectionSettingIsRefused)
+{
+    TempProgramFolder home;
+    ScriptedDialogs dialogs;
+    QFile ini(home.file(u"Vesikon.Ini"_s));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Kimlik Veritabani]\nConnection String=Provider=PostgreSQL;Data Source=db;Pass" +
+              QByteArray(1, '\0') + "word=x\n");
+    ini.close();
+    Register reg;
+    reg.setOptions(registerOptionsFromSettings());
+    try {
+        reg.open();
+        ADD_FAILURE() << "connected without its setting";
+    } catch (const EException& e) {
+        EXPECT_TRUE(e.message().contains(u"[Kimlik Veritabani] bölümünün \"Connection String\""_s))
+            << e.message().toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(home.file(u"db"_s)));
+    EXPECT_TRUE(reg.connectionString().isEmpty()) << "nothing for the backup either";
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+// Files that are not this program's register to write: each refused with
+// what it is, and left as it was.
+TEST(RegisterConnection, ARegisterThatIsNotOursIsNotWrittenInto)
+{
+    struct Case {
+        const char* name;
+        std::function<void(QSqlDatabase&)> make;
+        mode_t mode; // 0: as made
+        QString message;
+    };
+    const Case cases[] = {
+        {"a newer program's register",
+         [](QSqlDatabase& db) {
+             QSqlQuery(db).exec(u"CREATE TABLE KIMLIK (KIMLIKID INTEGER PRIMARY KEY)"_s);
+             QSqlQuery(db).exec(u"CREATE TABLE KIMLIK_CIP (ID INTEGER)"_s);
+             QSqlQuery(db).exec(u"PRAGMA user_version = 7"_s);
+         },
+         0, u"daha yeni bir sürümünün kimlik veritabanı (veritabanı sürümü 7"_s},
+        {"another program's database",
+         [](QSqlDatabase& db) {
+             QSqlQuery(db).exec(u"CREATE TABLE FATURA (NO INTEGER)"_s);
+             QSqlQuery(db).exec(u"CREATE TABLE MUSTERI (AD TEXT)"_s);
+         },
+         0, u"bir kimlik veritabanı değil: KIMLIK tablosu yok, başka tablolar var (FATURA, MUSTERI)"_s},
+        {"a register no one may write",
+         [](QSqlDatabase& db) {
+             QSqlQuery(db).exec(u"CREATE TABLE KIMLIK (KIMLIKID INTEGER PRIMARY KEY)"_s);
+         },
+         0444, u"Kimlik veritabanı dosyası salt okunur"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempProgramFolder home;
+        ScriptedDialogs dialogs;
+        const QString path = home.file(u"kayit.db"_s);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"maker"_s);
+            db.setDatabaseName(path);
+            ASSERT_TRUE(db.open());
+            c.make(db);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(u"maker"_s);
+        if (c.mode)
+            ::chmod(QFile::encodeName(path).constData(), c.mode);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+
+        RegisterOptions options;
+        options.connectionString = u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source="_s + path;
+        Register reg;
+        reg.setOptions(options);
+        try {
+            reg.open();
+            ADD_FAILURE() << "opened";
+        } catch (const EException& e) {
+            EXPECT_TRUE(e.message().contains(c.message)) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(path)) << e.message().toStdString();
+        }
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), before) << "the file stays as it was";
+        EXPECT_FALSE(QFileInfo::exists(path + u"-wal"_s));
+    }
+
+    // A file of 0 bytes is a new register all the same, marked as ours.
+    TempProgramFolder home;
+    const QString empty = home.file(u"yeni.db"_s);
+    QFile(empty).open(QIODevice::WriteOnly);
+    RegisterOptions options;
+    options.connectionString = u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source="_s + empty;
+    Register reg;
+    reg.setOptions(options);
+    reg.open();
+    EXPECT_EQ(reg.rowCount(), 0);
+    QSqlQuery version = reg.database().selectNative(u"PRAGMA user_version"_s);
+    ASSERT_TRUE(version.next());
+    EXPECT_EQ(version.value(0).toInt(), kRegisterSchemaVersion);
 }
 
 TEST(RegisterConnection, UnknownProviderIsAClearError)
