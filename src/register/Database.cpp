@@ -435,6 +435,62 @@ QDateTime Database::fromDbDateTime(const QVariant& value) const
     }
 }
 
+namespace {
+
+bool mentions(const QString& text, std::initializer_list<QStringView> phrases)
+{
+    for (QStringView phrase : phrases) {
+        if (text.contains(phrase, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QString Database::adviceFor(const QString& detail) const
+{
+    const QString file = filePath_.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(filePath_);
+    if (mentions(detail, {u"database disk image is malformed", u"file is not a database",
+                          u"database corrupt"}))
+        return QStringLiteral("Veritabanı dosyası bozuk%1. Dosyaya yazılmadı. Dosyayı son "
+                              "yedekten (\"Otomatik Yedekleme Dizini\") geri yükleyiniz ya da "
+                              "sistem yöneticinize başvurunuz.")
+            .arg(file);
+    if (mentions(detail, {u"readonly database", u"read-only database", u"read only database"}))
+        return QStringLiteral("Veritabanı dosyası salt okunur%1; kayıt yapılamadı. Dosyanın ve "
+                              "bulunduğu klasörün yazma iznini açınız.")
+            .arg(file);
+    if (mentions(detail, {u"database or disk is full", u"disk full", u"no space left"}))
+        return QStringLiteral("Diskte yer kalmadı%1; kayıt yapılamadı. Diskte yer açıp tekrar "
+                              "deneyiniz.")
+            .arg(file);
+    if (mentions(detail, {u"database is locked", u"database table is locked"}))
+        return QStringLiteral("Veritabanı başka bir masa tarafından kullanılıyor. Birkaç saniye "
+                              "sonra tekrar deneyiniz.");
+    if (mentions(detail, {u"password authentication failed", u"authentication failed",
+                          u"login failed", u"no password supplied"}) ||
+        (mentions(detail, {u"role \""}) && mentions(detail, {u"does not exist"})))
+        return QStringLiteral("Sunucu kullanıcı adını ya da parolayı kabul etmedi. Bağlantı "
+                              "cümlesindeki \"User ID\" ve \"Password\" değerlerini kontrol "
+                              "ediniz.");
+    if ((mentions(detail, {u"database \""}) && mentions(detail, {u"does not exist"})) ||
+        mentions(detail, {u"cannot open database"}))
+        return QStringLiteral("Bağlantı cümlesindeki veritabanı (\"Initial Catalog\") sunucuda "
+                              "bulunamadı; adını kontrol ediniz.");
+    if (mentions(detail, {u"statement timeout", u"lock timeout", u"canceling statement"}))
+        return QStringLiteral("Veritabanı zamanında cevap vermedi. Biraz sonra tekrar deneyiniz.");
+    if (mentions(detail, {u"connection refused", u"could not connect", u"could not translate host",
+                          u"no such host", u"name or service not known", u"timeout expired",
+                          u"unable to connect", u"adaptive server is unavailable",
+                          u"server closed the connection", u"no route to host",
+                          u"network is unreachable", u"connection timed out"}))
+        return QStringLiteral("Veritabanı sunucusuna ulaşılamadı. Sunucunun çalıştığını, ağ "
+                              "bağlantısını ve bağlantı cümlesindeki \"Data Source\" ve \"Port\" "
+                              "değerlerini kontrol ediniz.");
+    return {};
+}
+
 void Database::fail(const QString& what, const QSqlError& error) const
 {
     QString detail = error.databaseText().trimmed();
@@ -443,10 +499,15 @@ void Database::fail(const QString& what, const QSqlError& error) const
         detail = driver;
     else if (!driver.isEmpty() && !detail.contains(driver))
         detail = driver + QStringLiteral(": ") + detail;
-    const QString message =
-        cs_.hidePassword(detail.isEmpty() ? what : what + QStringLiteral(": ") + detail);
-    qCWarning(lcDatabase).noquote() << message;
-    throw EException(message);
+    detail = cs_.hidePassword(detail);
+    // The driver's own words go to the log; the clerk reads what happened
+    // and what to do, in Turkish. A database's own refusal that has no
+    // such reading (a table's rule, a trigger) is passed on as it is.
+    qCWarning(lcDatabase).noquote() << what << "|" << detail;
+    const QString advice = adviceFor(detail);
+    if (!advice.isEmpty())
+        throw EException(what + QStringLiteral(".\n") + advice);
+    throw EException(detail.isEmpty() ? what : what + QStringLiteral(": ") + detail);
 }
 
 } // namespace vesikon

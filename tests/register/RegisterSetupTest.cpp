@@ -296,6 +296,64 @@ TEST(RegisterConnection, ARegisterThatIsNotOursIsNotWrittenInto)
     EXPECT_EQ(version.value(0).toInt(), kRegisterSchemaVersion);
 }
 
+QStringList* capturedLog = nullptr;
+void captureLog(QtMsgType, const QMessageLogContext&, const QString& text)
+{
+    if (capturedLog)
+        *capturedLog << text;
+}
+
+// A damaged register says so in Turkish and what to do; SQLite's own words
+// are in the log.
+TEST(RegisterConnection, ADamagedRegisterSaysWhatToDo)
+{
+    TempProgramFolder home;
+    ScriptedDialogs dialogs;
+    const QString path = home.file(u"db/RUVADUZIRIDE.MDB"_s);
+    {
+        Register reg;
+        for (int n = 0; n < 300; ++n) {
+            Reading reading;
+            reading.setText(Field::EDIT_SOYADI, u"KAYIT%1"_s.arg(n));
+            reading.setText(Field::EDIT_ADRES, QString(200, QChar(u'a' + n % 26)));
+            reg.save(reading);
+        }
+    }
+    {
+        // Every page after the first few overwritten, as a failing disk leaves them.
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_GT(file.size(), 8 * 4096);
+        file.seek(4 * 4096);
+        file.write(QByteArray(int(file.size()) - 4 * 4096, '\x5A'));
+    }
+    QFile::remove(path + u"-wal"_s);
+    QFile::remove(path + u"-shm"_s);
+    QStringList log;
+    capturedLog = &log;
+    QLoggingCategory::setFilterRules(u"vesikon.*=true"_s);
+    const QtMessageHandler previous = qInstallMessageHandler(captureLog);
+    QString message;
+    try {
+        Register reg;
+        reg.open();
+        Reading reading;
+        reading.setText(Field::EDIT_SOYADI, u"YENI"_s);
+        reg.save(reading);
+    } catch (const EException& e) {
+        message = e.message();
+    }
+    qInstallMessageHandler(previous);
+    capturedLog = nullptr;
+    QLoggingCategory::setFilterRules(QString());
+    ASSERT_FALSE(message.isEmpty()) << "the damage went unnoticed";
+    EXPECT_TRUE(message.contains(u"Veritabanı dosyası bozuk ("_s + path + u")"_s))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains(u"yedekten"_s)) << message.toStdString();
+    EXPECT_FALSE(message.contains(u"malformed"_s)) << message.toStdString();
+    EXPECT_TRUE(log.join(u'\n').contains(u"malformed"_s)) << log.join(u'\n').toStdString();
+}
+
 TEST(RegisterConnection, UnknownProviderIsAClearError)
 {
     TempProgramFolder home;
@@ -314,12 +372,6 @@ TEST(RegisterConnection, UnknownProviderIsAClearError)
 }
 
 // Logged lines, to prove that no password reaches the log.
-QStringList* capturedLog = nullptr;
-void captureLog(QtMsgType, const QMessageLogContext&, const QString& text)
-{
-    if (capturedLog)
-        *capturedLog << text;
-}
 
 TEST(RegisterConnection, AWrongServerLoginNamesNoPassword)
 {
@@ -348,6 +400,11 @@ TEST(RegisterConnection, AWrongServerLoginNamesNoPassword)
         << message.toStdString();
     EXPECT_TRUE(message.contains(u"Password=***"_s)) << message.toStdString();
     EXPECT_FALSE(message.contains(u"Yanlis-Parola-77"_s)) << message.toStdString();
+    // What to do, in Turkish; the server's own words in the log only.
+    EXPECT_TRUE(message.contains(u"kullanıcı adını ya da parolayı kabul etmedi"_s))
+        << message.toStdString();
+    EXPECT_FALSE(message.contains(u"authentication"_s)) << message.toStdString();
+    EXPECT_TRUE(log.join(u'\n').contains(u"authentication failed"_s)) << log.join(u'\n').toStdString();
     ASSERT_FALSE(log.isEmpty());
     for (const QString& line : log)
         EXPECT_FALSE(line.contains(u"Yanlis-Parola-77"_s)) << line.toStdString();
@@ -373,6 +430,8 @@ TEST(RegisterConnection, ASqlServerThatDoesNotAnswerFailsInTimeWithoutThePasswor
         << message.toStdString();
     EXPECT_FALSE(message.contains(u"Parola-42"_s)) << message.toStdString();
     EXPECT_FALSE(message.contains(u"Gizli"_s)) << message.toStdString();
+    EXPECT_TRUE(message.contains(u"sunucusuna ulaşılamadı"_s)) << message.toStdString();
+    EXPECT_FALSE(message.contains(u"FreeTDS"_s)) << message.toStdString();
 }
 
 class RegisterSetup : public RegisterTest {};
