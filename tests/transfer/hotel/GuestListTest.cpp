@@ -191,10 +191,19 @@ TEST_P(GuestListTest, AnUnreachableOrWrongHotelIsAClearError)
         } catch (const EException& e) {
             EXPECT_FALSE(e.message().contains(u"gizli-parola"_s)) << e.message().toStdString();
             EXPECT_TRUE(e.message().startsWith(u"Otel veritabanı"_s)) << e.message().toStdString();
+            // The hotel's own setting is named, never the register's.
+            EXPECT_FALSE(e.message().contains(u"Kimlik Veritabani"_s)) << e.message().toStdString();
         }
         EXPECT_FALSE(other.isConnected());
     }
     EXPECT_FALSE(QFile::exists(home.file(u"yok/otel.db"_s))) << "no hotel file is made up";
+    try {
+        GuestDesk other;
+        other.connect(wrong[1]);
+    } catch (const EException& e) {
+        EXPECT_TRUE(e.message().contains(u"[Kavanta Otel] bölümündeki \"ConnectionStr\" ayarını"_s))
+            << e.message().toStdString();
+    }
 
     const ConnectionCheck good = checkHotelConnection(hotelConnectionString, 5);
     EXPECT_TRUE(good.ok) << good.message.toStdString();
