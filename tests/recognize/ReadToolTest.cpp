@@ -208,3 +208,24 @@ TEST(ReadToolTest, AnUnreadableConnectionSettingStoresNothing)
         EXPECT_TRUE(!archive.exists() || archive.isEmpty()) << "nothing archived";
     }
 }
+
+// A settings file no one may write is kept, its missing keys serve their
+// defaults, and why nothing was written is said once, not at every key.
+TEST(ReadToolTest, AReadOnlySettingsFileIsToldOnce)
+{
+    QTemporaryDir home;
+    const QString path = home.filePath(u"Vesikon.Ini"_s);
+    QFile ini(path);
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Common]\nTarih Ayiraci=.\n");
+    ini.close();
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    const ToolRun run = runTool(
+        {testData(u"tr-card/card01_back.png"_s), u"--resolution"_s, u"300"_s, u"--json"_s},
+        home.path());
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.err.count(u"salt okunur"_s), 1) << run.err.toStdString();
+    QFile after(path);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), QByteArray("[Common]\nTarih Ayiraci=.\n"));
+}
