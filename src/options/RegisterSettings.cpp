@@ -47,4 +47,33 @@ bool removeOrRestoreAskingTheClerk(Register& reg)
     return true;
 }
 
+BackupOptions backupOptionsFromSettings()
+{
+    BackupOptions options;
+    options.onShow = isOn(AyarOku(keys::OtomatikYedekleme));
+    options.folder = AyarOku(keys::OtomatikYedeklemeDizini, defaultBackupFolder());
+    return options;
+}
+
+bool DialogsBackupClerk::confirm(const QString& question)
+{
+    return SoruSor(question);
+}
+
+void DialogsBackupClerk::status(const QString& text)
+{
+    StatuYaz(text);
+}
+
+void DialogsBackupClerk::failed(const QString& message)
+{
+    ShowMessage(message);
+}
+
+void DialogsBackupClerk::busy(bool on)
+{
+    if (busy_)
+        busy_(on);
+}
+
 } // namespace vesikon

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "register/Backup.h"
 #include "register/Register.h"
+
+#include <functional>
 
 namespace vesikon {
 
@@ -21,5 +24,22 @@ SaveResult saveAskingTheClerk(Register& reg, Reading& reading);
 // The removal command on the current entry: asks, then sets or takes back
 // the removal mark. False when there is no entry or the clerk declined.
 bool removeOrRestoreAskingTheClerk(Register& reg);
+
+// The daily backup's options: "Acılısta Otomatik Yedekleme Atif" and
+// "Otomatik Yedekleme Dizini" (the home folder's "Yedek/" by default).
+BackupOptions backupOptionsFromSettings();
+
+// The backup talking through the program's dialogs and status line.
+class DialogsBackupClerk final : public BackupClerk {
+public:
+    explicit DialogsBackupClerk(std::function<void(bool)> busy = {}) : busy_(std::move(busy)) {}
+    bool confirm(const QString& question) override;
+    void status(const QString& text) override;
+    void failed(const QString& message) override;
+    void busy(bool on) override;
+
+private:
+    std::function<void(bool)> busy_;
+};
 
 } // namespace vesikon

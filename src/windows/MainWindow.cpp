@@ -400,12 +400,14 @@ void MainWindow::backupWhenVisible(int waited)
         return;
     }
     const QString before = status_->text();
-    const BackupResult result = backupOnShow(register_.get(), [](bool on) {
+    DialogsBackupClerk clerk([](bool on) {
         if (on)
             QApplication::setOverrideCursor(Qt::WaitCursor);
         else
             QApplication::restoreOverrideCursor();
     });
+    const BackupResult result =
+        backupOnShow(register_.get(), backupOptionsFromSettings(), clerk);
     if (result == BackupResult::Nothing) {
         // Nothing was copied: the status line stays as the window had it.
         writeStatus(before);
