@@ -129,8 +129,9 @@ BackupResult OtomatikYedekle(Register* reg, const BackupOptions& options, Backup
         clerk.status(QStringLiteral("SQL Serverda Otomatk Yedekleme Yapılamaz"));
         return BackupResult::Nothing;
     }
-    const QString targetFolder = (options.folder.isEmpty() ? defaultBackupFolder() : options.folder) +
-                                 weekdayFolderName(today) + u'/';
+    const QString targetFolder =
+        (options.folder.isEmpty() ? defaultBackupFolder() : options.folder) +
+        weekdayFolderName(today) + u'/';
     const QString dbPath = backupDatabasePath(s);
     // A relative path (the built-in one is) is taken from the program folder,
     // backslashes as folder separators; the status line names the file in full.

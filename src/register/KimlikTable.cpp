@@ -427,7 +427,8 @@ bool prepareKimlikTable(Database& db, bool createTable)
     if (createTable) {
         db.executeNative(createKimlikTableStatement(db.kind()));
         if (db.kind() == DatabaseKind::SQLite)
-            db.executeNative(QStringLiteral("PRAGMA user_version = %1").arg(kRegisterSchemaVersion));
+            db.executeNative(
+                QStringLiteral("PRAGMA user_version = %1").arg(kRegisterSchemaVersion));
     }
     switch (db.kind()) {
     case DatabaseKind::SQLite:

@@ -4,8 +4,8 @@
 #include "DeskButtons.h"
 #include "RegisterListModel.h"
 #include "app/Messages.h"
-#include "register/Register.h"
 #include "options/RegisterSettings.h"
+#include "register/Register.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -128,10 +128,10 @@ QWidget* RegisterListPanel::buildCriteria()
     grid->addWidget(sil, 1, 10);
     grid->setColumnStretch(11, 1);
     connect(ara, &QToolButton::clicked, this, &RegisterListPanel::SBAraClick);
-    connect(temizle, &QToolButton::clicked, this,
-            [this] { guarded([&] { reg_.clearSearch(); }); });
+    connect(temizle, &QToolButton::clicked, this, [this] { guarded([&] { reg_.clearSearch(); }); });
     connect(sec, &QToolButton::clicked, this, &RegisterListPanel::SBGosterClick);
-    connect(sil, &QToolButton::clicked, this, [this] { guarded([&] { removeOrRestoreAskingTheClerk(reg_); }); });
+    connect(sil, &QToolButton::clicked, this,
+            [this] { guarded([&] { removeOrRestoreAskingTheClerk(reg_); }); });
     return criteria;
 }
 

@@ -308,22 +308,25 @@ TEST_F(SettingsTest, AnUnreadableLineIsNoSetting)
     const QByteArray connection = "Connection String=Provider=PostgreSQL;Data Source=db;Initial "
                                   "Catalog=kimlik;User ID=desk;Password=pw\n";
     const Case cases[] = {
-        {"clean", "[Kimlik Veritabani]\n" + connection + "[Common]\nArchivePath=/srv/a/\n",
-         false, false},
+        {"clean", "[Kimlik Veritabani]\n" + connection + "[Common]\nArchivePath=/srv/a/\n", false,
+         false},
         {"NUL in the connection line",
          "[Kimlik Veritabani]\n" + connection.left(30) + QByteArray(1, '\0') + connection.mid(30) +
              "[Common]\nArchivePath=/srv/a/\n",
          true, false},
         {"NUL in another line only",
-         "[Kimlik Veritabani]\n" + connection + raw("[Common]\nArchivePath=/srv/a/\nDefault Sc\0anner=x\n"),
+         "[Kimlik Veritabani]\n" + connection +
+             raw("[Common]\nArchivePath=/srv/a/\nDefault Sc\0anner=x\n"),
          false, false},
         {"byte that is no UTF-8 in the archive line",
          "[Kimlik Veritabani]\n" + connection + "[Common]\nArchivePath=/srv/\xC5\x9F\xFF/\n", false,
          true},
-        {"damaged section line above the key",
-         raw("[Kimlik\0Veritabani]\n") + connection, true, false},
+        {"damaged section line above the key", raw("[Kimlik\0Veritabani]\n") + connection, true,
+         false},
         {"UTF-16 without a byte-order mark",
-         utf16(QString::fromUtf8("[Kimlik Veritabani]\r\n" + connection + "[Common]\r\nArchivePath=/srv/a/\r\n"), true)
+         utf16(QString::fromUtf8("[Kimlik Veritabani]\r\n" + connection +
+                                 "[Common]\r\nArchivePath=/srv/a/\r\n"),
+               true)
              .mid(2),
          true, true},
         {"key missing, file clean", "[Common]\nTarih Ayiraci=/\n", false, false},

@@ -196,10 +196,9 @@ TEST(ReadToolTest, AnUnreadableConnectionSettingStoresNothing)
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write(bytes);
         ini.close();
-        const ToolRun run =
-            runTool({testData(u"tr-card/card01_back.png"_s), u"--resolution"_s, u"300"_s,
-                     u"--json"_s, u"--save"_s},
-                    home.path());
+        const ToolRun run = runTool({testData(u"tr-card/card01_back.png"_s), u"--resolution"_s,
+                                     u"300"_s, u"--json"_s, u"--save"_s},
+                                    home.path());
         EXPECT_NE(run.exitCode, 0) << run.out.toStdString();
         EXPECT_TRUE(run.err.contains(u"\"Connection String\" ayarı okunamıyor"_s))
             << run.err.toStdString();
@@ -219,10 +218,11 @@ TEST(ReadToolTest, AReadOnlySettingsFileIsToldOnce)
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
     ini.write("[Common]\nTarih Ayiraci=.\n");
     ini.close();
-    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
-    const ToolRun run = runTool(
-        {testData(u"tr-card/card01_back.png"_s), u"--resolution"_s, u"300"_s, u"--json"_s},
-        home.path());
+    ASSERT_TRUE(
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    const ToolRun run =
+        runTool({testData(u"tr-card/card01_back.png"_s), u"--resolution"_s, u"300"_s, u"--json"_s},
+                home.path());
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(run.err.count(u"salt okunur"_s), 1) << run.err.toStdString();
     QFile after(path);

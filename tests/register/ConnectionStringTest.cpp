@@ -85,8 +85,9 @@ TEST(ConnectionString, MaskingLeavesTheDriversTextWhole)
         EXPECT_EQ(ConnectionString::hidePassword(echoed),
                   u"bad string: DRIVER={FreeTDS};SERVER=db;UID=desk;PWD=***;TDS_Version=7.4"_s);
     }
-    EXPECT_EQ(ConnectionString::hidePassword(u"Jet OLEDB:Database Password=\"\";Password={a;b}}c}"_s),
-              u"Jet OLEDB:Database Password=\"\";Password=***"_s);
+    EXPECT_EQ(
+        ConnectionString::hidePassword(u"Jet OLEDB:Database Password=\"\";Password={a;b}}c}"_s),
+        u"Jet OLEDB:Database Password=\"\";Password=***"_s);
 }
 
 } // namespace

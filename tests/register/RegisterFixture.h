@@ -5,8 +5,8 @@
 // fresh database on the PostgreSQL server that the test command started.
 
 #include "app/Settings.h"
-#include "register/Register.h"
 #include "options/RegisterSettings.h"
+#include "register/Register.h"
 #include "register/RegisterSetup.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempProgramFolder.h"

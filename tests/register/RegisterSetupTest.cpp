@@ -238,7 +238,8 @@ TEST(RegisterConnection, ARegisterThatIsNotOursIsNotWrittenInto)
              QSqlQuery(db).exec(u"CREATE TABLE FATURA (NO INTEGER)"_s);
              QSqlQuery(db).exec(u"CREATE TABLE MUSTERI (AD TEXT)"_s);
          },
-         0, u"bir kimlik veritabanı değil: KIMLIK tablosu yok, başka tablolar var (FATURA, MUSTERI)"_s},
+         0,
+         u"bir kimlik veritabanı değil: KIMLIK tablosu yok, başka tablolar var (FATURA, MUSTERI)"_s},
         {"a register no one may write",
          [](QSqlDatabase& db) {
              QSqlQuery(db).exec(u"CREATE TABLE KIMLIK (KIMLIKID INTEGER PRIMARY KEY)"_s);
@@ -404,7 +405,8 @@ TEST(RegisterConnection, AWrongServerLoginNamesNoPassword)
     EXPECT_TRUE(message.contains(u"kullanıcı adını ya da parolayı kabul etmedi"_s))
         << message.toStdString();
     EXPECT_FALSE(message.contains(u"authentication"_s)) << message.toStdString();
-    EXPECT_TRUE(log.join(u'\n').contains(u"authentication failed"_s)) << log.join(u'\n').toStdString();
+    EXPECT_TRUE(log.join(u'\n').contains(u"authentication failed"_s))
+        << log.join(u'\n').toStdString();
     ASSERT_FALSE(log.isEmpty());
     for (const QString& line : log)
         EXPECT_FALSE(line.contains(u"Yanlis-Parola-77"_s)) << line.toStdString();

@@ -10,10 +10,10 @@
 #include "app/Settings.h"
 #include "ocr/EngineHost.h"
 #include "ocr/Ocr.h"
+#include "options/RegisterSettings.h"
 #include "recognize/FieldChecks.h"
 #include "recognize/ReadPipeline.h"
 #include "register/Register.h"
-#include "options/RegisterSettings.h"
 #include "register/RegisterSetup.h"
 
 #include <QCommandLineParser>

@@ -25,7 +25,8 @@ struct HotelOptions {
 
 // Where the hotel connection string is kept, for messages that say what
 // to correct.
-inline constexpr QStringView kHotelSettingName = u"[Kavanta Otel] bölümündeki \"ConnectionStr\" ayarını";
+inline constexpr QStringView kHotelSettingName =
+    u"[Kavanta Otel] bölümündeki \"ConnectionStr\" ayarını";
 
 // Waits of the hotel connection: a desk must not hang on an unreachable
 // server, and the hotel's statements are short.
