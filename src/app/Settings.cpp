@@ -447,9 +447,10 @@ bool settingLineUnreadable(const SettingKey& key, const QString& stem)
 QString unreadableSettingMessage(const SettingKey& key)
 {
     return QStringLiteral("%1.Ini dosyasındaki [%2] bölümünün \"%3\" ayarı okunamıyor (satırda "
-                          "okunamayan karakterler var ya da dosya okunamıyor). Bu ayar olmadan "
-                          "devam edilmedi. Ayarlar penceresinde ya da bir metin düzenleyicide "
-                          "bu satırı düzeltip dosyayı UTF-8 olarak kaydediniz.")
+                          "okunamayan karakterler var ya da dosya okunamıyor). Kayıtlar başka bir "
+                          "yere gitmesin diye varsayılan değer kullanılmadı. Bu satırı Ayarlar "
+                          "penceresinde ya da bir metin düzenleyicide düzeltip dosyayı UTF-8 "
+                          "olarak kaydediniz.")
         .arg(kSettingsStem.toString(), key.section.toString(), key.key.toString());
 }
 
