@@ -214,6 +214,31 @@ TEST_P(RegisterSave, AFailedSaveReopensTheListAndKeepsTheReading)
     EXPECT_TRUE(reg->isOpen()) << "reopened";
 }
 
+// A register SQLite will not write into says so in Turkish, with what to
+// do, and asks nothing ("... Close & Open ?" was the driver's text).
+TEST_P(RegisterSave, AReadOnlyRegisterSaysWhatToDo)
+{
+    if (onPostgres())
+        GTEST_SKIP() << "a read-only file is SQLite's";
+    Reading reading;
+    reading.setText(Field::EDIT_SOYADI, u"AKSOY"_s);
+    reg->save(reading);
+    // The connection refuses writes as a file it may not write would.
+    reg->database().executeNative(u"PRAGMA query_only = 1"_s);
+    reading.setText(Field::EDIT_KIMLIKID, QString());
+    try {
+        reg->save(reading);
+        ADD_FAILURE() << "saved into a read-only register";
+    } catch (const EException& e) {
+        EXPECT_TRUE(e.message().contains(u"Veritabanı dosyası salt okunur"_s))
+            << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(u"yazma iznini"_s)) << e.message().toStdString();
+        EXPECT_FALSE(e.message().contains(u"readonly"_s)) << e.message().toStdString();
+    }
+    EXPECT_TRUE(dialogs.questions.isEmpty());
+    EXPECT_EQ(entryCount(), 1);
+}
+
 // The register asks nothing: a save that needs the clerk's answer returns
 // the question, stores nothing, and is made by the call with the answer.
 TEST_P(RegisterSave, AQuestionComesBackAsAValueAndTheAnswerSaves)
