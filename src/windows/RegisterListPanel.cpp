@@ -217,7 +217,7 @@ void RegisterListPanel::SBAraClick()
 {
     guarded([this] {
         takeCriteria();
-        reg_.reload();
+        reg_.search();
         // The outcome of a search, in the status line: an empty list must
         // not look like a list still loading or a search not run.
         const int found = reg_.rowCount();
