@@ -32,6 +32,8 @@ public:
         int loginTimeoutSeconds = 10;
         // Seconds a statement may run on a server; SQLite waits as long for a lock.
         int statementTimeoutSeconds = 30;
+        // Where a SQL Server's Browser answers for its named instances.
+        quint16 sqlServerBrowserPort = 1434;
     };
 
     static std::unique_ptr<Database> open(const QString& connectionString);
