@@ -1,5 +1,7 @@
 #include "Database.h"
 
+#include "SqlServerConnection.h"
+
 #include "SqliteFunctions.h"
 #include "app/Errors.h"
 #include "app/PrivateFiles.h"
@@ -29,37 +31,13 @@ bool startsWith(const QString& text, QStringView prefix)
     return text.startsWith(prefix, Qt::CaseInsensitive);
 }
 
-// An ODBC attribute value, braced when it holds a character that would end it.
-QString odbcValue(const QString& value)
-{
-    if (!value.contains(u';') && !value.contains(u'{') && !value.contains(u'}') &&
-        !value.contains(u'=') && value.trimmed() == value)
-        return value;
-    QString escaped = value;
-    escaped.replace(u'}', QStringLiteral("}}"));
-    return u'{' + escaped + u'}';
-}
-
 // The server of a connection string: its Data Source as "host,port" (the
 // SQL Server form) or "host:port"; a "Port" key names the port instead.
 void serverOf(const ConnectionString& cs, QString* host, QString* port)
 {
-    *host = cs.dataSource().trimmed();
-    port->clear();
-    for (const QChar sep : {QChar(u','), QChar(u':')}) {
-        const qsizetype at = host->lastIndexOf(sep);
-        if (at > 0) {
-            bool ok = false;
-            host->mid(at + 1).trimmed().toInt(&ok);
-            if (ok) {
-                *port = host->mid(at + 1).trimmed();
-                *host = host->left(at).trimmed();
-                break;
-            }
-        }
-    }
-    if (cs.contains(u"Port"))
-        *port = cs.value(u"Port");
+    const SqlServerAddress address = sqlServerAddressOf(cs);
+    *host = address.instance.isEmpty() ? address.host : address.host + u'\\' + address.instance;
+    *port = address.port ? QString::number(*address.port) : QString();
 }
 
 // "yyyy-MM-dd", optionally followed by " HH:mm", ":ss" and ".zzz" (or "T"
@@ -288,19 +266,12 @@ QString Database::switchToWal(int timeoutMs)
 
 void Database::openSqlServer(const Options& options)
 {
-    QString host;
-    QString port;
-    serverOf(cs_, &host, &port);
-    QString odbc = QStringLiteral("DRIVER={FreeTDS};SERVER=%1;").arg(odbcValue(host));
-    odbc +=
-        QStringLiteral("PORT=%1;").arg(port.isEmpty() ? QStringLiteral("1433") : odbcValue(port));
-    if (!cs_.initialCatalog().isEmpty())
-        odbc += QStringLiteral("DATABASE=%1;").arg(odbcValue(cs_.initialCatalog()));
-    if (!cs_.userId().isEmpty())
-        odbc += QStringLiteral("UID=%1;").arg(odbcValue(cs_.userId()));
-    if (cs_.contains(u"Password"))
-        odbc += QStringLiteral("PWD=%1;").arg(odbcValue(cs_.password()));
-    odbc += QStringLiteral("TDS_Version=7.4;ClientCharset=UTF-8;");
+    // A named instance's port comes from the SQL Server Browser, within the
+    // time the login may take.
+    const QString odbc = freeTdsConnectionText(cs_, [&](const QString& host, const QString& instance) {
+        return lookUpInstancePort(host, instance, qBound(1, options.loginTimeoutSeconds, 10) * 1000,
+                                  options.sqlServerBrowserPort);
+    });
 
     int loginTimeout = options.loginTimeoutSeconds;
     if (cs_.contains(u"Connect Timeout"))

@@ -40,6 +40,8 @@ public:
         // that tell the clerk what to correct.
         QString settingName = QStringLiteral("\"Kimlik Veritabani\" bölümündeki \"Connection "
                                              "String\" ayarını");
+        // Where a SQL Server's Browser answers for its named instances.
+        quint16 sqlServerBrowserPort = 1434;
     };
 
     static std::unique_ptr<Database> open(const QString& connectionString);
