@@ -5,6 +5,7 @@
 #include "app/Support.h"
 #include "support/TempProgramFolder.h"
 #include "transfer/DesktopThread.h"
+#include "windows/Application.h"
 #include "windows/DesktopOpener.h"
 #include "windows/FormDefinitionWindow.h"
 #include "windows/QtDialogs.h"
@@ -59,6 +60,17 @@ void screenshot(const QString& name)
         QProcess::execute(u"import"_s, {u"-window"_s, u"root"_s, dir + u'/' + name + u".png"_s});
 }
 
+// The title the window manager shows for a window.
+QString shownTitle(quint64 id)
+{
+    QProcess xprop;
+    xprop.start(u"xprop"_s, {u"-id"_s, QString::number(id), u"_NET_WM_NAME"_s});
+    xprop.waitForFinished(5000);
+    const QString out = QString::fromUtf8(xprop.readAllStandardOutput()).trimmed();
+    const qsizetype quote = out.indexOf(u'"');
+    return quote < 0 ? out : out.mid(quote + 1).chopped(1);
+}
+
 bool waitUntil(int ms, const std::function<bool()>& done)
 {
     QElapsedTimer timer;
@@ -85,6 +97,7 @@ TEST(WindowManagerTest, TheQuestionOfKaydetOpensAboveFormAyarla)
 
     QList<quint64> stack;
     quint64 definitionId = 0, questionId = 0;
+    QString definitionTitle, questionTitle;
     bool answered = false;
     QTimer::singleShot(0, [&] {
         FormDefinitionWindow* definition = nullptr;
@@ -95,6 +108,7 @@ TEST(WindowManagerTest, TheQuestionOfKaydetOpensAboveFormAyarla)
             return;
         definitionId = definition->winId();
         QTest::qWait(300); // the window manager has placed it
+        definitionTitle = shownTitle(definitionId);
         // The question's own event loop runs inside saveClicked(); it is
         // looked at and answered from there.
         QTimer::singleShot(0, [&] {
@@ -107,6 +121,7 @@ TEST(WindowManagerTest, TheQuestionOfKaydetOpensAboveFormAyarla)
                 return;
             questionId = box->winId();
             QTest::qWait(500);
+            questionTitle = shownTitle(questionId);
             stack = stacking();
             screenshot(u"form-ayarla-kaydet"_s);
             box->button(QMessageBox::No)->click();
@@ -125,6 +140,8 @@ TEST(WindowManagerTest, TheQuestionOfKaydetOpensAboveFormAyarla)
     ASSERT_GE(definitionAt, 0);
     ASSERT_GE(questionAt, 0) << "the question is not a window of the desktop";
     EXPECT_GT(questionAt, definitionAt) << "the question is behind the definition window";
+    EXPECT_EQ(definitionTitle, u"Form Ayarla"_s);
+    EXPECT_EQ(questionTitle, u"Vesikon V1.5"_s);
 }
 
 // A desktop whose programs for documents and pages the test sets: an empty
@@ -222,6 +239,6 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen" : "xcb");
     if (qEnvironmentVariableIsEmpty("OMP_THREAD_LIMIT"))
         qputenv("OMP_THREAD_LIMIT", "1");
-    QApplication app(argc, argv);
+    Application app(argc, argv);
     return RUN_ALL_TESTS();
 }
