@@ -103,8 +103,8 @@ bool StoredSendLookups::dateWithoutSeparators()
 
 QString StoredSendLookups::translation(Field field, const QString& value)
 {
-    return lookUp(fieldInfo(field).name.toString() + QStringLiteral(" Aktariminda Degistir"),
-                  value, value);
+    return lookUp(fieldInfo(field).name.toString() + QStringLiteral(" Aktariminda Degistir"), value,
+                  value);
 }
 
 QString StoredSendLookups::itemPosition(Field field, const QString& value)
@@ -172,10 +172,10 @@ SendResult sendReading(const ReadingValues& values, const TargetFormRows& rows,
         const bool sameWindow = options.previous.window.id != 0 &&
                                 options.previous.window.id == target->window.id &&
                                 options.previous.window.pid == target->window.pid;
-        const std::vector<SendStep> steps =
-            planSend(rows, sent, options.switches, lookups,
-                     [&](const QString& path) { return reachable.contains(path); },
-                     sameWindow ? options.previous.texts : TypedTexts());
+        const std::vector<SendStep> steps = planSend(
+            rows, sent, options.switches, lookups,
+            [&](const QString& path) { return reachable.contains(path); },
+            sameWindow ? options.previous.texts : TypedTexts());
         result.firstMet = lookups.firstMet();
         // Whatever happens from here, the old texts no longer describe the
         // window: a failed send remembers nothing.
@@ -189,8 +189,8 @@ SendResult sendReading(const ReadingValues& values, const TargetFormRows& rows,
         result.status = sentStatus(sent, target->name);
         if (!report.clearedRows.empty()) {
             result.status.chop(1); // "gönderildi; boş bırakılan: …"
-            result.status += QStringLiteral("; boş bırakılan: ") +
-                             labelsOf(rows, report.clearedRows);
+            result.status +=
+                QStringLiteral("; boş bırakılan: ") + labelsOf(rows, report.clearedRows);
         }
         if (!report.unconfirmedRows.empty())
             result.status += QStringLiteral(" ; hedefte doğrulanamayan alanlar: ") +

@@ -34,8 +34,8 @@ bool launchOnDesktop(const QUrl& target)
 {
     auto* process = new QProcess(QCoreApplication::instance());
     process->setProgram(QStringLiteral("xdg-open"));
-    process->setArguments({target.isLocalFile() ? target.toLocalFile()
-                                                : QString::fromLatin1(target.toEncoded())});
+    process->setArguments(
+        {target.isLocalFile() ? target.toLocalFile() : QString::fromLatin1(target.toEncoded())});
     process->setStandardInputFile(QProcess::nullDevice());
     process->setProcessChannelMode(QProcess::MergedChannels);
     auto output = std::make_shared<QByteArray>();

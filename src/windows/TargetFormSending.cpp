@@ -72,8 +72,7 @@ void sendToTargetForm(SendHost& host, DesktopThread& desktop, const TypingBounds
     SendOptions options = readSendOptions();
     options.previous = host.typedMemory();
     const TargetFormRows rows = host.definition();
-    const SendResult result =
-        sendReading(host.reading().values(), rows, options, desktop, bounds);
+    const SendResult result = sendReading(host.reading().values(), rows, options, desktop, bounds);
     applySendResult(host, result);
 }
 

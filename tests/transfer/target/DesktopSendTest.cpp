@@ -12,8 +12,8 @@
 #include "transfer/FormDefinition.h"
 #include "transfer/TargetFormFile.h"
 #include "transfer/TargetFormSend.h"
-#include "windows/TargetFormSending.h"
 #include "transfer/TargetFormTyping.h"
+#include "windows/TargetFormSending.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -405,7 +405,8 @@ TEST_F(DesktopSendTest, TheNextGuestKeepsNothingOfThePreviousOne)
         reading_.setText(f, QString());
     reading_.setText(Field::EDIT_SOYADI, u"Schmidt"_s);
     sendToTargetForm(*this, desktop);
-    EXPECT_TRUE(status.endsWith(u"formuna  gönderildi; boş bırakılan: Cinsiyet, Geçerlilik Tarihi"_s))
+    EXPECT_TRUE(
+        status.endsWith(u"formuna  gönderildi; boş bırakılan: Cinsiyet, Geçerlilik Tarihi"_s))
         << status.toStdString();
     EXPECT_EQ(counted, 2);
     EXPECT_EQ(shownIn(desktop, window, u"Geçerlilik Tarihi"_s), QString());
@@ -495,7 +496,8 @@ std::optional<OtherWindow> waitForTitle(const QString& title)
 {
     std::optional<OtherWindow> window;
     for (int i = 0; i < 100 && !window; ++i) {
-        window = desktopThread().run([&](OtherWindows& w) { return w.findWindow(title, QString()); });
+        window =
+            desktopThread().run([&](OtherWindows& w) { return w.findWindow(title, QString()); });
         if (!window)
             QThread::msleep(100);
     }

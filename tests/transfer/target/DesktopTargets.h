@@ -92,12 +92,11 @@ public:
     void killWhenFilled(const QString& label)
     {
         const QByteArray line = "filled " + label.toUtf8() + '\n';
-        QObject::connect(&process_, &QProcess::readyReadStandardOutput, &process_,
-                         [this, line] {
-                             told_ += process_.readAllStandardOutput();
-                             if (told_.contains(line))
-                                 ::kill(pid_t(process_.processId()), SIGKILL);
-                         });
+        QObject::connect(&process_, &QProcess::readyReadStandardOutput, &process_, [this, line] {
+            told_ += process_.readAllStandardOutput();
+            if (told_.contains(line))
+                ::kill(pid_t(process_.processId()), SIGKILL);
+        });
     }
 
     void stop() { ::kill(pid_t(process_.processId()), SIGSTOP); }

@@ -1,11 +1,11 @@
 #include "transfer/SendRules.h"
 
 #include "Printers.h"
+#include "app/IniDocument.h"
 #include "app/Settings.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempProgramFolder.h"
 #include "transfer/TargetFormSend.h"
-#include "app/IniDocument.h"
 
 #include <QFile>
 #include <QMap>
@@ -213,11 +213,11 @@ TEST(SendRulesTest, AnEmptyFieldClearsOnlyWhatTheLastSendTyped)
         {u"ANAADI"_s, u"text 1"_s},  // 3: empty, on the control row 0 fills
         {u"BABAADI"_s, u"text 4"_s}, // 4: empty, control missing now
     };
-    const TypedTexts previous{{u"1"_s, u"KAYA"_s}, {u"2"_s, u"12345678901"_s},
-                              {u"4"_s, u"ALI"_s}, {u"9"_s, u"ESKİ"_s}};
+    const TypedTexts previous{
+        {u"1"_s, u"KAYA"_s}, {u"2"_s, u"12345678901"_s}, {u"4"_s, u"ALI"_s}, {u"9"_s, u"ESKİ"_s}};
     TableLookups lookups;
-    const auto steps = planSend(rows, guest(), {}, lookups,
-                                [](const QString& path) { return path != u"4"; }, previous);
+    const auto steps = planSend(
+        rows, guest(), {}, lookups, [](const QString& path) { return path != u"4"; }, previous);
     SendStep clear = typed(1, u"2"_s, Field::EDIT_TCNO, u"12345678901"_s);
     clear.kind = SendStep::Kind::Clear;
     const std::vector<SendStep> expected{typed(0, u"1"_s, Field::EDIT_SOYADI, u"ÖZTüRK"_s), clear};

@@ -1,5 +1,4 @@
 #include "transfer/TargetFormSend.h"
-#include "windows/TargetFormSending.h"
 
 #include "FakeTargetForm.h"
 #include "Printers.h"
@@ -10,6 +9,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/TempProgramFolder.h"
 #include "transfer/DesktopThread.h"
+#include "windows/TargetFormSending.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

@@ -30,7 +30,7 @@ namespace {
 
 #define NEED_DESKTOP()                                                                             \
     do {                                                                                           \
-        if (QGuiApplication::platformName() != u"xcb") {                                          \
+        if (QGuiApplication::platformName() != u"xcb") {                                           \
             if (!qEnvironmentVariableIsEmpty("CI"))                                                \
                 FAIL() << "no test desktop: scripts/test starts one (scripts/start-desktop)";      \
             GTEST_SKIP() << "no DISPLAY: start one with scripts/start-desktop";                    \
