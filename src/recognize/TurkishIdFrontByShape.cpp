@@ -1,9 +1,8 @@
 // Values of the front whose labels were not read, known by their shape
 // and by the row and column the card prints them in.
-#include "TurkishIdCardDetail.h"
-
 #include "FieldChecks.h"
 #include "TurkishCard.h"
+#include "TurkishIdCardDetail.h"
 
 #include <algorithm>
 #include <climits>
@@ -53,10 +52,8 @@ std::optional<NameRows> nameRowsOf(const std::map<Field, FoundValue>& found)
     // value from a label by its size, a third of the rows' pitch stands for
     // the values' print whatever the boxes say (labels are a fifth).
     const double pitch = rows.span / belowRow;
-    rows.height =
-        std::max(1, std::min(rows.top.y2 - rows.top.y1, below->box.y2 - below->box.y1));
-    rows.printHeight =
-        std::max(1.0, std::min(rows.height, kFront.valuePrintAtMost.value * pitch));
+    rows.height = std::max(1, std::min(rows.top.y2 - rows.top.y1, below->box.y2 - below->box.y1));
+    rows.printHeight = std::max(1.0, std::min(rows.height, kFront.valuePrintAtMost.value * pitch));
     return rows;
 }
 

@@ -1,8 +1,7 @@
 // The fields of the front, made of the values placed on it.
-#include "TurkishIdCardDetail.h"
-
 #include "CardVocabulary.h"
 #include "TurkishCard.h"
+#include "TurkishIdCardDetail.h"
 
 namespace vesikon::turkish_id::detail {
 

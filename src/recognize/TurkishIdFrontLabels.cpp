@@ -1,8 +1,7 @@
 // The labels of the front and the signs that tell a side is the front.
-#include "TurkishIdCardDetail.h"
-
 #include "FieldChecks.h"
 #include "TurkishCard.h"
+#include "TurkishIdCardDetail.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -92,7 +91,8 @@ QStringList neighbourTexts(const SWords& phrases)
 // ("T.C./TUR", "T.CJTUR", "T.C. TUR").
 bool holdsPrintedNationality(const QString& text)
 {
-    static const QRegularExpression printed(QStringLiteral("T\\.?\\s?C\\.?\\s?[/|IJ1l]?\\s?TUR\\b"));
+    static const QRegularExpression printed(
+        QStringLiteral("T\\.?\\s?C\\.?\\s?[/|IJ1l]?\\s?TUR\\b"));
     return text.contains(printed);
 }
 

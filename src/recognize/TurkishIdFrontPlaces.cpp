@@ -1,8 +1,7 @@
 // Where the front's values stand below their labels.
-#include "TurkishIdCardDetail.h"
-
 #include "FieldChecks.h"
 #include "TurkishCard.h"
+#include "TurkishIdCardDetail.h"
 
 #include <algorithm>
 #include <climits>

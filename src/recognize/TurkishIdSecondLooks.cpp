@@ -1,9 +1,8 @@
 // Second looks at the fields of the front the page pass missed: where
 // each is to be read again, and whether what was read there is taken.
-#include "TurkishIdCardDetail.h"
-
 #include "CardVocabulary.h"
 #include "TurkishCard.h"
+#include "TurkishIdCardDetail.h"
 
 #include <algorithm>
 #include <cmath>
@@ -64,8 +63,8 @@ bool givesWayTo(QChar read, QChar letter)
         QStringView reads;
         QStringView letters;
     } kLookAlikes[] = {
-        {u"0", u"ODQ"}, {u"1|", u"ILT"}, {u"2", u"Z"}, {u"4", u"AH"},   {u"5$", u"S"},
-        {u"6", u"GE"},  {u"7", u"ZT"},  {u"8", u"BSE"}, {u"HM", u"HM"},
+        {u"0", u"ODQ"}, {u"1|", u"ILT"}, {u"2", u"Z"},   {u"4", u"AH"},  {u"5$", u"S"},
+        {u"6", u"GE"},  {u"7", u"ZT"},   {u"8", u"BSE"}, {u"HM", u"HM"},
     };
     for (const auto& l : kLookAlikes)
         if (l.reads.contains(read) && l.letters.contains(letter))
@@ -220,9 +219,8 @@ std::optional<FrontFieldLook> lookBelowLabel(const FrontPlaces& places, const Fi
     // the print: where the rows are known, the value stands half a row
     // below its label and is a third of a row high.
     const double labelMiddle = (at.y1 + at.y2) / 2.0;
-    const double middle =
-        rows ? labelMiddle + kFront.valueBelowLabel.value * rows->pitch
-             : labelMiddle + drop.drop * labelHeight;
+    const double middle = rows ? labelMiddle + kFront.valueBelowLabel.value * rows->pitch
+                               : labelMiddle + drop.drop * labelHeight;
     const double height = rows ? kFront.valuePrint.value * rows->pitch : drop.height * labelHeight;
     double columnEnd = at.x1 + (print.length + 2) * height;
     for (const LabelAt& other : places.labels)
@@ -291,9 +289,9 @@ std::vector<FrontFieldLook> TurkishIdFrontFieldsToLookAt(const SWords& phrases)
         else if (const std::optional<FrontFieldLook> look =
                      lookBelowLabel(places, print, drop, rows))
             looks.push_back(*look);
-        else if (const std::optional<FoundValue> number =
-                     print.field == Field::EDIT_TCNO ? numberReadAmiss(phrases, places)
-                                                     : std::nullopt)
+        else if (const std::optional<FoundValue> number = print.field == Field::EDIT_TCNO
+                                                              ? numberReadAmiss(phrases, places)
+                                                              : std::nullopt)
             looks.push_back(lookAtValue(*number, print));
         else if (const std::optional<FrontFieldLook> look =
                      rows ? lookInRow(*rows, print) : std::nullopt)
@@ -371,8 +369,7 @@ SerialLettersTaken TakeSerialLetters(SWords& phrases, const SerialLettersLook& l
     for (size_t i = 0; i < look.places.size(); ++i) {
         const int place = look.places[i];
         const QString& letter = letters[qsizetype(i)];
-        if (letter.size() != 1 || !kSerialLetters.contains(letter[0]) ||
-            letter[0] == serial[place])
+        if (letter.size() != 1 || !kSerialLetters.contains(letter[0]) || letter[0] == serial[place])
             continue;
         if (givesWayTo(look.read[place], letter[0]))
             serial[place] = letter[0];

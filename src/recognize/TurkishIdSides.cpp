@@ -1,8 +1,7 @@
 // The back of the card, and the two sides made one reading.
-#include "TurkishIdCardDetail.h"
-
 #include "CardVocabulary.h"
 #include "FieldChecks.h"
+#include "TurkishIdCardDetail.h"
 #include "ZoneDocument.h"
 #include "app/ProgramState.h"
 #include "app/Reading.h"
@@ -36,7 +35,6 @@ bool holdsOtherSideOf(const Reading& reading, Field otherSidePath, Field thisSid
         !held.isEmpty() && !tcNumber.isEmpty() && IsTcNumber(held) && IsTcNumber(tcNumber);
     return !bothValid || held == tcNumber;
 }
-
 
 // The identity number: the back's where its check digits fit, else the
 // front's where they fit there, else the back's marked.

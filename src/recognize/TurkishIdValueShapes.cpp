@@ -1,10 +1,9 @@
 // The shapes the front prints its values in, and what a value read in
 // one of them stands for.
-#include "TurkishIdCardDetail.h"
-
 #include "CardVocabulary.h"
 #include "FieldChecks.h"
 #include "TurkishCard.h"
+#include "TurkishIdCardDetail.h"
 
 #include <QStringList>
 #include <algorithm>

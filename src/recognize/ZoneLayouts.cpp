@@ -129,8 +129,8 @@ const ZoneDocumentSpec& belgianCardDocument()
 
 const ZoneDocumentSpec* templateDocumentOf(ZoneFormat format)
 {
-    for (const ZoneDocumentSpec* d : {&passportDocument(), &germanCardDocument(),
-                                      &belgianCardDocument()})
+    for (const ZoneDocumentSpec* d :
+         {&passportDocument(), &germanCardDocument(), &belgianCardDocument()})
         if (d->format == format)
             return d;
     return nullptr;

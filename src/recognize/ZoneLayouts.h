@@ -90,8 +90,8 @@ enum class SexRule {
 
 // How a document takes the nationality cells.
 enum class NationalityRule {
-    AsWritten,      // without its fillers
-    GermanyAsDEU,   // Germany's own "D<<" is "DEU", as German cards have always been read
+    AsWritten,    // without its fillers
+    GermanyAsDEU, // Germany's own "D<<" is "DEU", as German cards have always been read
 };
 
 // One document read from a zone: the kind text it is recorded with, and

@@ -2,10 +2,9 @@
 // through their template of the page: the template places the zone lines,
 // which are re-cut to the document's class layout before its fields are cut
 // out by the format's layout (ZoneLayouts.h).
-#include "ZoneDocument.h"
-
 #include "FieldChecks.h"
 #include "TemplateScorer.h"
+#include "ZoneDocument.h"
 #include "ZoneLayouts.h"
 #include "app/Messages.h"
 #include "app/ProgramState.h"

@@ -1,10 +1,9 @@
 // The new Turkish card's back read from its zone, and its two sides made
 // one reading.
-#include "recognize/TurkishIdCard.h"
-
 #include "Printers.h"
 #include "app/Reading.h"
 #include "recognize/FieldChecks.h"
+#include "recognize/TurkishIdCard.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempProgramFolder.h"
 
