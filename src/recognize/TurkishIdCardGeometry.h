@@ -22,9 +22,11 @@ enum class MeasureSource {
     // The same on every card.
     CardFace,
     // A proportion of the card's face (distances between its rows and
-    // columns, the size of its print), as the reader has used it since the
-    // card was first read: to be checked against a specimen of the card as
-    // issued before it is changed.
+    // columns, the size of its print). These are close to the synthetic card
+    // the zone benchmark draws (rows 6.5 mm apart, columns 32 mm apart,
+    // values 2 mm high on its 85.6 x 54 mm card) and have not been
+    // measured on a specimen of the card as issued: measure one there before
+    // changing any of them.
     CardProportion,
     // The engine's boxes of read sides: they take in strokes above and
     // below the print, so they are taller than the print itself.
