@@ -36,8 +36,8 @@ BoundedFile readBoundedFile(const QString& path, qint64 maxBytes)
     FileDescriptor fd(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!fd.valid()) {
         result.error = errno;
-        result.outcome = result.error == ENOENT ? BoundedFile::Outcome::Missing
-                                                : BoundedFile::Outcome::Failed;
+        result.outcome =
+            result.error == ENOENT ? BoundedFile::Outcome::Missing : BoundedFile::Outcome::Failed;
         return result;
     }
     if (::fstat(fd.get(), &info) != 0) {

@@ -149,8 +149,8 @@ QString adoptCardPicture(const QString& chosen)
     if (read.outcome == BoundedFile::Outcome::TooLarge)
         throw EException(tooLargeMessage(chosen, read.size));
     if (!read.read())
-        throw EException(QStringLiteral("Resim dosyası açılamadı: %1 (%2)")
-                             .arg(chosen, read.errorText()));
+        throw EException(
+            QStringLiteral("Resim dosyası açılamadı: %1 (%2)").arg(chosen, read.errorText()));
     bool tooLarge = false;
     if (decodePicture(read.bytes, &tooLarge).isNull())
         throw EException(QStringLiteral("Resim dosyası okunamadı: %1. Kayıt kartına bir JPEG, "
@@ -163,11 +163,10 @@ QString adoptCardPicture(const QString& chosen)
                              .arg(forms, QString::fromLocal8Bit(std::strerror(error))));
     const QFileInfo info(chosen);
     for (int n = 1; n < 1000; ++n) {
-        const QString name = n == 1 ? info.fileName()
-                                    : QStringLiteral("%1_%2.%3")
-                                          .arg(info.completeBaseName())
-                                          .arg(n)
-                                          .arg(info.suffix());
+        const QString name =
+            n == 1
+                ? info.fileName()
+                : QStringLiteral("%1_%2.%3").arg(info.completeBaseName()).arg(n).arg(info.suffix());
         const QString copy = QStringLiteral("Forms/") + name;
         const BoundedFile there = readBoundedFile(home + copy, kMaxCardPictureBytes);
         if (there.read() && there.bytes == read.bytes)

@@ -448,13 +448,13 @@ Report readReport(const QString& path)
                              .arg((file.size + (1 << 20) - 1) >> 20)
                              .arg(kMaxCardFileBytes >> 20));
     case BoundedFile::Outcome::Missing:
-        throw EException(QStringLiteral("Kayıt kartı dosyası açılamıyor: %1 (%2)")
-                             .arg(path, errorText(ENOENT)));
+        throw EException(
+            QStringLiteral("Kayıt kartı dosyası açılamıyor: %1 (%2)").arg(path, errorText(ENOENT)));
     case BoundedFile::Outcome::Failed:
         break;
     }
-    throw EException(QStringLiteral("Kayıt kartı dosyası açılamıyor: %1 (%2)")
-                         .arg(path, file.errorText()));
+    throw EException(
+        QStringLiteral("Kayıt kartı dosyası açılamıyor: %1 (%2)").arg(path, file.errorText()));
 }
 
 void writeReport(const Report& report, const QString& path)

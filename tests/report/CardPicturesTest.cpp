@@ -1,5 +1,6 @@
-#include "app/Errors.h"
 #include "report/CardPictures.h"
+
+#include "app/Errors.h"
 #include "report/ReportFile.h"
 #include "support/FileBytes.h"
 #include "support/TempProgramFolder.h"
@@ -70,7 +71,9 @@ TEST(CardPictures, OnlyRegularFilesInsideTheProgramFolder)
     ASSERT_EQ(::symlink(QFile::encodeName(outside.filePath(u"elsewhere.png"_s)).constData(),
                         QFile::encodeName(home.file(u"Forms/link.png"_s)).constData()),
               0);
-    ASSERT_EQ(::symlink("../logo.png", QFile::encodeName(home.file(u"Forms/sub/up.png"_s)).constData()), 0);
+    ASSERT_EQ(
+        ::symlink("../logo.png", QFile::encodeName(home.file(u"Forms/sub/up.png"_s)).constData()),
+        0);
     ASSERT_EQ(::mkfifo(QFile::encodeName(home.file(u"Forms/fifo.png"_s)).constData(), 0600), 0);
     {
         QFile big(home.file(u"Forms/big.png"_s));
@@ -78,7 +81,8 @@ TEST(CardPictures, OnlyRegularFilesInsideTheProgramFolder)
         big.write(pngOf(40, 30));
         ASSERT_TRUE(big.resize(kMaxCardPictureBytes + 1));
     }
-    const QString outsideFile = QDir(home.path()).relativeFilePath(outside.filePath(u"elsewhere.png"_s));
+    const QString outsideFile =
+        QDir(home.path()).relativeFilePath(outside.filePath(u"elsewhere.png"_s));
     ASSERT_TRUE(outsideFile.startsWith(u"../"_s));
 
     enum Expect { Picture, Marked, Outside, NotAFile, TooLarge };
@@ -106,24 +110,29 @@ TEST(CardPictures, OnlyRegularFilesInsideTheProgramFolder)
         const CardPicture picture = readCardPicture(c.file);
         EXPECT_LT(clock.elapsed(), 2000) << c.file.toStdString();
         EXPECT_EQ(!picture.image.isNull(), c.expect == Picture) << c.file.toStdString();
-        const char* start = c.expect == Outside    ? "Kayıt kartının resmi program klasörünün dışında: "
-                            : c.expect == NotAFile ? "Kayıt kartının resmi bir dosya değil: "
-                            : c.expect == TooLarge ? "Kayıt kartının resmi çok büyük (17 MB; en çok 16 MB): "
-                                                   : "";
+        const char* start =
+            c.expect == Outside    ? "Kayıt kartının resmi program klasörünün dışında: "
+            : c.expect == NotAFile ? "Kayıt kartının resmi bir dosya değil: "
+            : c.expect == TooLarge ? "Kayıt kartının resmi çok büyük (17 MB; en çok 16 MB): "
+                                   : "";
         if (*start == '\0')
-            EXPECT_TRUE(picture.problem.isEmpty()) << c.file.toStdString() << ": " << picture.problem.toStdString();
+            EXPECT_TRUE(picture.problem.isEmpty())
+                << c.file.toStdString() << ": " << picture.problem.toStdString();
         else
             EXPECT_TRUE(picture.problem.startsWith(QString::fromUtf8(start) + c.file))
                 << c.file.toStdString() << ": " << picture.problem.toStdString();
     }
 
     // Before a card is shown, the first such picture is the error.
-    EXPECT_TRUE(errorOf([] { checkCardPictures(cardWithPicture(u"/etc/passwd"_s)); })
-                    .startsWith(u"Kayıt kartının resmi program klasörünün dışında: /etc/passwd"_s));
-    EXPECT_TRUE(errorOf([] { checkCardPictures(cardWithPicture(u"Forms/fifo.png"_s)); })
-                    .startsWith(u"Kayıt kartının resmi bir dosya değil: Forms/fifo.png"_s));
+    EXPECT_TRUE(errorOf([] {
+                    checkCardPictures(cardWithPicture(u"/etc/passwd"_s));
+                }).startsWith(u"Kayıt kartının resmi program klasörünün dışında: /etc/passwd"_s));
+    EXPECT_TRUE(errorOf([] {
+                    checkCardPictures(cardWithPicture(u"Forms/fifo.png"_s));
+                }).startsWith(u"Kayıt kartının resmi bir dosya değil: Forms/fifo.png"_s));
     EXPECT_TRUE(errorOf([] { checkCardPictures(cardWithPicture(u"Forms/logo.png"_s)); }).isEmpty());
-    EXPECT_TRUE(errorOf([] { checkCardPictures(cardWithPicture(u"Forms/missing.png"_s)); }).isEmpty());
+    EXPECT_TRUE(
+        errorOf([] { checkCardPictures(cardWithPicture(u"Forms/missing.png"_s)); }).isEmpty());
 }
 
 // The designer keeps a picture by its place in the program folder; one
@@ -148,11 +157,13 @@ TEST(CardPictures, APictureChosenInTheDesignerIsKeptInTheProgramFolder)
     EXPECT_EQ(fileBytes(home.file(u"Forms/otel.png"_s)), stamp) << "the first copy stays";
 
     ASSERT_EQ(::mkfifo(QFile::encodeName(outside.filePath(u"pipe.png"_s)).constData(), 0600), 0);
-    EXPECT_TRUE(errorOf([&] { adoptCardPicture(outside.filePath(u"pipe.png"_s)); })
-                    .startsWith(u"Kayıt kartının resmi bir dosya değil: "_s));
+    EXPECT_TRUE(errorOf([&] {
+                    adoptCardPicture(outside.filePath(u"pipe.png"_s));
+                }).startsWith(u"Kayıt kartının resmi bir dosya değil: "_s));
     writeBytes(outside.filePath(u"notes.png"_s), "text");
-    EXPECT_TRUE(errorOf([&] { adoptCardPicture(outside.filePath(u"notes.png"_s)); })
-                    .startsWith(u"Resim dosyası okunamadı: "_s));
+    EXPECT_TRUE(errorOf([&] {
+                    adoptCardPicture(outside.filePath(u"notes.png"_s));
+                }).startsWith(u"Resim dosyası okunamadı: "_s));
 }
 
 // The card file itself is read only as a regular file of a bounded size,
