@@ -389,6 +389,21 @@ TEST_P(GuestWindowTest, OpensFromTheSettingsAndNotWithoutAHotel)
         EXPECT_TRUE(e.message().startsWith(u"Otel veritabanına bağlanılamadı."_s));
         EXPECT_FALSE(e.message().contains(u"cok-gizli"_s));
     }
+
+    // A setting whose line cannot be read names no hotel: not even the one
+    // the line seems to name is tried.
+    QFile ini(home.file(u"Vesikon.Ini"_s));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Kavanta Otel]\nConnectionStr=" + hotelConnectionString.toUtf8().left(20) +
+              QByteArray(1, '\0') + hotelConnectionString.toUtf8().mid(20) + "\n");
+    ini.close();
+    try {
+        openGuestWindow(nullptr, *reg);
+        FAIL() << "opened";
+    } catch (const EException& e) {
+        EXPECT_TRUE(e.message().contains(u"[Kavanta Otel] bölümünün \"ConnectionStr\" ayarı okunamıyor"_s))
+            << e.message().toStdString();
+    }
 }
 
 TEST_P(GuestWindowTest, ConnectionEditorMasksTestsAndStores)
