@@ -1,5 +1,7 @@
 #include "LocalService.h"
 
+#include "app/Errors.h"
+
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QMetaEnum>
@@ -470,6 +472,8 @@ struct LocalService::Impl {
         DeskAnswer result;
         try {
             result = work();
+        } catch (const EException& e) {
+            result = DeskAnswer::failed(DeskFailure::Failed, e.message());
         } catch (...) {
             result = DeskAnswer::failed(DeskFailure::Failed, u"Okuma yapılamadı."_s);
         }

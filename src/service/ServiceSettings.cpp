@@ -22,6 +22,8 @@ QStringList parseAllowedOrigins(const QString& value)
     for (QString origin : value.split(blanks, Qt::SkipEmptyParts)) {
         while (origin.endsWith(u'/'))
             origin.chop(1);
+        // Browsers send the scheme and host in small letters.
+        origin = origin.toLower();
         if (!origin.isEmpty() && !origins.contains(origin))
             origins.append(origin);
     }

@@ -21,7 +21,8 @@ struct ServiceSettings {
 ServiceSettings readServiceSettings();
 
 // The origins of an "Izinli Kaynaklar" value: split at blanks, a trailing
-// "/" dropped ("https://otel.example/" is the origin "https://otel.example").
+// "/" dropped and small letters made ("https://Otel.example/" is the origin
+// "https://otel.example").
 QStringList parseAllowedOrigins(const QString& value);
 
 } // namespace vesikon

@@ -436,7 +436,7 @@ TEST(ServiceSettingsTest, TheTokenIsMadeWhenTheServiceIsFirstSwitchedOn)
 
     AyarYaz(u"Vesikon"_s, u"Entegrasyon"_s, u"Yerel Servis"_s, u"1"_s);
     AyarYaz(u"Vesikon"_s, u"Entegrasyon"_s, u"Izinli Kaynaklar"_s,
-            u" https://otel.example/  http://127.0.0.1:9000 https://otel.example"_s);
+            u" https://Otel.example/  http://127.0.0.1:9000 https://otel.example"_s);
     const ServiceSettings on = readServiceSettings();
     EXPECT_TRUE(on.enabled);
     EXPECT_TRUE(QRegularExpression(u"^[A-Za-z0-9_-]{43}$"_s)

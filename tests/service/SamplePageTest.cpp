@@ -300,6 +300,27 @@ TEST_F(SamplePage, ThePageScansThroughTheServiceWithItsToken)
               u"Bağlı Tarayıcı Bulunamadı!"_s);
 }
 
+TEST_F(SamplePage, APageFromAnOriginNotAllowedGetsNothing)
+{
+    LocalServiceOptions options;
+    options.port = 0;
+    options.token = kToken;
+    options.allowedOrigins = {u"https://otel.example"_s};
+    LocalService closed(desk, options);
+    ASSERT_EQ(closed.start(), QString());
+    browser.evaluate(u"document.getElementById('servis').value = 'http://127.0.0.1:%1';"
+                     u"document.getElementById('anahtar').value = '%2';"
+                     u"window.ornekOtel.connect()"_s.arg(closed.port())
+                         .arg(QString::fromLatin1(kToken)));
+    EXPECT_TRUE(browser.evaluate(u"document.getElementById('durum').textContent"_s)
+                    .toString()
+                    .startsWith(u"Vesikon'a ulaşılamadı"_s));
+    EXPECT_EQ(closed.lastOrigin(), pages.origin());
+    EXPECT_EQ(closed.openEventStreams(), 0);
+    browser.evaluate(u"window.ornekOtel.scan()"_s);
+    EXPECT_EQ(desk.scans, 0);
+}
+
 // Benchmark: a reading handed to the service until the page has filled its
 // form with it, median of 20 (printed, not asserted).
 TEST_F(SamplePage, BenchmarkReadingToPage)
