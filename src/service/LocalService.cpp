@@ -23,6 +23,7 @@
 #include <QUrlQuery>
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <vector>
 
 namespace vesikon {
@@ -90,6 +91,7 @@ QString reasonPhrase(int status)
     case 415: return u"Unsupported Media Type"_s;
     case 422: return u"Unprocessable Entity"_s;
     case 429: return u"Too Many Requests"_s;
+    case 431: return u"Request Header Fields Too Large"_s;
     case 503: return u"Service Unavailable"_s;
     default: return u"Internal Server Error"_s;
     }
@@ -127,16 +129,67 @@ void refuseRaw(QTcpSocket* socket, const ServiceError& e)
     socket->write(out);
 }
 
+// What one connection has sent since its last answer: the request's line
+// and headers as far as they have come, and the bytes in all.
+struct RequestGuard {
+    QByteArray head; // up to the end of the headers, at most kHeaderAllowance
+    bool headComplete = false;
+    qint64 received = 0;
+    bool refused = false;
+
+    // Takes the next `count` bytes, beginning with `bytes` (all of them
+    // while the headers have not ended); the refusal when the request is too
+    // large: its header block, its announced body, or its bytes in all.
+    std::optional<ServiceError> take(const QByteArray& bytes, qint64 count, qint64 maxBody,
+                                     const QString& tooLargeMessage)
+    {
+        received += count;
+        if (!headComplete) {
+            head += bytes;
+            const qsizetype end = head.indexOf("\r\n\r\n");
+            if (end >= 0) {
+                head.truncate(end);
+                headComplete = true;
+                if (announcedLength() > maxBody)
+                    return ServiceError{413, u"too_large"_s, tooLargeMessage};
+            } else if (head.size() > kHeaderAllowance) {
+                return ServiceError{431, u"headers_too_large"_s,
+                                    u"İsteğin başlıkları çok büyük."_s};
+            }
+        }
+        if (received > maxBody + kHeaderAllowance)
+            return ServiceError{413, u"too_large"_s, tooLargeMessage};
+        return std::nullopt;
+    }
+
+    // An answer went out: what comes next is a new request.
+    void answered()
+    {
+        head.clear();
+        headComplete = false;
+        received = 0;
+    }
+
+private:
+    qint64 announcedLength() const
+    {
+        static const QRegularExpression length(uR"(\r\ncontent-length:[ \t]*(\d+))"_s,
+                                               QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch m = length.match(QString::fromLatin1(head));
+        return m.hasMatch() ? m.captured(1).toLongLong() : 0;
+    }
+};
+
 // A listening socket that keeps an eye on what each connection sends: a
-// request whose announced body, or whose bytes since the last answer, go
-// beyond the limit is answered 413 before the HTTP layer buffers it. The
-// rest of what the caller sends is read and dropped (closing at once would
-// reset the connection under a caller still sending, and it would never
-// see the answer) until it closes, or for ten seconds at most.
+// request too large (RequestGuard) is answered before the HTTP layer
+// buffers it. The rest of what the caller sends is read and dropped
+// (closing at once would reset the connection under a caller still
+// sending, and it would never see the answer) until it closes, or for ten
+// seconds at most.
 class GuardedTcpServer final : public QTcpServer {
 public:
-    GuardedTcpServer(qint64 maxRequestBytes, QString tooLargeMessage, QObject* parent)
-        : QTcpServer(parent), maxRequestBytes_(maxRequestBytes),
+    GuardedTcpServer(qint64 maxBodyBytes, QString tooLargeMessage, QObject* parent)
+        : QTcpServer(parent), maxBodyBytes_(maxBodyBytes),
           tooLargeMessage_(std::move(tooLargeMessage))
     {
     }
@@ -149,45 +202,37 @@ protected:
             delete socket;
             return;
         }
-        struct Guard {
-            qint64 received = 0;
-            bool refused = false;
-        };
-        auto guard = std::make_shared<Guard>();
+        auto guard = std::make_shared<RequestGuard>();
         // Connected before the HTTP layer's own slot, so it sees the bytes
-        // first; what it reads, that layer never sees.
+        // first (peeked: the HTTP layer reads them itself); what it reads
+        // away, that layer never sees.
         connect(socket, &QTcpSocket::readyRead, socket, [this, socket, guard] {
             if (guard->refused) {
                 socket->readAll();
                 return;
             }
-            guard->received += socket->bytesAvailable();
-            if (guard->received > maxRequestBytes_ + kHeaderAllowance ||
-                announcesTooMuch(socket)) {
-                guard->refused = true;
-                socket->readAll();
-                refuseRaw(socket, {413, u"too_large"_s, tooLargeMessage_});
-                QTimer::singleShot(10000, socket, [socket] { socket->abort(); });
-            }
+            const qint64 count = socket->bytesAvailable();
+            const QByteArray bytes = guard->headComplete
+                                         ? QByteArray()
+                                         : socket->peek(std::min(count, kHeaderAllowance + 4));
+            const std::optional<ServiceError> refusal =
+                guard->take(bytes, count, maxBodyBytes_, tooLargeMessage_);
+            if (!refusal)
+                return;
+            guard->refused = true;
+            socket->readAll();
+            refuseRaw(socket, *refusal);
+            QTimer::singleShot(10000, socket, [socket] { socket->abort(); });
         });
-        connect(socket, &QTcpSocket::bytesWritten, socket, [guard] { guard->received = 0; });
+        connect(socket, &QTcpSocket::bytesWritten, socket, [guard] {
+            if (!guard->refused)
+                guard->answered();
+        });
         addPendingConnection(socket);
     }
 
 private:
-    bool announcesTooMuch(QTcpSocket* socket) const
-    {
-        const QByteArray head = socket->peek(kHeaderAllowance);
-        const qsizetype end = head.indexOf("\r\n\r\n");
-        if (end < 0)
-            return false;
-        static const QRegularExpression length(uR"(\r\ncontent-length:[ \t]*(\d+))"_s,
-                                               QRegularExpression::CaseInsensitiveOption);
-        const QRegularExpressionMatch m = length.match(QString::fromLatin1(head.left(end)));
-        return m.hasMatch() && m.captured(1).toLongLong() > maxRequestBytes_;
-    }
-
-    qint64 maxRequestBytes_;
+    qint64 maxBodyBytes_;
     QString tooLargeMessage_;
 };
 

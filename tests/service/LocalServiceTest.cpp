@@ -18,6 +18,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -259,6 +260,70 @@ TEST_F(ServiceTest, BodiesBeyondTheLimitAreRefusedUnread)
     EXPECT_EQ(desk.reads, 1);
     // The service goes on serving.
     EXPECT_EQ(get(u"/v1/status"_s).status, 200);
+}
+
+// A request written in pieces, as a slow or hostile caller sends it.
+HttpReply sendRaw(quint16 port, const QList<QByteArray>& pieces)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (!waitUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; }, 5000))
+        return {};
+    for (const QByteArray& piece : pieces) {
+        socket.write(piece);
+        waitUntil([&] { return socket.bytesToWrite() == 0; }, 5000);
+        waitUntil([] { return false; }, 30);
+    }
+    // Until the answer is whole: its headers and the body they announce.
+    QByteArray out;
+    const auto whole = [&out] {
+        const qsizetype end = out.indexOf("\r\n\r\n");
+        if (end < 0)
+            return false;
+        const QRegularExpressionMatch m =
+            QRegularExpression(u"content-length:\\s*(\\d+)"_s,
+                               QRegularExpression::CaseInsensitiveOption)
+                .match(QString::fromLatin1(out.left(end)));
+        return m.hasMatch() && out.size() - end - 4 >= m.captured(1).toLongLong();
+    };
+    waitUntil(
+        [&] {
+            out += socket.readAll();
+            return whole() || socket.state() != QAbstractSocket::ConnectedState;
+        },
+        5000);
+    out += socket.readAll();
+    HttpReply reply;
+    const QList<QByteArray> status = out.left(out.indexOf("\r\n")).split(' ');
+    reply.status = status.value(1).toInt();
+    reply.body = out.mid(out.indexOf("\r\n\r\n") + 4);
+    return reply;
+}
+
+TEST_F(ServiceTest, HeadersComingInPiecesAreLimitedToo)
+{
+    LocalServiceOptions options;
+    options.maxBodyBytes = 64 * 1024;
+    start(options);
+    const QByteArray host = "Host: 127.0.0.1:" + QByteArray::number(service->port()) + "\r\n";
+    // The announced length arrives after the first piece of the headers.
+    const HttpReply announced = sendRaw(
+        service->port(), {"POST /v1/read HTTP/1.1\r\n" + host, "Content-Length: 999999999\r\n",
+                          "Authorization: Bearer " + kToken + "\r\n\r\n", "xxxx"});
+    EXPECT_EQ(announced.status, 413);
+    // Headers that never end.
+    QList<QByteArray> flood{"GET /v1/status HTTP/1.1\r\n" + host};
+    for (int i = 0; i < 40; ++i)
+        flood << "X-Filler-" + QByteArray::number(i) + ": " + QByteArray(4000, 'a') + "\r\n";
+    const HttpReply endless = sendRaw(service->port(), flood);
+    EXPECT_EQ(endless.status, 431);
+    EXPECT_TRUE(QString::fromUtf8(endless.body).contains(u"başlıkları çok büyük"_s));
+    EXPECT_EQ(desk.reads, 0);
+    // Within the limits, pieces are fine.
+    const HttpReply fine = sendRaw(
+        service->port(), {"GET /v1/status HTTP/1.1\r\n" + host, "Authorization: Bearer " + kToken,
+                          "\r\nConnection: close\r\n\r\n"});
+    EXPECT_EQ(fine.status, 200);
 }
 
 TEST_F(ServiceTest, RequestsBeyondTheRateAreRefused)
