@@ -514,6 +514,9 @@ struct LocalService::Impl {
                          u"Şu anda başka bir okuma sürüyor; bitmesini bekleyip yeniden "
                          u"deneyin."_s});
         reading = true;
+        // The caller may leave while the desk works, and the HTTP layer then
+        // deletes its socket under the responder.
+        const QPointer<QTcpSocket> socket = responder.socket();
         DeskAnswer result;
         try {
             result = work();
@@ -523,7 +526,8 @@ struct LocalService::Impl {
             result = DeskAnswer::failed(DeskFailure::Failed, u"Okuma yapılamadı."_s);
         }
         reading = false;
-        answerDesk(request, responder, result);
+        if (socket && socket->state() == QAbstractSocket::ConnectedState)
+            answerDesk(request, responder, result);
         if (result.reading)
             send(*result.reading);
     }

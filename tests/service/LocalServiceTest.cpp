@@ -374,6 +374,21 @@ TEST_F(ServiceTest, ASecondScanDuringAScanGets409)
     EXPECT_EQ(post(u"/v1/scan"_s).status, 200);
 }
 
+TEST_F(ServiceTest, ACallerThatLeavesDuringAScanLeavesTheServiceWhole)
+{
+    start();
+    desk.scanMillis = 2500;
+    const HttpReply gone = curl(auth() + QStringList{u"--max-time"_s, u"1"_s, u"-X"_s, u"POST"_s,
+                                                     url(u"/v1/scan"_s)});
+    EXPECT_EQ(gone.curlExit, 28) << "curl gave up waiting";
+    // The scan ends with nobody to answer; its reading is still the latest.
+    ASSERT_TRUE(waitUntil([&] { return desk.last.has_value(); }, 10000));
+    waitUntil([] { return false; }, 200);
+    desk.scanMillis = 0;
+    EXPECT_EQ(get(u"/v1/readings/latest"_s).status, 200);
+    EXPECT_EQ(post(u"/v1/scan"_s).status, 200);
+}
+
 TEST_F(ServiceTest, EventsCarryReadingsToTokenAndTicketHolders)
 {
     start();
