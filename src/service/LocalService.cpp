@@ -33,6 +33,9 @@ using namespace Qt::StringLiterals;
 using Method = QHttpServerRequest::Method;
 using Status = QHttpServerResponder::StatusCode;
 
+// The timer that closes a connection on which nothing moves.
+constexpr auto kIdleTimerName = "vesikon-idle";
+
 // Bytes a request's line and headers may take besides its body.
 constexpr qint64 kHeaderAllowance = 64 * 1024;
 
@@ -188,9 +191,10 @@ private:
 // seconds at most.
 class GuardedTcpServer final : public QTcpServer {
 public:
-    GuardedTcpServer(qint64 maxBodyBytes, QString tooLargeMessage, QObject* parent)
+    GuardedTcpServer(qint64 maxBodyBytes, QString tooLargeMessage,
+                     std::chrono::milliseconds idleTimeout, QObject* parent)
         : QTcpServer(parent), maxBodyBytes_(maxBodyBytes),
-          tooLargeMessage_(std::move(tooLargeMessage))
+          tooLargeMessage_(std::move(tooLargeMessage)), idleTimeout_(idleTimeout)
     {
     }
 
@@ -203,6 +207,16 @@ protected:
             return;
         }
         auto guard = std::make_shared<RequestGuard>();
+        // A connection on which nothing moves is closed; event streams move
+        // with their keep-alive lines.
+        auto* idle = new QTimer(socket);
+        idle->setObjectName(kIdleTimerName);
+        idle->setSingleShot(true);
+        idle->setInterval(idleTimeout_);
+        connect(idle, &QTimer::timeout, socket, [socket] { socket->abort(); });
+        connect(socket, &QTcpSocket::readyRead, idle, qOverload<>(&QTimer::start));
+        connect(socket, &QTcpSocket::bytesWritten, idle, qOverload<>(&QTimer::start));
+        idle->start();
         // Connected before the HTTP layer's own slot, so it sees the bytes
         // first (peeked: the HTTP layer reads them itself); what it reads
         // away, that layer never sees.
@@ -234,6 +248,7 @@ protected:
 private:
     qint64 maxBodyBytes_;
     QString tooLargeMessage_;
+    std::chrono::milliseconds idleTimeout_;
 };
 
 // Requests of all callers together, refilled evenly over a minute.
@@ -517,6 +532,10 @@ struct LocalService::Impl {
         // The caller may leave while the desk works, and the HTTP layer then
         // deletes its socket under the responder.
         const QPointer<QTcpSocket> socket = responder.socket();
+        // A long scan is not idleness; the answer starts the clock again.
+        if (socket)
+            if (auto* idle = socket->findChild<QTimer*>(QLatin1StringView(kIdleTimerName)))
+                idle->stop();
         DeskAnswer result;
         try {
             result = work();
@@ -654,7 +673,8 @@ QString LocalService::start()
     for (const QHostAddress& address :
          {QHostAddress(QHostAddress::LocalHost), QHostAddress(QHostAddress::LocalHostIPv6)}) {
         auto* listener =
-            new GuardedTcpServer(d_->options.maxBodyBytes, d_->tooLargeMessage(), d_->server.get());
+            new GuardedTcpServer(d_->options.maxBodyBytes, d_->tooLargeMessage(),
+                                 d_->options.idleTimeout, d_->server.get());
         if (!listener->listen(address, port)) {
             const QString why = listener->errorString();
             const bool noIpv6 = address.protocol() == QAbstractSocket::IPv6Protocol &&

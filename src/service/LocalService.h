@@ -25,6 +25,9 @@ struct LocalServiceOptions {
     int maxEventStreams = 8;
     std::chrono::seconds ticketLifetime{60};
     std::chrono::milliseconds keepAliveInterval{15000};
+    // A connection that sends and receives nothing for this long is closed;
+    // the time a scan or read takes does not count.
+    std::chrono::milliseconds idleTimeout{120000};
 };
 
 // The desk's HTTP interface for programs on the same machine: a web-based

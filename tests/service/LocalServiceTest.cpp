@@ -326,6 +326,20 @@ TEST_F(ServiceTest, HeadersComingInPiecesAreLimitedToo)
     EXPECT_EQ(fine.status, 200);
 }
 
+TEST_F(ServiceTest, IdleConnectionsAreClosedButNotDuringAScan)
+{
+    LocalServiceOptions options;
+    options.idleTimeout = std::chrono::milliseconds(400);
+    start(options);
+    QTcpSocket silent;
+    silent.connectToHost(QHostAddress::LocalHost, service->port());
+    ASSERT_TRUE(waitUntil([&] { return silent.state() == QAbstractSocket::ConnectedState; }, 5000));
+    EXPECT_TRUE(
+        waitUntil([&] { return silent.state() == QAbstractSocket::UnconnectedState; }, 5000));
+    desk.scanMillis = 1200;
+    EXPECT_EQ(post(u"/v1/scan"_s).status, 200);
+}
+
 TEST_F(ServiceTest, RequestsBeyondTheRateAreRefused)
 {
     LocalServiceOptions options;
