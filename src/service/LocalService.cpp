@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace vesikon {
@@ -139,6 +140,10 @@ struct RequestGuard {
     bool headComplete = false;
     qint64 received = 0;
     bool refused = false;
+    // The caller waits for "100 Continue" before it sends the body (curl
+    // does for bodies over a kilobyte), which the HTTP layer never sends.
+    bool wantsContinue = false;
+    qint64 interimBytes = 0; // written that are no answer
 
     // Takes the next `count` bytes, beginning with `bytes` (all of them
     // while the headers have not ended); the refusal when the request is too
@@ -155,6 +160,7 @@ struct RequestGuard {
                 headComplete = true;
                 if (announcedLength() > maxBody)
                     return ServiceError{413, u"too_large"_s, tooLargeMessage};
+                wantsContinue = expectsContinue();
             } else if (head.size() > kHeaderAllowance) {
                 return ServiceError{431, u"headers_too_large"_s,
                                     u"İsteğin başlıkları çok büyük."_s};
@@ -174,6 +180,13 @@ struct RequestGuard {
     }
 
 private:
+    bool expectsContinue() const
+    {
+        static const QRegularExpression expect(uR"(\r\nexpect:[ \t]*100-continue)"_s,
+                                               QRegularExpression::CaseInsensitiveOption);
+        return expect.match(QString::fromLatin1(head)).hasMatch();
+    }
+
     qint64 announcedLength() const
     {
         static const QRegularExpression length(uR"(\r\ncontent-length:[ \t]*(\d+))"_s,
@@ -231,14 +244,24 @@ protected:
                                          : socket->peek(std::min(count, kHeaderAllowance + 4));
             const std::optional<ServiceError> refusal =
                 guard->take(bytes, count, maxBodyBytes_, tooLargeMessage_);
-            if (!refusal)
+            if (!refusal) {
+                if (std::exchange(guard->wantsContinue, false)) {
+                    static constexpr QByteArrayView interim = "HTTP/1.1 100 Continue\r\n\r\n";
+                    guard->interimBytes += interim.size();
+                    socket->write(interim.data(), interim.size());
+                }
                 return;
+            }
             guard->refused = true;
             socket->readAll();
             refuseRaw(socket, *refusal);
             QTimer::singleShot(10000, socket, [socket] { socket->abort(); });
         });
-        connect(socket, &QTcpSocket::bytesWritten, socket, [guard] {
+        connect(socket, &QTcpSocket::bytesWritten, socket, [guard](qint64 written) {
+            if (guard->interimBytes > 0) {
+                guard->interimBytes = std::max<qint64>(0, guard->interimBytes - written);
+                return;
+            }
             if (!guard->refused)
                 guard->answered();
         });

@@ -258,6 +258,14 @@ TEST_F(ServiceTest, BodiesBeyondTheLimitAreRefusedUnread)
         EXPECT_TRUE(big.errorMessage().contains(u"İstek çok büyük"_s)) << big.body.toStdString();
     }
     EXPECT_EQ(desk.reads, 1);
+    // A caller that waits to be told to go on is told (curl would wait a
+    // second before sending the body untold).
+    const HttpReply waiting = curl(QStringList{u"-H"_s, u"Expect: 100-continue"_s} + auth() +
+                                   QStringList{u"--data-binary"_s, file(60 * 1024),
+                                               url(u"/v1/read"_s)});
+    EXPECT_EQ(waiting.status, 200);
+    EXPECT_TRUE(waiting.continued);
+    EXPECT_EQ(desk.reads, 2);
     // The service goes on serving.
     EXPECT_EQ(get(u"/v1/status"_s).status, 200);
 }

@@ -30,8 +30,10 @@ HttpReply parseReply(const QByteArray& out)
         const QList<QByteArray> statusLine = lines.value(0).trimmed().split(' ');
         reply.status = statusLine.value(1).toInt();
         start = end + 4;
-        if (reply.status == 100)
+        if (reply.status == 100) {
+            reply.continued = true;
             continue;
+        }
         for (qsizetype i = 1; i < lines.size(); ++i) {
             const QByteArray line = lines[i].trimmed();
             const qsizetype colon = line.indexOf(':');
