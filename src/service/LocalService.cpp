@@ -4,7 +4,6 @@
 
 #include <QCryptographicHash>
 #include <QDateTime>
-#include <QMetaEnum>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QHostAddress>
@@ -14,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMetaEnum>
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -83,21 +83,36 @@ ServiceError errorOf(const DeskAnswer& answer)
 QString reasonPhrase(int status)
 {
     switch (status) {
-    case 200: return u"OK"_s;
-    case 204: return u"No Content"_s;
-    case 400: return u"Bad Request"_s;
-    case 401: return u"Unauthorized"_s;
-    case 403: return u"Forbidden"_s;
-    case 404: return u"Not Found"_s;
-    case 405: return u"Method Not Allowed"_s;
-    case 409: return u"Conflict"_s;
-    case 413: return u"Payload Too Large"_s;
-    case 415: return u"Unsupported Media Type"_s;
-    case 422: return u"Unprocessable Entity"_s;
-    case 429: return u"Too Many Requests"_s;
-    case 431: return u"Request Header Fields Too Large"_s;
-    case 503: return u"Service Unavailable"_s;
-    default: return u"Internal Server Error"_s;
+    case 200:
+        return u"OK"_s;
+    case 204:
+        return u"No Content"_s;
+    case 400:
+        return u"Bad Request"_s;
+    case 401:
+        return u"Unauthorized"_s;
+    case 403:
+        return u"Forbidden"_s;
+    case 404:
+        return u"Not Found"_s;
+    case 405:
+        return u"Method Not Allowed"_s;
+    case 409:
+        return u"Conflict"_s;
+    case 413:
+        return u"Payload Too Large"_s;
+    case 415:
+        return u"Unsupported Media Type"_s;
+    case 422:
+        return u"Unprocessable Entity"_s;
+    case 429:
+        return u"Too Many Requests"_s;
+    case 431:
+        return u"Request Header Fields Too Large"_s;
+    case 503:
+        return u"Service Unavailable"_s;
+    default:
+        return u"Internal Server Error"_s;
     }
 }
 
@@ -208,8 +223,7 @@ public:
                      std::chrono::milliseconds idleTimeout, QObject* parent)
         : QTcpServer(parent), maxBodyBytes_(maxBodyBytes),
           tooLargeMessage_(std::move(tooLargeMessage)), idleTimeout_(idleTimeout)
-    {
-    }
+    {}
 
 protected:
     void incomingConnection(qintptr descriptor) override
@@ -320,13 +334,12 @@ struct LocalService::Impl {
 
     Impl(LocalService* s, DeskPort& d, LocalServiceOptions o)
         : self(s), desk(d), options(std::move(o)), rate(options.requestsPerMinute)
-    {
-    }
+    {}
 
     QString tooLargeMessage() const
     {
-        return u"İstek çok büyük; en fazla %1 MB gönderilebilir."_s.arg(
-            options.maxBodyBytes / (1024 * 1024));
+        return u"İstek çok büyük; en fazla %1 MB gönderilebilir."_s.arg(options.maxBodyBytes /
+                                                                        (1024 * 1024));
     }
 
     // --- answering ---------------------------------------------------------
@@ -456,10 +469,10 @@ struct LocalService::Impl {
         if (!rate.take()) {
             Headers h;
             h.add("Retry-After", "1");
-            return fail(request, responder,
-                        {429, u"rate_limited"_s,
-                         u"Çok fazla istek geldi; biraz sonra yeniden deneyin."_s},
-                        std::move(h));
+            return fail(
+                request, responder,
+                {429, u"rate_limited"_s, u"Çok fazla istek geldi; biraz sonra yeniden deneyin."_s},
+                std::move(h));
         }
         if (!hostAllowed(request))
             return fail(request, responder,
@@ -534,8 +547,8 @@ struct LocalService::Impl {
         answerJson(request, responder,
                    QJsonObject{
                        {u"format"_s, kReadingFormatVersion},
-                       {u"program"_s, QJsonObject{{u"name"_s, u"Vesikon"_s},
-                                                  {u"version"_s, s.programVersion}}},
+                       {u"program"_s,
+                        QJsonObject{{u"name"_s, u"Vesikon"_s}, {u"version"_s, s.programVersion}}},
                        {u"scanner"_s, s.scannerPresent},
                        {u"chip_reader"_s, s.chipReaderPresent},
                        {u"busy"_s, reading},
@@ -607,8 +620,7 @@ struct LocalService::Impl {
 
     void openEvents(const QHttpServerRequest& request, QHttpServerResponder&& responder)
     {
-        const QByteArray ticket =
-            QUrlQuery(request.url()).queryItemValue(u"ticket"_s).toLatin1();
+        const QByteArray ticket = QUrlQuery(request.url()).queryItemValue(u"ticket"_s).toLatin1();
         const bool allowed = authorised(request) || (!ticket.isEmpty() && takeTicket(ticket));
         if (!allowed)
             return fail(request, responder,
@@ -634,8 +646,7 @@ struct LocalService::Impl {
         // The header block ends with the first body write.
         shared->writeBody(QByteArray("retry: 3000\n\n"));
         if (socket)
-            QObject::connect(socket, &QTcpSocket::disconnected, self,
-                             [this] { pruneStreams(); });
+            QObject::connect(socket, &QTcpSocket::disconnected, self, [this] { pruneStreams(); });
         streams.push_back({shared, socket});
         lastOrigin = QString::fromUtf8(origin);
         emit self->requestAnswered(lastOrigin, requestText(request), 200);
@@ -658,8 +669,7 @@ struct LocalService::Impl {
 
     void send(const ReadingRecord& record)
     {
-        const QByteArray data =
-            QJsonDocument(readingToJson(record)).toJson(QJsonDocument::Compact);
+        const QByteArray data = QJsonDocument(readingToJson(record)).toJson(QJsonDocument::Compact);
         writeToStreams("id: " + QByteArray::number(++eventId) + "\nevent: reading\ndata: " + data +
                        "\n\n");
     }
@@ -695,14 +705,13 @@ QString LocalService::start()
     quint16 port = d_->options.port;
     for (const QHostAddress& address :
          {QHostAddress(QHostAddress::LocalHost), QHostAddress(QHostAddress::LocalHostIPv6)}) {
-        auto* listener =
-            new GuardedTcpServer(d_->options.maxBodyBytes, d_->tooLargeMessage(),
-                                 d_->options.idleTimeout, d_->server.get());
+        auto* listener = new GuardedTcpServer(d_->options.maxBodyBytes, d_->tooLargeMessage(),
+                                              d_->options.idleTimeout, d_->server.get());
         if (!listener->listen(address, port)) {
             const QString why = listener->errorString();
-            const bool noIpv6 = address.protocol() == QAbstractSocket::IPv6Protocol &&
-                                listener->serverError() ==
-                                    QAbstractSocket::SocketAddressNotAvailableError;
+            const bool noIpv6 =
+                address.protocol() == QAbstractSocket::IPv6Protocol &&
+                listener->serverError() == QAbstractSocket::SocketAddressNotAvailableError;
             delete listener;
             // A machine without IPv6 still serves on 127.0.0.1.
             if (noIpv6 && !d_->listeners.empty())
@@ -762,8 +771,7 @@ QByteArray makeServiceToken()
 {
     std::array<quint32, 8> words{};
     QRandomGenerator::system()->generate(words.begin(), words.end());
-    const QByteArray bytes(reinterpret_cast<const char*>(words.data()),
-                           qsizetype(sizeof(words)));
+    const QByteArray bytes(reinterpret_cast<const char*>(words.data()), qsizetype(sizeof(words)));
     return bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
 }
 

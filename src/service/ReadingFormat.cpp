@@ -289,8 +289,7 @@ std::vector<ReadingCorrection> correctionsOfListing(const QString& listing)
     const qsizetype at = listing.lastIndexOf(heading);
     if (at < 0)
         return out;
-    const QStringList lines =
-        listing.mid(at + heading.size()).split(u'\n', Qt::SkipEmptyParts);
+    const QStringList lines = listing.mid(at + heading.size()).split(u'\n', Qt::SkipEmptyParts);
     for (const QString& line : lines)
         out.push_back(parseCorrection(line));
     return out;
@@ -399,8 +398,8 @@ QJsonObject readingToJson(const ReadingRecord& record)
 
     const QString type = record.text(Field::EDIT_BELGETIPI);
     const std::optional<qint64> id = entryIdOf(record);
-    const QString front = record.frontPicture.isEmpty() ? record.text(Field::EDIT_ONYUZ)
-                                                        : record.frontPicture;
+    const QString front =
+        record.frontPicture.isEmpty() ? record.text(Field::EDIT_ONYUZ) : record.frontPicture;
     const QString back =
         record.backPicture.isEmpty() ? record.text(Field::EDIT_ARKAYUZ) : record.backPicture;
     QJsonObject object{

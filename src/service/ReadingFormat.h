@@ -56,12 +56,12 @@ QStringView sideName(ReadingSide side);
 
 // Everything the format says about one reading, as plain values.
 struct ReadingRecord {
-    ReadingValues values;                  // the texts of the 37 fields
+    ReadingValues values;                    // the texts of the 37 fields
     std::array<bool, kFieldCount> inDoubt{}; // marked light red, or found in doubt by the reader
     std::array<FieldSource, kFieldCount> sources{};
     ReadingSide side = ReadingSide::Unknown; // the side just read, or Both for a joined reading
     std::vector<ReadingCorrection> corrections;
-    std::optional<qint64> entryId; // KIMLIKID once stored; else taken from EDIT_KIMLIKID
+    std::optional<qint64> entryId;    // KIMLIKID once stored; else taken from EDIT_KIMLIKID
     std::optional<int> transferCount; // the entry's AKTARILDI, when known
     QString programVersion;
     // The archive pictures; empty: take EDIT_ONYUZ / EDIT_ARKAYUZ.

@@ -1,12 +1,12 @@
 // The local service as a caller meets it: curl over loopback against the
 // service running in this process, a test desk behind it.
+#include "service/LocalService.h"
+
 #include "ServiceTestSupport.h"
 #include "TestDesk.h"
-
 #include "app/ProgramState.h"
 #include "app/Settings.h"
 #include "ocr/EngineHost.h"
-#include "service/LocalService.h"
 #include "service/ServiceSettings.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempProgramFolder.h"
@@ -50,7 +50,10 @@ protected:
     {
         return u"http://127.0.0.1:%1%2"_s.arg(service->port()).arg(path);
     }
-    static QStringList auth() { return {u"-H"_s, u"Authorization: Bearer "_s + QString::fromLatin1(kToken)}; }
+    static QStringList auth()
+    {
+        return {u"-H"_s, u"Authorization: Bearer "_s + QString::fromLatin1(kToken)};
+    }
     HttpReply get(const QString& path, const QStringList& more = auth())
     {
         return curl(more + QStringList{url(path)});
@@ -87,7 +90,8 @@ TEST_F(ServiceTest, EveryEndpointRefusesAMissingOrWrongToken)
     const QStringList wrongs[] = {
         {},
         {u"-H"_s, u"Authorization: Bearer wrong"_s},
-        {u"-H"_s, u"Authorization: Bearer "_s + QString::fromLatin1(kToken.left(kToken.size() - 1))},
+        {u"-H"_s,
+         u"Authorization: Bearer "_s + QString::fromLatin1(kToken.left(kToken.size() - 1))},
         {u"-H"_s, u"Authorization: Basic "_s + QString::fromLatin1(kToken)},
         {u"-H"_s, u"Authorization: "_s + QString::fromLatin1(kToken)},
     };
@@ -95,9 +99,9 @@ TEST_F(ServiceTest, EveryEndpointRefusesAMissingOrWrongToken)
         for (const QStringList& wrong : wrongs) {
             SCOPED_TRACE(std::string(e.method) + " " + e.path + " " +
                          wrong.join(u' ').toStdString());
-            const HttpReply r = curl(wrong + QStringList{u"-X"_s, QString::fromLatin1(e.method),
-                                                         u"--data-binary"_s, u"x"_s,
-                                                         url(QString::fromLatin1(e.path))});
+            const HttpReply r =
+                curl(wrong + QStringList{u"-X"_s, QString::fromLatin1(e.method), u"--data-binary"_s,
+                                         u"x"_s, url(QString::fromLatin1(e.path))});
             EXPECT_EQ(r.status, 401);
             EXPECT_TRUE(r.errorMessage().contains(u"Anahtar eksik veya yanlış"_s) ||
                         r.errorMessage().contains(u"anahtar ya da geçerli bir bilet"_s))
@@ -128,14 +132,14 @@ TEST_F(ServiceTest, EndpointsAnswerInTheReadingFormat)
     const HttpReply scan = post(u"/v1/scan"_s);
     ASSERT_EQ(scan.status, 200) << scan.body.toStdString();
     EXPECT_EQ(scan.headers.value("content-type"), "application/json; charset=utf-8");
-    EXPECT_EQ(scan.json().value(u"guest"_s).toObject().value(u"surname"_s).toObject().value(
-                  u"value"_s),
-              u"ÇAĞLAYAN"_s);
+    EXPECT_EQ(
+        scan.json().value(u"guest"_s).toObject().value(u"surname"_s).toObject().value(u"value"_s),
+        u"ÇAĞLAYAN"_s);
     EXPECT_EQ(scan.json().value(u"entry_id"_s).toInteger(), 7);
     readings << scan.json();
 
-    const HttpReply read = curl(auth() + QStringList{u"--data-binary"_s, u"image bytes"_s,
-                                                     url(u"/v1/read"_s)});
+    const HttpReply read =
+        curl(auth() + QStringList{u"--data-binary"_s, u"image bytes"_s, url(u"/v1/read"_s)});
     EXPECT_EQ(read.status, 200);
     EXPECT_EQ(desk.reads, 1);
     readings << read.json();
@@ -174,7 +178,9 @@ TEST_F(ServiceTest, WrongRequestsGetTurkishErrors)
         {{u"-X"_s, u"DELETE"_s}, u"/v1/readings/7/transferred"_s, 405, u"yöntemle"_s},
         {{}, u"/v1/readings/abc/transferred"_s, 404, u"Böyle bir adres yok"_s},
         {{}, u"/"_s, 404, u"Böyle bir adres yok"_s},
-        {{u"-H"_s, u"Host: vesikon.attacker.example"_s}, u"/v1/status"_s, 400,
+        {{u"-H"_s, u"Host: vesikon.attacker.example"_s},
+         u"/v1/status"_s,
+         400,
          u"bu bilgisayarın adresine"_s},
     };
     for (const auto& c : cases) {
@@ -184,6 +190,12 @@ TEST_F(ServiceTest, WrongRequestsGetTurkishErrors)
         EXPECT_TRUE(r.errorMessage().contains(c.message)) << r.errorMessage().toStdString();
         EXPECT_EQ(r.json().value(u"format"_s).toInt(), 1);
     }
+    // A WebSocket (which no browser checks by CORS) is not taken up.
+    const HttpReply upgrade = curl(QStringList{
+        u"-H"_s, u"Connection: Upgrade"_s, u"-H"_s, u"Upgrade: websocket"_s, u"-H"_s,
+        u"Sec-WebSocket-Version: 13"_s, u"-H"_s, u"Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ=="_s,
+        u"-H"_s, u"Origin: http://elsewhere.example"_s, url(u"/v1/events"_s)});
+    EXPECT_NE(upgrade.status, 101);
     desk.scannerPresent = false;
     const HttpReply noScanner = post(u"/v1/scan"_s);
     EXPECT_EQ(noScanner.status, 503);
@@ -195,9 +207,9 @@ TEST_F(ServiceTest, CorsAnswersTheAllowedOriginAlone)
     start();
     const QStringList origin{u"-H"_s, u"Origin: "_s + kAllowed};
     const QStringList otherOrigin{u"-H"_s, u"Origin: http://otel.example:8081"_s};
-    const QStringList preflight{u"-X"_s, u"OPTIONS"_s, u"-H"_s,
-                                u"Access-Control-Request-Method: POST"_s, u"-H"_s,
-                                u"Access-Control-Request-Headers: authorization"_s};
+    const QStringList preflight{u"-X"_s, u"OPTIONS"_s,
+                                u"-H"_s, u"Access-Control-Request-Method: POST"_s,
+                                u"-H"_s, u"Access-Control-Request-Headers: authorization"_s};
 
     // Allowed origin: its preflight passes without the token, its request
     // with it, both naming the origin.
@@ -244,25 +256,24 @@ TEST_F(ServiceTest, BodiesBeyondTheLimitAreRefusedUnread)
         f.write(QByteArray(size, 'x'));
         return u"@"_s + path;
     };
-    const HttpReply small = curl(auth() + QStringList{u"--data-binary"_s, file(32 * 1024),
-                                                      url(u"/v1/read"_s)});
+    const HttpReply small =
+        curl(auth() + QStringList{u"--data-binary"_s, file(32 * 1024), url(u"/v1/read"_s)});
     EXPECT_EQ(small.status, 200);
-    for (const QStringList& how :
-         {QStringList{}, QStringList{u"-H"_s, u"Expect: 100-continue"_s},
-          QStringList{u"-H"_s, u"Transfer-Encoding: chunked"_s}}) {
+    for (const QStringList& how : {QStringList{}, QStringList{u"-H"_s, u"Expect: 100-continue"_s},
+                                   QStringList{u"-H"_s, u"Transfer-Encoding: chunked"_s}}) {
         SCOPED_TRACE(how.join(u' ').toStdString());
-        const HttpReply big = curl(how + auth() + QStringList{u"--data-binary"_s,
-                                                              file(4 * 1024 * 1024),
-                                                              url(u"/v1/read"_s)});
+        const HttpReply big =
+            curl(how + auth() +
+                 QStringList{u"--data-binary"_s, file(4 * 1024 * 1024), url(u"/v1/read"_s)});
         EXPECT_EQ(big.status, 413) << big.curlError.toStdString();
         EXPECT_TRUE(big.errorMessage().contains(u"İstek çok büyük"_s)) << big.body.toStdString();
     }
     EXPECT_EQ(desk.reads, 1);
     // A caller that waits to be told to go on is told (curl would wait a
     // second before sending the body untold).
-    const HttpReply waiting = curl(QStringList{u"-H"_s, u"Expect: 100-continue"_s} + auth() +
-                                   QStringList{u"--data-binary"_s, file(60 * 1024),
-                                               url(u"/v1/read"_s)});
+    const HttpReply waiting =
+        curl(QStringList{u"-H"_s, u"Expect: 100-continue"_s} + auth() +
+             QStringList{u"--data-binary"_s, file(60 * 1024), url(u"/v1/read"_s)});
     EXPECT_EQ(waiting.status, 200);
     EXPECT_TRUE(waiting.continued);
     EXPECT_EQ(desk.reads, 2);
@@ -328,9 +339,9 @@ TEST_F(ServiceTest, HeadersComingInPiecesAreLimitedToo)
     EXPECT_TRUE(QString::fromUtf8(endless.body).contains(u"başlıkları çok büyük"_s));
     EXPECT_EQ(desk.reads, 0);
     // Within the limits, pieces are fine.
-    const HttpReply fine = sendRaw(
-        service->port(), {"GET /v1/status HTTP/1.1\r\n" + host, "Authorization: Bearer " + kToken,
-                          "\r\nConnection: close\r\n\r\n"});
+    const HttpReply fine = sendRaw(service->port(), {"GET /v1/status HTTP/1.1\r\n" + host,
+                                                     "Authorization: Bearer " + kToken,
+                                                     "\r\nConnection: close\r\n\r\n"});
     EXPECT_EQ(fine.status, 200);
 }
 
@@ -372,8 +383,8 @@ TEST_F(ServiceTest, ASecondScanDuringAScanGets409)
     // would.
     std::unique_ptr<CurlRun> second, read, status;
     desk.onScan = [&] {
-        second = std::make_unique<CurlRun>(auth() +
-                                           QStringList{u"-X"_s, u"POST"_s, url(u"/v1/scan"_s)});
+        second =
+            std::make_unique<CurlRun>(auth() + QStringList{u"-X"_s, u"POST"_s, url(u"/v1/scan"_s)});
         read = std::make_unique<CurlRun>(
             auth() + QStringList{u"--data-binary"_s, u"x"_s, url(u"/v1/read"_s)});
         status = std::make_unique<CurlRun>(auth() + QStringList{url(u"/v1/status"_s)});
@@ -400,8 +411,8 @@ TEST_F(ServiceTest, ACallerThatLeavesDuringAScanLeavesTheServiceWhole)
 {
     start();
     desk.scanMillis = 2500;
-    const HttpReply gone = curl(auth() + QStringList{u"--max-time"_s, u"1"_s, u"-X"_s, u"POST"_s,
-                                                     url(u"/v1/scan"_s)});
+    const HttpReply gone =
+        curl(auth() + QStringList{u"--max-time"_s, u"1"_s, u"-X"_s, u"POST"_s, url(u"/v1/scan"_s)});
     EXPECT_EQ(gone.curlExit, 28) << "curl gave up waiting";
     // The scan ends with nobody to answer; its reading is still the latest.
     ASSERT_TRUE(waitUntil([&] { return desk.last.has_value(); }, 10000));
@@ -422,8 +433,8 @@ TEST_F(ServiceTest, EventsCarryReadingsToTokenAndTicketHolders)
     EXPECT_EQ(ticket.json().value(u"expires_in"_s).toInt(), 60);
 
     CurlRun withToken(auth() + QStringList{u"-N"_s, u"--max-time"_s, u"3"_s, url(u"/v1/events"_s)});
-    CurlRun withTicket(QStringList{u"-N"_s, u"--max-time"_s, u"3"_s,
-                                   url(u"/v1/events?ticket="_s + t)});
+    CurlRun withTicket(
+        QStringList{u"-N"_s, u"--max-time"_s, u"3"_s, url(u"/v1/events?ticket="_s + t)});
     ASSERT_TRUE(waitUntil([&] { return service->openEventStreams() == 2; }, 10000));
     const HttpReply reused = get(u"/v1/events?ticket="_s + t, {});
     EXPECT_EQ(reused.status, 401);
@@ -441,9 +452,8 @@ TEST_F(ServiceTest, EventsCarryReadingsToTokenAndTicketHolders)
         QList<QJsonObject> readings;
         for (const QString& event : events)
             if (event.contains(u"event: reading"_s))
-                readings << QJsonDocument::fromJson(
-                                event.section(u"data: "_s, 1).toUtf8())
-                                .object();
+                readings
+                    << QJsonDocument::fromJson(event.section(u"data: "_s, 1).toUtf8()).object();
         ASSERT_EQ(readings.size(), 2) << r.body.toStdString();
         EXPECT_EQ(readings[0].value(u"entry_id"_s).toInteger(), 12);
         EXPECT_EQ(readings[1].value(u"entry_id"_s).toInteger(), 7);
@@ -490,8 +500,8 @@ TEST_F(ServiceTest, ATakenPortIsSaidInTurkish)
     options.port = service->port();
     options.token = kToken;
     LocalService second(desk, options);
-    EXPECT_TRUE(second.start().startsWith(u"Yerel servis %1 portunda başlatılamadı"_s.arg(
-        service->port())));
+    EXPECT_TRUE(second.start().startsWith(
+        u"Yerel servis %1 portunda başlatılamadı"_s.arg(service->port())));
     EXPECT_FALSE(second.isRunning());
     LocalServiceOptions noToken;
     noToken.port = 0;
@@ -509,12 +519,13 @@ TEST_F(ServiceTest, AnImageHandedInIsReadByTheRealPipeline)
     QDir().mkpath(programState().archiveFolder);
     desk.realReads = true;
     start();
-    const HttpReply r = curl(auth() + QStringList{u"--data-binary"_s,
-                                                  u"@" VESIKON_TEST_DATA_DIR "/zone/pasaport_01.png"_s,
-                                                  url(u"/v1/read"_s)},
-                             240000);
-    const HttpReply broken = curl(auth() + QStringList{u"--data-binary"_s, u"no image"_s,
-                                                       url(u"/v1/read"_s)});
+    const HttpReply r =
+        curl(auth() + QStringList{u"--data-binary"_s,
+                                  u"@" VESIKON_TEST_DATA_DIR "/zone/pasaport_01.png"_s,
+                                  url(u"/v1/read"_s)},
+             240000);
+    const HttpReply broken =
+        curl(auth() + QStringList{u"--data-binary"_s, u"no image"_s, url(u"/v1/read"_s)});
     ocrEngineHost().release();
     ASSERT_EQ(r.status, 200) << r.body.toStdString();
     const QJsonObject json = r.json();

@@ -1,12 +1,12 @@
 // The reading format: its mapping of the reading fields, and its schema
 // checked against readings of every sample of the repository made by the
 // real read pipeline.
+#include "service/ReadingFormat.h"
+
 #include "ServiceTestSupport.h"
 #include "TestDesk.h"
-
 #include "app/ProgramState.h"
 #include "ocr/EngineHost.h"
-#include "service/ReadingFormat.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempProgramFolder.h"
 
@@ -138,8 +138,7 @@ TEST(ReadingFormat, FieldsKeepTheirLettersDatesGoIsoEmptyOnesAreListed)
     EXPECT_TRUE(pictures.value(u"back"_s).isNull()) << "a picture that is not there is not named";
     EXPECT_EQ(json.value(u"entry_id"_s).toInteger(), 42);
     // The older shape stays beside the new one.
-    EXPECT_EQ(json.value(u"fields"_s).toObject().value(u"EDIT_SOYADI"_s).toString(),
-              u"ÇAĞLAYAN"_s);
+    EXPECT_EQ(json.value(u"fields"_s).toObject().value(u"EDIT_SOYADI"_s).toString(), u"ÇAĞLAYAN"_s);
     EXPECT_EQ(json.value(u"marked"_s).toArray(), QJsonArray{u"EDIT_SERINO"_s});
 
     EXPECT_EQ(checkReadings({json}), QString());
@@ -161,9 +160,8 @@ TEST(ReadingFormat, CheckerRefusesWhatBreaksTheFormat)
     guest.insert(u"birth_date"_s, birth);
     badDate.insert(u"guest"_s, guest);
     QJsonObject missingPicture = good;
-    missingPicture.insert(u"pictures"_s,
-                          QJsonObject{{u"front"_s, u"/nonexistent/kimlik.jpg"_s},
-                                      {u"back"_s, QJsonValue::Null}});
+    missingPicture.insert(u"pictures"_s, QJsonObject{{u"front"_s, u"/nonexistent/kimlik.jpg"_s},
+                                                     {u"back"_s, QJsonValue::Null}});
     for (const QJsonObject& bad : {noFormat, missingKey, badDate, missingPicture})
         EXPECT_NE(checkReadings({bad}), QString());
 }
@@ -194,8 +192,7 @@ TEST_F(SampleReadings, SchemaHoldsForEverySample)
     QList<QJsonObject> readings;
     for (const QString folder : {u"zone"_s, u"tr-card"_s}) {
         const QDir dir(QStringLiteral(VESIKON_TEST_DATA_DIR "/") + folder);
-        const QStringList images =
-            dir.entryList({u"*.png"_s, u"*.jpg"_s}, QDir::Files, QDir::Name);
+        const QStringList images = dir.entryList({u"*.png"_s, u"*.jpg"_s}, QDir::Files, QDir::Name);
         ASSERT_FALSE(images.isEmpty()) << folder.toStdString();
         for (const QString& name : images) {
             SCOPED_TRACE(name.toStdString());

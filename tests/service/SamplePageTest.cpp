@@ -4,7 +4,6 @@
 // The page is driven and read through the DevTools protocol.
 #include "ServiceTestSupport.h"
 #include "TestDesk.h"
-
 #include "service/LocalService.h"
 #include "support/TempProgramFolder.h"
 
@@ -46,13 +45,13 @@ public:
         QFile file(QStringLiteral(VESIKON_SOURCE_DIR "/docs/integration/ornek-otel.html"));
         if (file.open(QIODevice::ReadOnly))
             page_ = file.readAll();
-        server_.setMissingHandler([this](const QHttpServerRequest& request,
-                                         QHttpServerResponder&& responder) {
-            if (request.url().path() == u"/ornek-otel.html")
-                responder.write(page_, "text/html; charset=utf-8");
-            else
-                responder.write(QHttpServerResponder::StatusCode::NotFound);
-        });
+        server_.setMissingHandler(
+            [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+                if (request.url().path() == u"/ornek-otel.html")
+                    responder.write(page_, "text/html; charset=utf-8");
+                else
+                    responder.write(QHttpServerResponder::StatusCode::NotFound);
+            });
         port_ = server_.listen(QHostAddress::LocalHost, 0);
     }
     QString origin() const { return u"http://127.0.0.1:%1"_s.arg(port_); }
@@ -130,11 +129,11 @@ public:
         if (wsUrl.isEmpty())
             return u"no page target"_s;
         QObject::connect(&socket_, &QWebSocket::textMessageReceived, &socket_,
-                [this](const QString& text) {
-                    const QJsonObject m = QJsonDocument::fromJson(text.toUtf8()).object();
-                    if (m.contains(u"id"_s))
-                        replies_.insert(m.value(u"id"_s).toInt(), m);
-                });
+                         [this](const QString& text) {
+                             const QJsonObject m = QJsonDocument::fromJson(text.toUtf8()).object();
+                             if (m.contains(u"id"_s))
+                                 replies_.insert(m.value(u"id"_s).toInt(), m);
+                         });
         socket_.open(QUrl(wsUrl));
         if (!waitUntil([&] { return socket_.state() == QAbstractSocket::ConnectedState; }, 10000))
             return u"DevTools socket did not open"_s;
@@ -146,12 +145,11 @@ public:
     QJsonValue evaluate(const QString& expression)
     {
         const int id = ++lastId_;
-        const QJsonObject message{
-            {u"id"_s, id},
-            {u"method"_s, u"Runtime.evaluate"_s},
-            {u"params"_s, QJsonObject{{u"expression"_s, expression},
-                                      {u"returnByValue"_s, true},
-                                      {u"awaitPromise"_s, true}}}};
+        const QJsonObject message{{u"id"_s, id},
+                                  {u"method"_s, u"Runtime.evaluate"_s},
+                                  {u"params"_s, QJsonObject{{u"expression"_s, expression},
+                                                            {u"returnByValue"_s, true},
+                                                            {u"awaitPromise"_s, true}}}};
         socket_.sendTextMessage(QString::fromUtf8(QJsonDocument(message).toJson()));
         waitUntil([&] { return replies_.contains(id); }, 20000);
         const QJsonObject reply = replies_.take(id);
@@ -253,15 +251,22 @@ TEST_F(SamplePage, AReadingHandedToTheServiceFillsTheFormExactly)
         QString key;
         QString value;
     } expected[] = {
-        {u"surname"_s, u"ÇAĞLAYAN"_s},     {u"given_names"_s, u"ŞÜKRÜ İHSAN"_s},
-        {u"tc_number"_s, u"10000000146"_s}, {u"father_name"_s, u"ÖMER"_s},
-        {u"mother_name"_s, u"GÜLŞEN"_s},    {u"birth_place"_s, u"IĞDIR"_s},
-        {u"birth_date"_s, u"1990-03-15"_s}, {u"sex"_s, u"M"_s},
-        {u"nationality"_s, u"TC"_s},        {u"card_serial_number"_s, u"123456"_s},
-        {u"room_number"_s, u"214"_s},       {u"arrival_date"_s, u"2027-01-05"_s},
+        {u"surname"_s, u"ÇAĞLAYAN"_s},
+        {u"given_names"_s, u"ŞÜKRÜ İHSAN"_s},
+        {u"tc_number"_s, u"10000000146"_s},
+        {u"father_name"_s, u"ÖMER"_s},
+        {u"mother_name"_s, u"GÜLŞEN"_s},
+        {u"birth_place"_s, u"IĞDIR"_s},
+        {u"birth_date"_s, u"1990-03-15"_s},
+        {u"sex"_s, u"M"_s},
+        {u"nationality"_s, u"TC"_s},
+        {u"card_serial_number"_s, u"123456"_s},
+        {u"room_number"_s, u"214"_s},
+        {u"arrival_date"_s, u"2027-01-05"_s},
         {u"departure_date"_s, u"2027-01-06"_s},
         // Empty in the reading: cleared in the page.
-        {u"document_number"_s, u""_s},      {u"email"_s, u""_s},
+        {u"document_number"_s, u""_s},
+        {u"email"_s, u""_s},
         {u"expiry_date"_s, u""_s},
     };
     for (const auto& e : expected)
@@ -273,8 +278,8 @@ TEST_F(SamplePage, AReadingHandedToTheServiceFillsTheFormExactly)
     // An image handed in by another caller: its reading reaches the page.
     desk.scanReading.setText(Field::EDIT_SOYADI, u"GÜNDOĞDU"_s);
     const HttpReply read =
-        curl({u"-H"_s, u"Authorization: Bearer "_s + QString::fromLatin1(kToken), u"--data-binary"_s,
-              u"x"_s, u"http://127.0.0.1:%1/v1/read"_s.arg(service->port())});
+        curl({u"-H"_s, u"Authorization: Bearer "_s + QString::fromLatin1(kToken),
+              u"--data-binary"_s, u"x"_s, u"http://127.0.0.1:%1/v1/read"_s.arg(service->port())});
     EXPECT_EQ(read.status, 200);
     ASSERT_TRUE(waitUntil([&] { return readingsInPage() == 2; }, 20000));
     EXPECT_EQ(value(form(), u"surname"_s), u"GÜNDOĞDU"_s);
@@ -330,13 +335,13 @@ TEST_F(SamplePage, BenchmarkReadingToPage)
     for (int i = 1; i <= 20; ++i) {
         ReadingRecord record = turkishCardReading();
         record.setText(Field::Edit_ODANO, QString::number(100 + i));
-        const double handedAt =
-            std::chrono::duration<double, std::milli>(
-                std::chrono::system_clock::now().time_since_epoch())
-                .count();
+        const double handedAt = std::chrono::duration<double, std::milli>(
+                                    std::chrono::system_clock::now().time_since_epoch())
+                                    .count();
         service->publishReading(record);
         ASSERT_TRUE(waitUntil([&] { return readingsInPage() == i; }, 20000));
-        const double arrivedAt = browser.evaluate(u"window.ornekOtel.state.lastEventAt"_s).toDouble();
+        const double arrivedAt =
+            browser.evaluate(u"window.ornekOtel.state.lastEventAt"_s).toDouble();
         millis.push_back(arrivedAt - handedAt);
     }
     std::sort(millis.begin(), millis.end());

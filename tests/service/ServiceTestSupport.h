@@ -14,7 +14,7 @@ namespace vesikon::test {
 struct HttpReply {
     int curlExit = -1;
     int status = 0;
-    bool continued = false; // an interim "100 Continue" came first
+    bool continued = false;               // an interim "100 Continue" came first
     QMap<QByteArray, QByteArray> headers; // names in lower case
     QByteArray body;
     QString curlError;
