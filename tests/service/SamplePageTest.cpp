@@ -298,6 +298,12 @@ TEST_F(SamplePage, ThePageScansThroughTheServiceWithItsToken)
     EXPECT_EQ(value(form(), u"given_names"_s), u"İLKNUR"_s);
     EXPECT_EQ(service->lastOrigin(), pages.origin());
 
+    // Saving the guest counts the transfer of the desk's entry.
+    browser.evaluate(u"window.ornekOtel.save()"_s);
+    EXPECT_EQ(desk.transferCount, 1);
+    EXPECT_EQ(browser.evaluate(u"document.getElementById('durum').textContent"_s),
+              u"Kaydedildi; Vesikon kaydı 7 aktarıldı (1. kez)."_s);
+
     // A refusal comes back in the service's words.
     desk.scannerPresent = false;
     browser.evaluate(u"window.ornekOtel.scan()"_s);
