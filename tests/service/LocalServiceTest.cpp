@@ -338,6 +338,21 @@ TEST_F(ServiceTest, HeadersComingInPiecesAreLimitedToo)
     EXPECT_EQ(endless.status, 431);
     EXPECT_TRUE(QString::fromUtf8(endless.body).contains(u"başlıkları çok büyük"_s));
     EXPECT_EQ(desk.reads, 0);
+    // Within the limits, a request arrives whole however it is cut, even
+    // inside the blank line that ends its headers.
+    const QByteArray body(20000, 'b');
+    const QByteArray request = "POST /v1/read HTTP/1.1\r\n" + host + "Authorization: Bearer " +
+                               kToken + "\r\nContent-Length: " + QByteArray::number(body.size()) +
+                               "\r\nConnection: close\r\n\r\n" + body;
+    const qsizetype headEnd = request.indexOf("\r\n\r\n");
+    for (const qsizetype cut : {qsizetype(1), qsizetype(20), headEnd + 1, headEnd + 2, headEnd + 3,
+                                headEnd + 4, headEnd + 5000}) {
+        SCOPED_TRACE(cut);
+        const int readsBefore = desk.reads;
+        const HttpReply r = sendRaw(service->port(), {request.left(cut), request.mid(cut)});
+        EXPECT_EQ(r.status, 200) << r.body.toStdString();
+        EXPECT_EQ(desk.reads, readsBefore + 1);
+    }
     // Within the limits, pieces are fine.
     const HttpReply fine = sendRaw(service->port(), {"GET /v1/status HTTP/1.1\r\n" + host,
                                                      "Authorization: Bearer " + kToken,
