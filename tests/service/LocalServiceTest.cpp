@@ -18,6 +18,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -492,6 +493,8 @@ TEST_F(ServiceTest, ExpiredTicketsOpenNothing)
 TEST_F(ServiceTest, ListensOnLoopbackAlone)
 {
     start();
+    // A machine without IPv6 has no ::1; the service serves on 127.0.0.1.
+    const bool ipv6 = QTcpServer().listen(QHostAddress::LocalHostIPv6, 0);
     QProcess ss;
     ss.start(u"ss"_s, {u"-ltnH"_s});
     ASSERT_TRUE(ss.waitForFinished(10000));
@@ -502,10 +505,15 @@ TEST_F(ServiceTest, ListensOnLoopbackAlone)
         if (columns.size() >= 4 && columns[3].endsWith(port))
             local << columns[3];
     }
-    EXPECT_EQ(local, (QSet<QString>{u"127.0.0.1"_s + port, u"[::1]"_s + port}));
-    // Reachable on both.
-    EXPECT_EQ(curl(auth() + QStringList{u"http://[::1]"_s + port + u"/v1/status"_s}).status, 200);
+    QSet<QString> expected{u"127.0.0.1"_s + port};
+    if (ipv6)
+        expected << u"[::1]"_s + port;
+    EXPECT_EQ(local, expected);
+    // Reachable on each.
     EXPECT_EQ(get(u"/v1/status"_s).status, 200);
+    if (ipv6)
+        EXPECT_EQ(curl(auth() + QStringList{u"http://[::1]"_s + port + u"/v1/status"_s}).status,
+                  200);
 }
 
 TEST_F(ServiceTest, ATakenPortIsSaidInTurkish)
