@@ -344,9 +344,10 @@ struct LocalService::Impl {
 
     // --- answering ---------------------------------------------------------
 
+    // The CORS headers go to the allowed origins alone, whatever the answer.
     void corsHeaders(Headers& h, const QByteArray& origin) const
     {
-        if (origin.isEmpty())
+        if (origin.isEmpty() || !originAllowed(origin))
             return;
         h.add("Access-Control-Allow-Origin", origin);
         h.add("Vary", "Origin");

@@ -387,6 +387,11 @@ TEST_F(ServiceTest, RequestsBeyondTheRateAreRefused)
     EXPECT_EQ(statuses.last(), 429);
     const HttpReply r = get(u"/v1/status"_s);
     EXPECT_EQ(r.status, 429);
+    // Refused before the origin is looked at, it still names no other origin.
+    const HttpReply other =
+        get(u"/v1/status"_s, QStringList{u"-H"_s, u"Origin: http://x.example"_s});
+    EXPECT_EQ(other.status, 429);
+    EXPECT_FALSE(other.headers.contains("access-control-allow-origin"));
     EXPECT_TRUE(r.errorMessage().contains(u"Çok fazla istek"_s));
     EXPECT_EQ(r.headers.value("retry-after"), "1");
 }
