@@ -36,6 +36,13 @@ struct LocalServiceOptions {
 // 127.0.0.1 and ::1 alone. Every request but a CORS preflight carries the
 // token; a page from an origin that is not allowed gets 403. Answers are in
 // the reading format; errors carry the Turkish message the window shows.
+//
+// Whoever runs the desk owns it: reads ServiceSettings at start, creates
+// the service on the GUI thread with a DeskPort over the desk when
+// "Yerel Servis" is on, shows start()'s message when it is not empty, calls
+// publishReading() after each read the clerk makes (readings asked for
+// through the service are sent by the service itself), and may show
+// lastOrigin() / requestAnswered() as the page that last asked.
 class LocalService : public QObject {
     Q_OBJECT
 public:
