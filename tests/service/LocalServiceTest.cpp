@@ -4,9 +4,11 @@
 
 #include "ServiceTestSupport.h"
 #include "TestDesk.h"
+#include "acquire/SaneTestConfig.h"
 #include "app/ProgramState.h"
 #include "app/Settings.h"
 #include "ocr/EngineHost.h"
+#include "recognize/ReadPipeline.h"
 #include "service/ServiceSettings.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempProgramFolder.h"
@@ -563,6 +565,25 @@ TEST_F(ServiceTest, AnImageHandedInIsReadByTheRealPipeline)
     EXPECT_EQ(checkReadings({json}), QString());
     EXPECT_EQ(broken.status, 415);
     EXPECT_FALSE(broken.errorMessage().isEmpty());
+}
+
+TEST_F(ServiceTest, ScansComeFromTheSaneTestScanner)
+{
+    useSaneTestBackend();
+    ScriptedDialogs dialogs;
+    ocrEngineHost().start();
+    ASSERT_NE(ocrEngineHost().engine(), nullptr);
+    programState().archiveFolder = home.file(u"Archive/"_s);
+    QDir().mkpath(programState().archiveFolder);
+    desk.saneScans = true;
+    start();
+    const HttpReply scan = post(u"/v1/scan"_s);
+    ocrEngineHost().release();
+    // The test scanner's grid holds no text: the desk's own words for it.
+    EXPECT_EQ(scan.status, 422) << scan.body.toStdString();
+    EXPECT_EQ(scan.errorMessage(), kNothingReadStatus.toString());
+    EXPECT_EQ(desk.scans, 1);
+    EXPECT_FALSE(desk.last.has_value());
 }
 
 TEST(ServiceSettingsTest, TheTokenIsMadeWhenTheServiceIsFirstSwitchedOn)

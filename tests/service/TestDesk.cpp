@@ -1,12 +1,14 @@
 #include "TestDesk.h"
 
 #include "acquire/ImageFiles.h"
+#include "acquire/Scanner.h"
 #include "app/Errors.h"
 #include "app/ProgramState.h"
 #include "app/Reading.h"
 #include "recognize/FieldChecks.h"
 #include "recognize/ReadPipeline.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
@@ -17,20 +19,24 @@ namespace vesikon::test {
 
 using namespace Qt::StringLiterals;
 
-ReadingRecord readSideFile(const QString& path, double dpi)
+ReadingRecord readSideImage(const QImage& image, double dpi)
 {
-    const LoadedImage loaded = readImageFile(path);
     programState().scanResolution = dpi;
     Reading reading;
     FieldChecks checks(reading);
     HeadlessReadViews views;
-    views.working = loaded.image;
+    views.working = image;
     NoSaver saver;
     ReadPipeline pipeline(reading, views, saver);
     const ReadReport report = pipeline.ImageOCRFillForm();
     if (report.nothingRead)
         throw EException(kNothingReadStatus.toString());
     return recordOfRead(reading, report, QStringLiteral(VESIKON_PROGRAM_VERSION));
+}
+
+ReadingRecord readSideFile(const QString& path, double dpi)
+{
+    return readSideImage(readImageFile(path).image, dpi);
 }
 
 ReadingRecord turkishCardReading()
@@ -77,7 +83,9 @@ DeskAnswer TestDesk::scan()
     if (const std::function<void()> hook = std::exchange(onScan, nullptr))
         hook();
     if (!scannerPresent)
-        return DeskAnswer::failed(DeskFailure::NoScanner, u"Bağlı Tarayıcı Bulunamadı!"_s);
+        return DeskAnswer::failed(DeskFailure::NoScanner, kNoScannerFound.toString());
+    if (saneScans)
+        return scanWithSane();
     if (scanMillis > 0) {
         QEventLoop wait;
         QTimer::singleShot(scanMillis, &wait, &QEventLoop::quit);
@@ -97,12 +105,34 @@ DeskAnswer TestDesk::readImage(const QByteArray& bytes)
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         return DeskAnswer::failed(DeskFailure::Failed, u"Geçici resim dosyası yazılamadı."_s);
     file.close();
+    return readThroughPipeline([&path] { return readSideFile(path); });
+}
+
+DeskAnswer TestDesk::readThroughPipeline(const std::function<ReadingRecord()>& read)
+{
     try {
-        return stored(readSideFile(path));
+        return stored(read());
     } catch (const EException& e) {
         const bool nothing = e.message() == kNothingReadStatus;
         return DeskAnswer::failed(nothing ? DeskFailure::NothingRead : DeskFailure::BadImage,
                                   e.message());
+    }
+}
+
+DeskAnswer TestDesk::scanWithSane()
+{
+    const WaitHook turnEventLoop = [] { QCoreApplication::processEvents(); };
+    try {
+        const QStringList sources = scanner().sourceNames(turnEventLoop);
+        if (sources.isEmpty())
+            return DeskAnswer::failed(DeskFailure::NoScanner, kNoScannerFound.toString());
+        const std::unique_ptr<ScannerDevice> device = scanner().open(0, turnEventLoop);
+        const Acquisition scan = device->acquire(300, turnEventLoop);
+        if (scan.status != Acquisition::Status::Acquired)
+            return DeskAnswer::failed(DeskFailure::Failed, scan.message);
+        return readThroughPipeline([&scan] { return readSideImage(scan.image, 300); });
+    } catch (const EException& e) {
+        return DeskAnswer::failed(DeskFailure::Failed, e.message());
     }
 }
 

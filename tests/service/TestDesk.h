@@ -6,6 +6,7 @@
 
 #include "service/DeskPort.h"
 
+#include <QImage>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -16,6 +17,7 @@ namespace vesikon::test {
 // the program state's archive folder) into a record of the reading format.
 // The engine must have been started. Throws EException as the read does.
 ReadingRecord readSideFile(const QString& path, double dpi = 300);
+ReadingRecord readSideImage(const QImage& image, double dpi);
 
 // A reading as a Turkish card's front gives it, with Turkish letters and
 // dates, and the stay fields the clerk types.
@@ -26,7 +28,10 @@ public:
     DeskStatus status() override;
     // Takes `scanMillis`, keeping the event loop turning meanwhile as the
     // window's wait for its worker does; answers with `scanReading`, or
-    // "Bağlı Tarayıcı Bulunamadı!" without a scanner.
+    // "Bağlı Tarayıcı Bulunamadı!" without a scanner. With `saneScans` it
+    // scans from the first source of the program's scanner (SANE) at 300
+    // DPI, the event loop turning while the device works, and reads the
+    // image through the real pipeline.
     DeskAnswer scan() override;
     // The real pipeline when `realReads`, else `scanReading`.
     DeskAnswer readImage(const QByteArray& bytes) override;
@@ -38,6 +43,7 @@ public:
     bool scannerPresent = true;
     int scanMillis = 0;
     bool realReads = false;
+    bool saneScans = false;
     ReadingRecord scanReading = turkishCardReading();
     std::optional<ReadingRecord> last;
     qint64 entryId = 7;
@@ -47,6 +53,8 @@ public:
 
 private:
     DeskAnswer stored(ReadingRecord record);
+    DeskAnswer scanWithSane();
+    DeskAnswer readThroughPipeline(const std::function<ReadingRecord()>& read);
 };
 
 } // namespace vesikon::test
