@@ -41,6 +41,13 @@ install(FILES ${_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 # build; the installed program opens it from here (see manualFile()).
 install(FILES ${VESIKON_MANUAL_PDF} DESTINATION ${_docdir}/Klavuz)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${_docdir})
+# For the hotel program's developers: the reading format, its schema and the
+# sample page that connects to the local service.
+install(FILES ${PROJECT_SOURCE_DIR}/docs/reading-format.md
+              ${PROJECT_SOURCE_DIR}/docs/reading-format.schema.json
+        DESTINATION ${_docdir})
+install(FILES ${PROJECT_SOURCE_DIR}/docs/integration/ornek-otel.html
+        DESTINATION ${_docdir}/integration)
 
 # ---------------------------------------------------------------- package
 set(VESIKON_PACKAGE_MAINTAINER "Vesikon <destek@vesikon.example>"
