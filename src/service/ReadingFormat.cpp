@@ -171,9 +171,7 @@ QJsonObject fieldObject(const ReadingRecord& record, const KeyedField& keyed)
         object.insert(u"value"_s, text);
     }
     object.insert(u"in_doubt"_s, inDoubt);
-    const FieldSource source =
-        record.sources[i] == FieldSource::None ? FieldSource::Page : record.sources[i];
-    object.insert(u"source"_s, sourceName(source).toString());
+    object.insert(u"source"_s, sourceName(record.sources[i]).toString());
     return object;
 }
 

@@ -24,7 +24,7 @@ inline constexpr int kReadingFormatVersion = 1;
 
 // Where a field's value came from.
 enum class FieldSource {
-    None,    // not known (the field is empty, or nobody said)
+    None,    // not known (the field is empty, or nobody said): "unknown"
     Zone,    // the machine-readable zone
     Page,    // the printed page, read by the OCR
     Chip,    // the document's chip
