@@ -219,9 +219,9 @@ QStringList zoneLinesOf(const SideInput& side)
 SideOutcome ReadZoneDocument(const SideInput& side, ZoneDocumentType type)
 {
     SideOutcome outcome;
-    PrepareFrontSide(side.reading, outcome);
+    PrepareFrontSide(side.reading, side.options, outcome);
     FieldReading fields =
-        ZoneDocumentFields(zoneLinesOf(side), programState().dateSeparator, side.zone);
+        ZoneDocumentFields(zoneLinesOf(side), side.options.dateSeparator, side.zone);
     QStringView kind = kTypeIdCard;
     switch (type) {
     case ZoneDocumentType::IdCard:

@@ -23,11 +23,6 @@ QString withoutFillers(QString s)
     return s.remove(u'<');
 }
 
-const QString& separator()
-{
-    return programState().dateSeparator;
-}
-
 } // namespace
 
 QString RemoveSpaces(QStringView s)
@@ -101,11 +96,11 @@ QString GermanNationality(QStringView code)
     return nationality == u"D" ? QStringLiteral("DEU") : nationality;
 }
 
-QStringList PassYerlestir(Reading& reading, QStringView line1In, QStringView line2In)
+QStringList PassYerlestir(Reading& reading, QStringView line1In, QStringView line2In,
+                          const QString& sep)
 {
     const QString line1 = AlignToClasses(PassportLine1Classes, RemoveSpaces(line1In));
     const QString line2 = AlignToClasses(PassportLine2Classes, RemoveSpaces(line2In));
-    const QString& sep = separator();
 
     // Characters 1-5 (document code and issuing state) and the check digits
     // 10, 20, 28, 43 and 44 are not used.
@@ -124,7 +119,8 @@ QStringList PassYerlestir(Reading& reading, QStringView line1In, QStringView lin
     return {line1, line2};
 }
 
-QStringList AlmanKimligiYerlestir(Reading& reading, QStringView line1In, QStringView line2In)
+QStringList AlmanKimligiYerlestir(Reading& reading, QStringView line1In, QStringView line2In,
+                                  const QString& sep)
 {
     const QString line1 = AlignToClasses(GermanLine1Classes, RemoveSpaces(line1In));
     const QString line2 = AlignToClasses(GermanLine2Classes, RemoveSpaces(line2In));
@@ -135,18 +131,17 @@ QStringList AlmanKimligiYerlestir(Reading& reading, QStringView line1In, QString
     reading.setText(Field::EDIT_SOYADI, names.surname);
     reading.setText(Field::EDIT_ADI, names.givenNames);
     reading.setText(Field::EDIT_PASS_NO, withoutFillers(chars(line2, 1, 9)));
-    reading.setText(Field::EDIT_DOGUMTARIHI, MrzBirthDate(chars(line2, 14, 19), separator()));
+    reading.setText(Field::EDIT_DOGUMTARIHI, MrzBirthDate(chars(line2, 14, 19), sep));
     reading.setText(Field::EDIT_PASS_UYRUK, GermanNationality(chars(line2, 11, 13)));
     return {line1, line2};
 }
 
 QStringList BelcikaKimligiYerlestir(Reading& reading, QStringView line1In, QStringView line2In,
-                                    QStringView line3In)
+                                    QStringView line3In, const QString& sep)
 {
     const QString line1 = AlignToClasses(BelgianLine1Classes, RemoveSpaces(line1In));
     const QString line2 = AlignToClasses(BelgianLine2Classes, RemoveSpaces(line2In));
     const QString line3 = AlignToClasses(BelgianLine3Classes, RemoveSpaces(line3In));
-    const QString& sep = separator();
 
     reading.setText(Field::EDIT_PASS_NO, withoutFillers(chars(line1, 6, 14)));
     const MrzNames names = SplitMrzNames(line3);
@@ -272,11 +267,12 @@ void MarkDoubtfulZoneFields(Reading& reading, const QStringList& alignedLines,
 SideOutcome ReadPassport(const SideInput& side)
 {
     SideOutcome outcome;
-    PrepareFrontSide(side.reading, outcome);
-    StatuYaz(QStringLiteral("Pasaport Formatında Yerleştiriliyor..."));
+    PrepareFrontSide(side.reading, side.options, outcome);
+    outcome.statuses << QStringLiteral("Pasaport Formatında Yerleştiriliyor...");
     ScanAndFill(templates().PassportTemplate, side.words, side.reading);
     const QStringList lines = PassYerlestir(side.reading, side.reading.text(Field::EDIT_PASS_LINE1),
-                                            side.reading.text(Field::EDIT_PASS_LINE2));
+                                            side.reading.text(Field::EDIT_PASS_LINE2),
+                                            side.options.dateSeparator);
     MarkDoubtfulZoneFields(side.reading, lines, side.zone);
     side.reading.setText(Field::EDIT_BELGETIPI, kTypePassport.toString());
     PlaceFront(side, outcome);
@@ -286,11 +282,11 @@ SideOutcome ReadPassport(const SideInput& side)
 SideOutcome ReadGermanCard(const SideInput& side)
 {
     SideOutcome outcome;
-    PrepareFrontSide(side.reading, outcome);
+    PrepareFrontSide(side.reading, side.options, outcome);
     ScanAndFill(templates().GermanIdTemplate, side.words, side.reading);
     const QStringList lines =
         AlmanKimligiYerlestir(side.reading, side.reading.text(Field::EDIT_PASS_LINE1),
-                              side.reading.text(Field::EDIT_PASS_LINE2));
+                              side.reading.text(Field::EDIT_PASS_LINE2), side.options.dateSeparator);
     MarkDoubtfulZoneFields(side.reading, lines, side.zone);
     side.reading.setText(Field::EDIT_BELGETIPI, kTypeGermanCard.toString());
     PlaceFront(side, outcome);
@@ -300,11 +296,12 @@ SideOutcome ReadGermanCard(const SideInput& side)
 SideOutcome ReadBelgianCard(const SideInput& side)
 {
     SideOutcome outcome;
-    PrepareFrontSide(side.reading, outcome);
+    PrepareFrontSide(side.reading, side.options, outcome);
     ScanAndFill(templates().BelgianIdTemplate, side.words, side.reading);
     const QStringList lines = BelcikaKimligiYerlestir(
         side.reading, side.reading.text(Field::EDIT_PASS_LINE1),
-        side.reading.text(Field::EDIT_PASS_LINE2), side.reading.text(Field::EDIT_PASS_LINE3));
+        side.reading.text(Field::EDIT_PASS_LINE2), side.reading.text(Field::EDIT_PASS_LINE3),
+        side.options.dateSeparator);
     MarkDoubtfulZoneFields(side.reading, lines, side.zone);
     side.reading.setText(Field::EDIT_BELGETIPI, kTypeBelgianCard.toString());
     PlaceFront(side, outcome);

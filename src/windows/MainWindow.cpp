@@ -28,7 +28,8 @@
 #include "app/Support.h"
 #include "ocr/EngineHost.h"
 #include "recognize/FieldChecks.h"
-#include "recognize/ReadPipeline.h"
+#include "desk/Desk.h"
+#include "desk/DeskSettings.h"
 #include "recognize/TemplateScorer.h"
 #include "register/Backup.h"
 #include "register/Register.h"
@@ -335,6 +336,7 @@ void MainWindow::runCreationSteps()
         // Fixed for the whole run: a desk left running past midnight keeps
         // the folder of the day it started.
         state.archiveFolder = prepareArchiveFolder();
+        deskOptions_.archiveFolder = state.archiveFolder;
 
         state.configFolder = programPath(QStringLiteral("Config/"));
         makePrivatePath(state.configFolder);
@@ -348,6 +350,7 @@ void MainWindow::runCreationSteps()
         panel_->setTabShown(ReadingPanel::OriginalTab, isOn(AyarOku(keys::OrjinalResimAktif)));
 
         state.nationalityIntoBirthplace = isOn(AyarOku(keys::UyrukDogumYerine));
+        deskOptions_.read = readReadOptions();
 
         // 13: the recognition templates.
         templates();
@@ -472,7 +475,6 @@ namespace {
 class WindowViews final : public ReadViews {
 public:
     explicit WindowViews(ReadingPanel& panel) : panel_(panel) {}
-    QImage workingImage() const override { return panel_.working()->image(); }
     void setWorkingImages(const QImage& grey, const QImage& original) override
     {
         panel_.working()->setImage(grey);
@@ -505,20 +507,11 @@ public:
         if (busy)
             QApplication::setOverrideCursor(Qt::BusyCursor);
     }
+    void showProgress(const QString& text) override { StatuYaz(text); }
     void runLong(const std::function<void()>& step) override { runWhilePainting(step); }
 
 private:
     ReadingPanel& panel_;
-};
-
-class RegisterSaver final : public ReadingSaver {
-public:
-    RegisterSaver(Register& reg, Reading& reading) : reg_(reg), reading_(reading) {}
-    void save() override { reg_.SBKaydetClick(reading_); }
-
-private:
-    Register& reg_;
-    Reading& reading_;
 };
 
 } // namespace
@@ -531,8 +524,20 @@ void MainWindow::read()
 void MainWindow::readSide(SideSource source)
 {
     WindowViews views(*panel_);
-    RegisterSaver saver(*register_, reading_);
-    ReadPipeline(reading_, views, saver).ImageOCRFillForm(source);
+    RegisterStore store(*register_);
+    Desk desk(reading_, views, &store);
+    desk.setOptions(deskOptions_);
+    const SideImage image =
+        sideImageOf(panel_->working()->image(), workingResolution_, deskOptions_.read);
+    DeskOutcome outcome = desk.read(image, source);
+    if (outcome.step == DeskStep::Asks)
+        outcome = desk.answer(SoruSor(outcome.question));
+    // A nationality met for the first time is known from now on.
+    deskOptions_ = desk.options();
+    if (!outcome.status.isEmpty())
+        StatuYaz(outcome.status);
+    if (outcome.step == DeskStep::Failed)
+        HataVer(outcome.error);
 }
 
 void MainWindow::onlyStore()
@@ -663,6 +668,7 @@ bool MainWindow::loadImage(const QString& path)
 void MainWindow::setWorkingImageFromFile(const QString& path)
 {
     loadedImageNote_.clear();
+    workingResolution_.reset();
     QApplication::setOverrideCursor(Qt::BusyCursor);
     LoadedImage loaded;
     runWhilePainting([&] { loaded = readImageFile(path); });
@@ -706,6 +712,7 @@ bool MainWindow::scan()
     options.runLong = runWhilePainting;
     if (!TaraIsle(image, options))
         return false;
+    workingResolution_ = programState().scanResolution;
     panel_->working()->setImage(image);
     panel_->working()->fit();
     return true;
@@ -723,6 +730,7 @@ void MainWindow::readDisplaySettings()
     state.chosenScanner = AyarOku(keys::DefaultScanner);
     state.dateSeparator = AyarOku(keys::TarihAyiraci);
     state.scanResolution = toIntOr(AyarOku(keys::DefaultResolution), 300);
+    deskOptions_.read = readReadOptions();
     const int w = toIntOr(AyarOku(keys::Width, QString::number(width())), width());
     const int h = toIntOr(AyarOku(keys::Height, QString::number(height())), height());
     resize(w, h);

@@ -5,6 +5,7 @@
 #include "ImageView.h"
 #include "ReadingPanel.h"
 #include "acquire/ImageFiles.h"
+#include "app/ProgramState.h"
 #include "app/Messages.h"
 #include "app/ProgramFolder.h"
 #include "app/Reading.h"
@@ -120,7 +121,7 @@ QString RegionDrag::readRegion()
     QString listing;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        OcrImageFile(regionFile(), phrases, listing);
+        OcrImageFile(regionFile(), programState().scanResolution, phrases, listing);
     } catch (...) {
         QApplication::restoreOverrideCursor();
         throw;
