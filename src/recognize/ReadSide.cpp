@@ -194,48 +194,72 @@ constexpr DocumentShape kPassportPage{125.0, 88.0};
 constexpr DocumentShape kTd2Card{105.0, 74.0};
 
 // How far a document's colour stands from the lid's, summed over the three
-// channels; the lid is what the image's border shows.
+// channels. The lid is what the image's border shows, spread over the image
+// from its four sides: a lid lit unevenly grows darker towards one corner.
 constexpr int kDocumentContrast = 30;
+
+// One channel of the border along a side, each point the mean of a short
+// stretch of it, so that specks and noise do not count.
+std::vector<double> smoothedBorder(const std::vector<int>& values)
+{
+    constexpr int kRadius = 4;
+    std::vector<double> out(values.size());
+    for (size_t i = 0; i < values.size(); ++i) {
+        const size_t from = i >= kRadius ? i - kRadius : 0;
+        const size_t to = std::min(values.size(), i + kRadius + 1);
+        double sum = 0;
+        for (size_t k = from; k < to; ++k)
+            sum += values[k];
+        out[i] = sum / double(to - from);
+    }
+    return out;
+}
 
 // The document's bounding box on `small`, a reduced copy of the image:
 // columns and rows where at least half as many pixels as in the fullest one
-// differ from the border's colour.
+// differ from the lid's colour there.
 std::optional<QRect> documentBox(const QImage& small)
 {
     const int w = small.width();
     const int h = small.height();
     if (w < 40 || h < 40)
         return std::nullopt;
-    // The lid's colour: the median of each channel along the border.
-    std::array<std::vector<int>, 3> border;
-    auto addBorder = [&](int x, int y) {
-        const QRgb p = small.pixel(x, y);
-        border[0].push_back(qRed(p));
-        border[1].push_back(qGreen(p));
-        border[2].push_back(qBlue(p));
+    struct Side {
+        std::array<std::vector<double>, 3> channels;
     };
-    for (int x = 0; x < w; ++x) {
-        addBorder(x, 0);
-        addBorder(x, h - 1);
-    }
-    for (int y = 1; y + 1 < h; ++y) {
-        addBorder(0, y);
-        addBorder(w - 1, y);
-    }
-    std::array<int, 3> lid{};
-    for (size_t c = 0; c < 3; ++c) {
-        std::vector<int>& v = border[c];
-        std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
-        lid[c] = v[v.size() / 2];
-    }
+    auto side = [&](int count, auto pixelAt) {
+        std::array<std::vector<int>, 3> raw;
+        for (int i = 0; i < count; ++i) {
+            const QRgb p = pixelAt(i);
+            raw[0].push_back(qRed(p));
+            raw[1].push_back(qGreen(p));
+            raw[2].push_back(qBlue(p));
+        }
+        Side out;
+        for (size_t c = 0; c < 3; ++c)
+            out.channels[c] = smoothedBorder(raw[c]);
+        return out;
+    };
+    const Side top = side(w, [&](int x) { return small.pixel(x, 0); });
+    const Side bottom = side(w, [&](int x) { return small.pixel(x, h - 1); });
+    const Side left = side(h, [&](int y) { return small.pixel(0, y); });
+    const Side right = side(h, [&](int y) { return small.pixel(w - 1, y); });
+    auto lidAt = [&](size_t c, int x, int y) {
+        const double u = double(x) / (w - 1);
+        const double v = double(y) / (h - 1);
+        return ((1 - v) * top.channels[c][size_t(x)] + v * bottom.channels[c][size_t(x)] +
+                (1 - u) * left.channels[c][size_t(y)] + u * right.channels[c][size_t(y)]) /
+               2;
+    };
     std::vector<int> columns(size_t(w), 0);
     std::vector<int> rows(size_t(h), 0);
     for (int y = 0; y < h; ++y) {
         const QRgb* line = reinterpret_cast<const QRgb*>(small.constScanLine(y));
         for (int x = 0; x < w; ++x) {
             const QRgb p = line[x];
-            const int d = std::abs(qRed(p) - lid[0]) + std::abs(qGreen(p) - lid[1]) +
-                          std::abs(qBlue(p) - lid[2]);
+            const double d = std::abs(qRed(p) - lidAt(0, x, y)) +
+                             std::abs(qGreen(p) - lidAt(1, x, y)) +
+                             std::abs(qBlue(p) - lidAt(2, x, y));
             if (d > kDocumentContrast) {
                 ++columns[size_t(x)];
                 ++rows[size_t(y)];
