@@ -1,3 +1,4 @@
+#include "ScanSettings.h"
 #include "MainWindow.h"
 
 #include "Application.h"
@@ -703,7 +704,7 @@ bool MainWindow::pickFile()
 bool MainWindow::scan()
 {
     QImage image = panel_->working()->image();
-    ScanOptions options;
+    ScanOptions options = scanOptionsFromSettings();
     options.openSettings = [this] { openSettings(); };
     // The window keeps painting while the scanner works; input waits.
     options.whileWaiting = [] {
@@ -712,6 +713,8 @@ bool MainWindow::scan()
     options.runLong = runWhilePainting;
     if (!TaraIsle(image, options))
         return false;
+    // The status line's resolution is the last scan's.
+    programState().scanResolution = image::dotsPerInch(image);
     workingResolution_ = programState().scanResolution;
     panel_->working()->setImage(image);
     panel_->working()->fit();
