@@ -558,7 +558,9 @@ void MainWindow::onlyStore()
     reading_.setText(Field::EDIT_BELGETIPI, kTypeOnlyStored.toString());
     const QImage image = panel_->working()->image();
     QString name;
-    runWhilePainting([&] { name = archiveImage(image); });
+    runWhilePainting([&] {
+        name = archiveImage(image, deskOptions_.archiveFolder, QDateTime::currentDateTime());
+    });
     ImageView* target = backActive ? panel_->back() : panel_->front();
     reading_.setText(backActive ? Field::EDIT_ARKAYUZ : Field::EDIT_ONYUZ, name);
     target->setImage(image);
