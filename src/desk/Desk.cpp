@@ -74,10 +74,7 @@ Desk::Desk(Reading& reading, ReadViews& views, ReadingStore* store, SideOcr& ocr
 DeskOutcome Desk::read(const SideImage& image, SideSource source)
 {
     pending_.reset();
-    Pending pending;
-    pending.source = source;
-    DeskOutcome& outcome = pending.outcome;
-
+    DeskOutcome outcome;
     views_.setBusy(true);
     views_.showProgress(QStringLiteral("Resim İşleniyor..."));
     if (image.pixels.isNull())
@@ -93,6 +90,17 @@ DeskOutcome Desk::read(const SideImage& image, SideSource source)
     } catch (const EException& e) {
         return failed(outcome, e.message(), kNotReadStatus);
     }
+    return take(std::move(outcome.side), source);
+}
+
+DeskOutcome Desk::take(SideResult result, SideSource source)
+{
+    pending_.reset();
+    Pending pending;
+    pending.source = source;
+    DeskOutcome& outcome = pending.outcome;
+    outcome.side = std::move(result);
+    views_.setBusy(true);
     const SideResult& side = outcome.side;
     views_.setWorkingImages(side.grey, side.original);
     views_.setListing(side.listing);
@@ -140,7 +148,7 @@ DeskOutcome Desk::fileSide(Pending pending)
     views_.setBusy(true);
     // Without a store nothing is kept: no picture is archived that no entry
     // would name.
-    if (store_) {
+    if (store_ && !side.original.isNull()) {
         try {
             views_.runLong([&] {
                 outcome.archiveName = archiveImage(side.original, options_.archiveFolder,

@@ -149,6 +149,10 @@ public:
     const DeskOptions& options() const { return options_; }
 
     DeskOutcome read(const SideImage& image, SideSource source = SideSource::NewImage);
+    // Files a side read elsewhere (by readSide, or from the document's chip
+    // as a side's result) as read() files the side it read: joined, archived
+    // when it has a picture, stored.
+    DeskOutcome take(SideResult side, SideSource source = SideSource::NewImage);
     // Goes on with the side that asked, with the clerk's answer: true adds
     // it to the shown entry, false starts a new reading.
     DeskOutcome answer(bool addToShown);
