@@ -318,13 +318,17 @@ std::optional<DocumentMeasure> measureDocumentEdges(const QImage& colour)
     if (colour.isNull() || colour.isGrayscale())
         return std::nullopt;
     // About 400 pixels across is enough to find the edges to a few tenths
-    // of a millimetre's error on the long side.
-    const double reduce = std::min(1.0, 400.0 / std::max(colour.width(), colour.height()));
-    const QImage small =
-        colour.scaled(std::max(1, int(colour.width() * reduce)),
-                      std::max(1, int(colour.height() * reduce)), Qt::IgnoreAspectRatio,
-                      Qt::SmoothTransformation)
-            .convertToFormat(QImage::Format_RGB32);
+    // of a millimetre's error on the long side; every step-th pixel of every
+    // step-th row is looked at, with no copy of the whole image.
+    const int step = std::max(1, (std::max(colour.width(), colour.height()) + 399) / 400);
+    const double reduce = 1.0 / step;
+    QImage small(std::max(1, colour.width() / step), std::max(1, colour.height() / step),
+                 QImage::Format_RGB32);
+    for (int y = 0; y < small.height(); ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(small.scanLine(y));
+        for (int x = 0; x < small.width(); ++x)
+            line[x] = colour.pixel(x * step, y * step);
+    }
     const std::optional<QRect> box = documentBox(small);
     if (!box)
         return std::nullopt;
