@@ -67,8 +67,8 @@ public:
     {
         zone_.reset();
         page_ = OcrPageView{};
-        look_used_ = std::exchange(look_, std::nullopt).value_or(ZoneLook{});
-        return OcrImage(engine(), grey, dpi, phrases, listing, look_used_.rotation, false,
+        lastLook_ = std::exchange(look_, std::nullopt).value_or(ZoneLook{});
+        return OcrImage(engine(), grey, dpi, phrases, listing, lastLook_.rotation, false,
                         postPass());
     }
 
@@ -144,7 +144,7 @@ private:
             const bool rowsSearched =
                 page.rotationCode == kRotateNone || page.rotationCode == kRotate180;
             page_ = page;
-            if (page.image.isNull() || (look_used_.noZone && rowsSearched))
+            if (page.image.isNull() || (lastLook_.noZone && rowsSearched))
                 return;
             zone_ = correctZonePhrases(page.image, 0, page.resolution, merged);
         };
@@ -174,7 +174,7 @@ private:
     };
     OcrEngine* engine_;
     std::optional<ZoneLook> look_;
-    ZoneLook look_used_; // the look the engine's last read went by
+    ZoneLook lastLook_; // the look the engine's last read went by
     std::optional<ZoneReading> zone_;
     OcrPageView page_; // the page the last pass processed
 };
@@ -215,19 +215,33 @@ std::vector<double> smoothedBorder(const std::vector<int>& values)
     return out;
 }
 
-// The document's bounding box on `small`, a reduced copy of the image:
-// columns and rows where at least half as many pixels as in the fullest one
-// differ from the lid's colour there.
-std::optional<QRect> documentBox(const QImage& small)
-{
-    const int w = small.width();
-    const int h = small.height();
-    if (w < 40 || h < 40)
-        return std::nullopt;
-    struct Side {
-        std::array<std::vector<double>, 3> channels;
-    };
-    auto side = [&](int count, auto pixelAt) {
+// The lid's colour at each point of `image`: its four borders, each
+// smoothed, spread over the image from its sides.
+class LidColour {
+public:
+    explicit LidColour(const QImage& image) : w_(image.width()), h_(image.height())
+    {
+        top_ = side(w_, [&](int x) { return image.pixel(x, 0); });
+        bottom_ = side(w_, [&](int x) { return image.pixel(x, h_ - 1); });
+        left_ = side(h_, [&](int y) { return image.pixel(0, y); });
+        right_ = side(h_, [&](int y) { return image.pixel(w_ - 1, y); });
+    }
+
+    // Channel `c` (0 red, 1 green, 2 blue) of the lid at (x, y).
+    double at(size_t c, int x, int y) const
+    {
+        const double u = double(x) / (w_ - 1);
+        const double v = double(y) / (h_ - 1);
+        return ((1 - v) * top_[c][size_t(x)] + v * bottom_[c][size_t(x)] +
+                (1 - u) * left_[c][size_t(y)] + u * right_[c][size_t(y)]) /
+               2;
+    }
+
+private:
+    using Side = std::array<std::vector<double>, 3>;
+
+    template <typename PixelAt> static Side side(int count, PixelAt pixelAt)
+    {
         std::array<std::vector<int>, 3> raw;
         for (int i = 0; i < count; ++i) {
             const QRgb p = pixelAt(i);
@@ -237,29 +251,34 @@ std::optional<QRect> documentBox(const QImage& small)
         }
         Side out;
         for (size_t c = 0; c < 3; ++c)
-            out.channels[c] = smoothedBorder(raw[c]);
+            out[c] = smoothedBorder(raw[c]);
         return out;
-    };
-    const Side top = side(w, [&](int x) { return small.pixel(x, 0); });
-    const Side bottom = side(w, [&](int x) { return small.pixel(x, h - 1); });
-    const Side left = side(h, [&](int y) { return small.pixel(0, y); });
-    const Side right = side(h, [&](int y) { return small.pixel(w - 1, y); });
-    auto lidAt = [&](size_t c, int x, int y) {
-        const double u = double(x) / (w - 1);
-        const double v = double(y) / (h - 1);
-        return ((1 - v) * top.channels[c][size_t(x)] + v * bottom.channels[c][size_t(x)] +
-                (1 - u) * left.channels[c][size_t(y)] + u * right.channels[c][size_t(y)]) /
-               2;
-    };
+    }
+
+    int w_;
+    int h_;
+    Side top_, bottom_, left_, right_;
+};
+
+// The document's bounding box on `small`, a reduced copy of the image:
+// columns and rows where at least half as many pixels as in the fullest one
+// differ from the lid's colour there.
+std::optional<QRect> documentBox(const QImage& small)
+{
+    const int w = small.width();
+    const int h = small.height();
+    if (w < 40 || h < 40)
+        return std::nullopt;
+    const LidColour lid(small);
     std::vector<int> columns(size_t(w), 0);
     std::vector<int> rows(size_t(h), 0);
     for (int y = 0; y < h; ++y) {
         const QRgb* line = reinterpret_cast<const QRgb*>(small.constScanLine(y));
         for (int x = 0; x < w; ++x) {
             const QRgb p = line[x];
-            const double d = std::abs(qRed(p) - lidAt(0, x, y)) +
-                             std::abs(qGreen(p) - lidAt(1, x, y)) +
-                             std::abs(qBlue(p) - lidAt(2, x, y));
+            const double d = std::abs(qRed(p) - lid.at(0, x, y)) +
+                             std::abs(qGreen(p) - lid.at(1, x, y)) +
+                             std::abs(qBlue(p) - lid.at(2, x, y));
             if (d > kDocumentContrast) {
                 ++columns[size_t(x)];
                 ++rows[size_t(y)];

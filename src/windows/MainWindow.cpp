@@ -351,7 +351,6 @@ void MainWindow::runCreationSteps()
         panel_->setTabShown(ReadingPanel::OriginalTab, isOn(AyarOku(keys::OrjinalResimAktif)));
 
         state.nationalityIntoBirthplace = isOn(AyarOku(keys::UyrukDogumYerine));
-        deskOptions_.read = readReadOptions();
 
         // 13: the recognition templates.
         templates();

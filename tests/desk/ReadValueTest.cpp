@@ -7,6 +7,7 @@
 #include "app/Fields.h"
 #include "app/IniDocument.h"
 #include "app/ProgramState.h"
+#include "app/Reading.h"
 #include "app/Settings.h"
 #include "desk/DeskSettings.h"
 #include "ocr/EngineHost.h"
@@ -82,6 +83,30 @@ TEST(ReadSide, EachCallFollowsItsOwnOptions)
     programState().nationalityIntoBirthplace = true;
 }
 
+// A side read at a resolution the document's size contradicts has every
+// field it filled marked, so that the clerk looks before storing it.
+TEST(ReadSide, FieldsReadUnderAContradictedResolutionAreMarked)
+{
+    QImage page(200, 140, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    PassportOcr ocr;
+    SideResult side = readSide({page, 300, ResolutionSource::Scan}, ReadOptions{}, ocr);
+    ASSERT_EQ(side.decision.kind, DocumentKind::Passport);
+    {
+        Reading reading;
+        applySide(side, ReadOptions{}, reading, u"p.jpg"_s, true);
+        EXPECT_FALSE(reading.isMarked(Field::EDIT_SOYADI));
+    }
+    side.resolutionContradicted = true;
+    Reading reading;
+    applySide(side, ReadOptions{}, reading, u"p.jpg"_s, true);
+    for (Field f : {Field::EDIT_SOYADI, Field::EDIT_ADI, Field::EDIT_PASS_NO,
+                    Field::EDIT_DOGUMTARIHI})
+        EXPECT_TRUE(reading.isMarked(f)) << fieldInfo(f).name.toString().toStdString();
+    EXPECT_FALSE(reading.isMarked(Field::EDIT_BELGETIPI)) << "no print behind the kind";
+    EXPECT_FALSE(reading.isMarked(Field::EDIT_ONYUZ));
+}
+
 // Every repository sample read with its resolution stated right, stated
 // two thirds and half again too high, and not stated with "Default
 // Resolution" at 200: each field reads as at the right resolution, or is
@@ -112,7 +137,7 @@ TEST_F(ResolutionTable, NoFieldShiftsSilently)
                                 {"stated 1.5x", 1.5},
                                 {"not stated, setting 200", 0}};
     int samples = 0;
-    for (const QString set : {u"zone"_s, u"tr-card"_s}) {
+    for (const QString& set : {u"zone"_s, u"tr-card"_s}) {
         for (const test::Sample& sample : test::sampleSet(test::testData(set))) {
             if (sample.unreadable || sample.fields.isEmpty())
                 continue;
@@ -144,8 +169,9 @@ TEST_F(ResolutionTable, NoFieldShiftsSilently)
                         << got.toStdString() << "\" unmarked, read at " << r.resolution
                         << " dpi; notes: " << r.notes.join(u"; "_s).toStdString();
                 }
-                if (v.factor != 1.0 && r.resolutionSource == ResolutionSource::Measured)
+                if (v.factor != 1.0 && r.resolutionSource == ResolutionSource::Measured) {
                     EXPECT_FALSE(r.notes.isEmpty()) << "a measure that wins says so";
+                }
             }
         }
     }
@@ -280,7 +306,7 @@ TEST(ReadTool, InstalledReaderUsesTheWindowsProgramFolder)
     const QString bin = root.filePath(u"prefix/bin"_s);
     ASSERT_TRUE(QDir().mkpath(bin));
     ASSERT_TRUE(QDir().mkpath(root.filePath(u"prefix/share/applications"_s)));
-    QFile desktop(root.filePath(u"prefix/share/applications/vesikon.desktop"_s));
+    QFile desktop(root.filePath(u"prefix/share/applications/example.vesikon.Vesikon.desktop"_s));
     ASSERT_TRUE(desktop.open(QIODevice::WriteOnly));
     desktop.write("[Desktop Entry]\nName=Vesikon\nExec=vesikon\n");
     desktop.close();

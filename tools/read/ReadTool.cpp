@@ -60,6 +60,22 @@ double processCpuSeconds()
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
+// Where the resolution came from, as the JSON names it.
+QString resolutionSourceName(ResolutionSource source)
+{
+    switch (source) {
+    case ResolutionSource::Scan:
+        return QStringLiteral("stated");
+    case ResolutionSource::File:
+        return QStringLiteral("file");
+    case ResolutionSource::Measured:
+        return QStringLiteral("measured");
+    case ResolutionSource::Setting:
+        return QStringLiteral("setting");
+    }
+    return {};
+}
+
 QJsonObject toJson(const Reading& reading, const DeskOutcome& outcome, double cpuSeconds)
 {
     const SideResult& side = outcome.side;
@@ -83,7 +99,7 @@ QJsonObject toJson(const Reading& reading, const DeskOutcome& outcome, double cp
         {QStringLiteral("marked"), marked},
         {QStringLiteral("phrases"), phrases},
         {QStringLiteral("resolution"), std::round(side.resolution * 10) / 10},
-        {QStringLiteral("resolution_source"), resolutionSourceText(side.resolutionSource)},
+        {QStringLiteral("resolution_source"), resolutionSourceName(side.resolutionSource)},
         {QStringLiteral("notes"), QJsonArray::fromStringList(side.notes)},
         {QStringLiteral("stored"), outcome.step == DeskStep::Stored},
         {QStringLiteral("ocr_seconds"), side.ocrSeconds},
