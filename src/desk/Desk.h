@@ -112,8 +112,7 @@ struct DeskOutcome {
 inline constexpr QStringView kNothingReadStatus =
     u"Resimde okunacak yazı bulunamadı; kayıt yapılmadı.";
 inline constexpr QStringView kNotSavedStatus = u"Okuma kaydedilemedi ...";
-inline constexpr QStringView kNotArchivedStatus =
-    u"Resim arşivlenemedi; okuma kaydedilmedi ...";
+inline constexpr QStringView kNotArchivedStatus = u"Resim arşivlenemedi; okuma kaydedilmedi ...";
 inline constexpr QStringView kNotReadStatus = u"Okuma yapılamadı ...";
 
 // A side archived for a reading that was not stored: its picture is removed

@@ -59,8 +59,7 @@ std::optional<double> plausibleFileResolution(const QImage& image)
     return std::round(dpi);
 }
 
-SideImage sideImageOf(const QImage& image, std::optional<double> stated,
-                      const ReadOptions& options)
+SideImage sideImageOf(const QImage& image, std::optional<double> stated, const ReadOptions& options)
 {
     if (stated && *stated > 0)
         return {image, *stated, ResolutionSource::Scan};

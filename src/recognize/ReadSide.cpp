@@ -79,7 +79,8 @@ public:
         // The zone of the first read is put back when the second finds one.
         std::optional<ZoneReading> first = std::move(zone_);
         zone_.reset();
-        const int code = OcrImage(engine(), grey, dpi, phrases, listing, rotation, true, postPass());
+        const int code =
+            OcrImage(engine(), grey, dpi, phrases, listing, rotation, true, postPass());
         const bool foundZone = zone_.has_value();
         zone_ = std::move(first);
         if (foundZone)
@@ -432,8 +433,7 @@ void chooseResolution(const SideImage& image, const ReadOptions& options, SideRe
     if (!measure || !resolutionsDisagree(result.resolution, measure->dpi()))
         return;
     result.notes << QStringLiteral("Çözünürlük belgenin kenarlarından ölçüldü: %1 DPI (%2: %3 DPI)")
-                        .arg(dpiText(measure->dpi()),
-                             resolutionSourceText(result.resolutionSource),
+                        .arg(dpiText(measure->dpi()), resolutionSourceText(result.resolutionSource),
                              dpiText(result.resolution));
     result.resolution = measure->dpi();
     result.resolutionSource = ResolutionSource::Measured;
@@ -565,9 +565,8 @@ private:
             TurkishIdSerialLettersToLookAt(result_.phrases);
         if (!look)
             return;
-        const std::optional<QStringList> letters =
-            ocr_.readCharacters(look->strip, result_.rotation, kSerialLength, look->places,
-                                kSerialLetters.toString());
+        const std::optional<QStringList> letters = ocr_.readCharacters(
+            look->strip, result_.rotation, kSerialLength, look->places, kSerialLetters.toString());
         if (!letters)
             return;
         const SerialLettersTaken taken = TakeSerialLetters(result_.phrases, *look, *letters);
@@ -654,9 +653,12 @@ SideOutcome applySide(const SideResult& side, const ReadOptions& options, Readin
                       const QString& archiveName, bool frontTabActive)
 {
     const ReadingValues before = reading.values();
-    SideInput input{side.phrases,   archiveName,
-                    reading,        side.zone ? &*side.zone : nullptr,
-                    side.decision.zoneLines, side.inDoubt,
+    SideInput input{side.phrases,
+                    archiveName,
+                    reading,
+                    side.zone ? &*side.zone : nullptr,
+                    side.decision.zoneLines,
+                    side.inDoubt,
                     options};
     SideOutcome outcome = ReadByKind(side.decision.kind, input, frontTabActive);
     if (side.resolutionContradicted)

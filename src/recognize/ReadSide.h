@@ -88,7 +88,7 @@ void prepareReaders();
 // How big a document stands on an image: the long side of its edges in
 // pixels and the size it has in millimetres by its shape.
 struct DocumentMeasure {
-    double pixels = 0;     // the long side on the image
+    double pixels = 0;      // the long side on the image
     double millimetres = 0; // the long side of the format its shape names
     double dpi() const { return pixels * 25.4 / millimetres; }
 };

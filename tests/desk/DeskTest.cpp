@@ -1,7 +1,5 @@
 #include "desk/Desk.h"
 
-#include "recognize/MarkedSides.h"
-#include "recognize/Printers.h"
 #include "acquire/ImageOps.h"
 #include "app/Errors.h"
 #include "app/Messages.h"
@@ -10,6 +8,8 @@
 #include "app/Settings.h"
 #include "ocr/WordReading.h"
 #include "recognize/FieldChecks.h"
+#include "recognize/MarkedSides.h"
+#include "recognize/Printers.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempProgramFolder.h"
 
@@ -21,10 +21,10 @@
 #include <QStringList>
 #include <cmath>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <optional>
 #include <vector>
-#include <gtest/gtest.h>
 
 using namespace vesikon;
 using namespace Qt::StringLiterals;
@@ -296,8 +296,8 @@ TEST_F(DeskRead, PoorSideIsReadAgainAndTakenOnlyAsTheNewCardsFront)
     const SWords partFront(front.begin(), front.begin() + 7); // no dates, sex or serial
     const SWords junk = {at(u"Kazaya"_s, 100, 100), at(u"KIMLIK"_s, 300, 100)};
     // Known by its title and nationality; nothing on it read unmarked.
-    const SWords frontInDoubt = {front[0], {u"T.C./TUR"_s, 380, 156, 460, 174},
-                                 {u"£01B23456"_s, 200, 236, 310, 254}};
+    const SWords frontInDoubt = {
+        front[0], {u"T.C./TUR"_s, 380, 156, 460, 174}, {u"£01B23456"_s, 200, 236, 310, 254}};
     struct Case {
         const char* name;
         SWords first;
@@ -527,8 +527,6 @@ TEST_F(DeskRead, FailedSaveLeavesNoPictureAndNoSuccess)
     EXPECT_TRUE(reading.text(Field::EDIT_ONYUZ).isEmpty()) << "no link to a removed picture";
     EXPECT_EQ(reading.text(Field::EDIT_SOYADI), u"ORNEK") << "what was read stays on the screen";
     EXPECT_EQ(statuses.last(), u"Okuma kaydedilemedi ...");
-
-
 }
 
 // A reading stored earlier and shown on the screen.
@@ -547,9 +545,10 @@ public:
     void scriptUnknown() { ocr.phrases = {at(u"hello"_s, 100, 100)}; }
     void scriptCardBack()
     {
-        ocr.phrases = {at(u"EVLİ"_s, 658, 554), at(u"İSLAM"_s, 789, 552),
+        ocr.phrases = {at(u"EVLİ"_s, 658, 554),       at(u"İSLAM"_s, 789, 552),
                        at(u"DİYARBAKIR"_s, 703, 604), at(u"SUR"_s, 886, 606),
-                       at(u"9095"_s, 671, 701), at(u"196"_s, 795, 705), at(u"7031"_s, 920, 700)};
+                       at(u"9095"_s, 671, 701),       at(u"196"_s, 795, 705),
+                       at(u"7031"_s, 920, 700)};
         ocr.listing = u"1. MEDENİ HALİ DİNİ KAN GRUBU\n"_s;
     }
     const QString question = u"Gösterilen kayda eklensin mi?"_s;
@@ -634,8 +633,8 @@ TEST_F(ReadOntoShownEntry, EachKindOfSideArchivesStoresAndSaysItsOwn)
     const std::vector<Case> cases = {
         {"first side", Before::Nothing, [](ReadOntoShownEntry& t) { t.scriptPassport(); },
          DeskStep::Stored, 1, 1, done},
-        {"completing side", Before::StoredFront,
-         [](ReadOntoShownEntry& t) { t.scriptCardBack(); }, DeskStep::Stored, 1, 1, done},
+        {"completing side", Before::StoredFront, [](ReadOntoShownEntry& t) { t.scriptCardBack(); },
+         DeskStep::Stored, 1, 1, done},
         {"side that asks", Before::StoredEntry, [](ReadOntoShownEntry& t) { t.scriptUnknown(); },
          DeskStep::Asks, 0, 0, QString()},
         {"blank side", Before::Nothing, [](ReadOntoShownEntry& t) { t.ocr.phrases = {}; },

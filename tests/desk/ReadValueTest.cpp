@@ -100,8 +100,8 @@ TEST(ReadSide, FieldsReadUnderAContradictedResolutionAreMarked)
     side.resolutionContradicted = true;
     Reading reading;
     applySide(side, ReadOptions{}, reading, u"p.jpg"_s, true);
-    for (Field f : {Field::EDIT_SOYADI, Field::EDIT_ADI, Field::EDIT_PASS_NO,
-                    Field::EDIT_DOGUMTARIHI})
+    for (Field f :
+         {Field::EDIT_SOYADI, Field::EDIT_ADI, Field::EDIT_PASS_NO, Field::EDIT_DOGUMTARIHI})
         EXPECT_TRUE(reading.isMarked(f)) << fieldInfo(f).name.toString().toStdString();
     EXPECT_FALSE(reading.isMarked(Field::EDIT_BELGETIPI)) << "no print behind the kind";
     EXPECT_FALSE(reading.isMarked(Field::EDIT_ONYUZ));
@@ -116,8 +116,7 @@ protected:
     void SetUp() override
     {
         ocrEngineHost().start();
-        ASSERT_NE(ocrEngineHost().engine(), nullptr)
-            << dialogs.messages.join(u'\n').toStdString();
+        ASSERT_NE(ocrEngineHost().engine(), nullptr) << dialogs.messages.join(u'\n').toStdString();
         prepareReaders();
     }
     void TearDown() override { ocrEngineHost().release(); }
@@ -162,8 +161,8 @@ TEST_F(ResolutionTable, NoFieldShiftsSilently)
                     if (fieldOf(*right, field) != truth)
                         continue;
                     const QString got = fieldOf(r, field);
-                    const bool marked = std::find(r.marked.begin(), r.marked.end(), field) !=
-                                        r.marked.end();
+                    const bool marked =
+                        std::find(r.marked.begin(), r.marked.end(), field) != r.marked.end();
                     EXPECT_TRUE(got == truth || got.isEmpty() || marked)
                         << it.key().toStdString() << ": \"" << truth.toStdString() << "\" -> \""
                         << got.toStdString() << "\" unmarked, read at " << r.resolution
@@ -203,8 +202,8 @@ TEST(FileResolution, OnlyAScannersDensityIsTaken)
     const struct {
         double dpi;
         std::optional<double> taken;
-    } cases[] = {{72, std::nullopt}, {96, std::nullopt}, {300, 300.0}, {600, 600.0},
-                 {2400, std::nullopt}};
+    } cases[] = {
+        {72, std::nullopt}, {96, std::nullopt}, {300, 300.0}, {600, 600.0}, {2400, std::nullopt}};
     for (const auto& c : cases) {
         image.setDotsPerMeterX(int(std::lround(c.dpi / 0.0254)));
         image.setDotsPerMeterY(int(std::lround(c.dpi / 0.0254)));
@@ -322,8 +321,8 @@ TEST(ReadTool, InstalledReaderUsesTheWindowsProgramFolder)
     const QString data = root.filePath(u"data"_s);
     env.insert(u"HOME"_s, root.filePath(u"home"_s));
     env.insert(u"XDG_DATA_HOME"_s, data);
-    const ToolRun run =
-        runReader(reader, {test::testData(u"zone/pasaport_01.png"_s), u"--json"_s, u"--save"_s}, env);
+    const ToolRun run = runReader(
+        reader, {test::testData(u"zone/pasaport_01.png"_s), u"--json"_s, u"--save"_s}, env);
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_TRUE(QFile::exists(data + u"/vesikon/db/RUVADUZIRIDE.MDB"_s));
     const QString picture = QJsonDocument::fromJson(run.out)

@@ -7,21 +7,21 @@
 #include "app/ProgramFolder.h"
 #include "app/Reading.h"
 #include "app/Settings.h"
+#include "desk/Desk.h"
+#include "desk/DeskSettings.h"
 #include "ocr/EngineHost.h"
 #include "ocr/Ocr.h"
 #include "recognize/FieldChecks.h"
-#include "desk/Desk.h"
-#include "desk/DeskSettings.h"
 #include "register/Register.h"
 #include "register/RegisterSetup.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QDir>
 #include <QTextStream>
 #include <cmath>
 #include <cstdio>
