@@ -46,7 +46,11 @@ DeskOutcome failed(DeskOutcome outcome, const QString& error, QStringView status
 
 void RegisterStore::save(Reading& reading)
 {
-    register_.SBKaydetClick(reading);
+    const SaveResult result = register_.save(reading);
+    if (!result.needsAnswer())
+        return;
+    const bool update = ask_ && ask_(result.question);
+    register_.save(reading, update ? StoredNumberAnswer::UpdateStored : StoredNumberAnswer::AddNew);
 }
 
 void applySideOutcome(ReadViews& views, const SideOutcome& outcome, const QImage& shown)

@@ -63,14 +63,20 @@ public:
     virtual void save(Reading& reading) = 0;
 };
 
-// The program's register as the desk's store.
+// The program's register as the desk's store. A save that needs the clerk's
+// answer (the identity number of a stored entry read again) puts the
+// question to `ask`, which the window answers; without one a new entry is
+// added.
 class RegisterStore final : public ReadingStore {
 public:
-    explicit RegisterStore(Register& reg) : register_(reg) {}
+    explicit RegisterStore(Register& reg, std::function<bool(const QString&)> ask = {})
+        : register_(reg), ask_(std::move(ask))
+    {}
     void save(Reading& reading) override;
 
 private:
     Register& register_;
+    std::function<bool(const QString&)> ask_;
 };
 
 // What a read takes from the settings besides the read's own options.

@@ -12,7 +12,7 @@
 #include "app/Errors.h"
 #include "app/Reading.h"
 #include "register/Register.h"
-#include "register/RegisterSetup.h"
+#include "options/RegisterSettings.h"
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -38,9 +38,9 @@ int main(int argc, char** argv)
     try {
         DeskOptions options;
         options.archiveFolder = prepareArchiveFolder();
-        initDefaultKimlikConnectionString();
         Register reg;
-        reg.runOneOffColumnChange();
+        reg.setOptions(registerOptionsFromSettings());
+        runOneOffColumnChange(reg);
         test::MarkReadingOcr ocr;
         for (int n = 0; n < count; ++n) {
             Reading reading;

@@ -11,6 +11,7 @@
 #include "desk/DeskSettings.h"
 #include "ocr/EngineHost.h"
 #include "ocr/Ocr.h"
+#include "options/RegisterSettings.h"
 #include "recognize/FieldChecks.h"
 #include "register/Register.h"
 #include "register/RegisterSetup.h"
@@ -132,17 +133,17 @@ void printReadable(const Reading& reading, const DeskOutcome& outcome)
     s.flush();
 }
 
-// The register of the program folder, opened as the main window's creation
-// and showing open it: the built-in connection string, the one-off column
-// change, the list opened.
+// The register of the program folder, opened as the main window opens it.
 class ToolRegister {
 public:
     ToolRegister()
     {
-        initDefaultKimlikConnectionString();
-        register_.runOneOffColumnChange();
-        register_.SBAraTemizleClick();
-        register_.openListOrRepair();
+        // The main window's creation and showing: the register's settings,
+        // the one-off column change, the list opened.
+        register_.setOptions(registerOptionsFromSettings());
+        runOneOffColumnChange(register_);
+        register_.clearSearch();
+        register_.openOrRepair();
     }
     Register& get() { return register_; }
 
