@@ -713,11 +713,17 @@ QString LocalService::start()
             const bool noIpv6 =
                 address.protocol() == QAbstractSocket::IPv6Protocol &&
                 listener->serverError() == QAbstractSocket::SocketAddressNotAvailableError;
-            delete listener;
             // A machine without IPv6 still serves on 127.0.0.1.
-            if (noIpv6 && !d_->listeners.empty())
+            if (noIpv6 && !d_->listeners.empty()) {
+                delete listener;
                 continue;
+            }
+            const bool taken = listener->serverError() == QAbstractSocket::AddressInUseError;
+            delete listener;
             stop();
+            if (taken)
+                return u"Yerel servis %1 portunda başlatılamadı: port başka bir program "
+                       u"tarafından kullanılıyor."_s.arg(port);
             return u"Yerel servis %1 portunda başlatılamadı: %2"_s.arg(port).arg(why);
         }
         port = listener->serverPort();

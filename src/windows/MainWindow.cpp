@@ -12,6 +12,7 @@
 #include "ReadingPanel.h"
 #include "RegionDrag.h"
 #include "RegisterListPanel.h"
+#include "ServiceDeskPort.h"
 #include "SettingsWindow.h"
 #include "SupportWindow.h"
 #include "TargetFormSending.h"
@@ -141,11 +142,14 @@ MainWindow::MainWindow(std::optional<QString> startArgument, QWidget* parent)
     // 781 x 591 at design time, centred; the settings size it later.
     resize(1000, 700);
     setStatusSink([this](const QString& text) { writeStatus(text); });
+    // Started once the window is shown.
+    service_ = std::make_unique<WindowService>(*this);
     runCreationSteps();
 }
 
 MainWindow::~MainWindow()
 {
+    service_.reset();
     setStatusSink({});
     // The widgets refer to the reading and the register, which are members
     // and go before the base class deletes its children.
@@ -382,6 +386,7 @@ void MainWindow::onShown()
     if (const QString problem = settingsProblemToAnnounce(); !problem.isEmpty())
         StatuYaz(problem);
     panel_->showTab(ReadingPanel::FrontTab);
+    service_->restart();
     // The daily backup question comes over the window the clerk already
     // sees, not before it: a show event comes before the window is on the
     // screen.
@@ -531,21 +536,60 @@ void MainWindow::read()
 
 void MainWindow::readSide(SideSource source)
 {
+    const DeskOutcome outcome = runDesk(source, true);
+    if (service_ && (outcome.step == DeskStep::Stored || outcome.step == DeskStep::Read))
+        service_->publish(reading_, outcome.side);
+    if (outcome.step == DeskStep::Failed)
+        HataVer(outcome.error);
+}
+
+DeskOutcome MainWindow::runDesk(SideSource source, bool clerkAnswers)
+{
     WindowViews views(*panel_);
-    RegisterStore store(*register_, [](const QString& question) { return SoruSor(question); });
+    std::function<bool(const QString&)> ask;
+    if (clerkAnswers)
+        ask = [](const QString& question) { return SoruSor(question); };
+    RegisterStore store(*register_, std::move(ask));
     Desk desk(reading_, views, &store);
     desk.setOptions(deskOptions_);
     const SideImage image =
         sideImageOf(panel_->working()->image(), workingResolution_, deskOptions_.read);
     DeskOutcome outcome = desk.read(image, source);
     if (outcome.step == DeskStep::Asks)
-        outcome = desk.answer(SoruSor(outcome.question));
+        outcome = desk.answer(clerkAnswers && SoruSor(outcome.question));
     // A nationality met for the first time is known from now on.
     deskOptions_ = desk.options();
     if (!outcome.status.isEmpty())
         StatuYaz(outcome.status);
-    if (outcome.step == DeskStep::Failed)
-        HataVer(outcome.error);
+    return outcome;
+}
+
+DeskOutcome MainWindow::readForService(const QString& imagePath, QString* told)
+{
+    if (instanceServer_)
+        instanceServer_->beginRead();
+    ++readsRunning_;
+    const auto done = qScopeGuard([this] {
+        --readsRunning_;
+        if (instanceServer_)
+            instanceServer_->endRead();
+        restoreCursor();
+    });
+    if (imagePath.isEmpty()) {
+        ScanOptions options = scanOptionsFromSettings();
+        QString said;
+        options.tell = [&said](const QString& text) { said = text; };
+        const bool scanned = scanWith(std::move(options));
+        if (told)
+            *told = said;
+        if (!scanned)
+            HataVer(said.isEmpty() ? QStringLiteral("Tarama yapılamadı.") : said);
+    } else {
+        setWorkingImageFromFile(imagePath);
+    }
+    if (frontViewEmpty())
+        showWorkingImageInFront();
+    return runDesk(SideSource::NewImage, false);
 }
 
 void MainWindow::onlyStore()
@@ -712,9 +756,14 @@ bool MainWindow::pickFile()
 
 bool MainWindow::scan()
 {
-    QImage image = panel_->working()->image();
     ScanOptions options = scanOptionsFromSettings();
     options.openSettings = [this] { openSettings(); };
+    return scanWith(std::move(options));
+}
+
+bool MainWindow::scanWith(ScanOptions options)
+{
+    QImage image = panel_->working()->image();
     // The window keeps painting while the scanner works; input waits.
     options.whileWaiting = [] {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -754,6 +803,8 @@ void MainWindow::reReadAfterSettings()
     readDisplaySettings();
     register_->setOptions(registerOptionsFromSettings());
     writeScannerLine();
+    if (service_)
+        service_->restart();
     if (const QString problem = settingsProblemToAnnounce(); !problem.isEmpty())
         StatuYaz(problem);
 }

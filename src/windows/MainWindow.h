@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ReadCommand.h"
+#include "acquire/Scanner.h"
 #include "app/Reading.h"
 #include "desk/Desk.h"
 #include "transfer/TargetFormFile.h"
@@ -22,6 +23,7 @@ class Register;
 class RegisterListPanel;
 class FieldChecks;
 class ReadingPanel;
+class WindowService;
 
 // The main window TFKimlikTara2: tool bar, status line, the reading panel,
 // the register list and the menu from which every other window opens.
@@ -77,6 +79,16 @@ public:
     // Starts listening for hand-offs of later starts.
     bool listenForHandOffs();
 
+    // A read the local service asks for: a scan as "&Tara" makes it (empty
+    // `imagePath`, from the scanner whatever "Dosyadan Seç" says), or the
+    // image file handed over. No question goes to the clerk: a side that
+    // would ask starts a reading of its own, and a document already stored
+    // becomes a new entry. Throws EException when no image came (`told`
+    // then holds what the scan said).
+    DeskOutcome readForService(const QString& imagePath, QString* told = nullptr);
+    // A read or a send of the window is under way.
+    bool deskBusy() const { return readsRunning_ > 0; }
+
     // ReadCommandHost
     bool fromFileTicked() const override;
     bool onlyStoreTicked() const override;
@@ -111,6 +123,10 @@ private:
     void setWorkingImageFromFile(const QString& path);
     // ImageOCRFillForm on the working image.
     void readSide(SideSource source);
+    // The desk's read of the working image; `clerkAnswers`: its questions
+    // go to the clerk.
+    DeskOutcome runDesk(SideSource source, bool clerkAnswers);
+    bool scanWith(ScanOptions options);
     // Runs `work` as a command of the window: errors are shown, never thrown.
     template <typename Work> bool guarded(Work&& work);
 
@@ -136,6 +152,8 @@ private:
     bool shownOnce_ = false;
     int readsRunning_ = 0;
     QString loadedImageNote_;
+    // The local service with its indicator; last, so that it goes first.
+    std::unique_ptr<WindowService> service_;
 };
 
 } // namespace vesikon

@@ -11,10 +11,13 @@
 // Exit codes: 0 read, 1 wrong arguments, 2 missing or damaged image, 3 the
 // OCR or a step of the read failed, 4 no word on the image (nothing stored).
 #include "ReadTool.h"
+#include "ServeTool.h"
 #include "app/Startup.h"
 
 int main(int argc, char** argv)
 {
     vesikon::ensureOmpThreadLimit(argv);
+    if (vesikon::asksToServe(argc, argv))
+        return vesikon::runServeTool(argc, argv);
     return vesikon::runReadTool(argc, argv);
 }
