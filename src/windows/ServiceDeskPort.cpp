@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QToolBar>
 
 namespace vesikon {
 namespace {
@@ -42,7 +43,7 @@ QString serviceIndicatorText(quint16 port, const std::optional<QString>& origin)
     QString text = u"Yerel Servis: %1"_s.arg(port);
     if (!origin)
         return text;
-    return text + u"  ·  Son soran: "_s + (origin->isEmpty() ? u"yerel program"_s : *origin);
+    return text + u"\nSon soran: "_s + (origin->isEmpty() ? u"yerel program"_s : *origin);
 }
 
 // --- ServiceDeskPort ------------------------------------------------------
@@ -203,10 +204,28 @@ DeskAnswer ServiceDeskPort::markTransferred(qint64 entryId)
 
 WindowService::WindowService(MainWindow& window) : QObject(&window), window_(window), port_(window)
 {
-    indicator_ = new QLabel(&window);
+    // In the tool bar, before the switches: the list keeps every pixel of
+    // its height.
+    auto* toolBar = window.findChild<QToolBar*>(u"ToolBar"_s);
+    indicator_ = new QLabel(toolBar ? static_cast<QWidget*>(toolBar) : &window);
     indicator_->setObjectName(u"LYerelServis"_s);
-    indicator_->setVisible(false);
-    window.statusBar()->addPermanentWidget(indicator_);
+    indicator_->setContentsMargins(8, 0, 8, 0);
+    // A long origin is cut, never widens the window; the tool tip has it all.
+    indicator_->setMaximumWidth(360);
+    if (toolBar && !toolBar->actions().isEmpty()) {
+        indicatorAction_ = toolBar->insertWidget(toolBar->actions().constLast(), indicator_);
+    } else {
+        window.statusBar()->addPermanentWidget(indicator_);
+    }
+    setIndicatorShown(false);
+}
+
+void WindowService::setIndicatorShown(bool shown)
+{
+    if (indicatorAction_)
+        indicatorAction_->setVisible(shown);
+    else
+        indicator_->setVisible(shown);
 }
 
 WindowService::~WindowService()
@@ -227,7 +246,7 @@ void WindowService::restart()
     running_.reset();
     lastAsked_.reset();
     if (!settings.enabled) {
-        indicator_->setVisible(false);
+        setIndicatorShown(false);
         return;
     }
     service_ = std::make_unique<LocalService>(port_, settings.options, this);
@@ -259,7 +278,7 @@ void WindowService::showRunning()
     indicator_->setToolTip(
         u"Yerel servis 127.0.0.1 ve ::1 üzerinde, %1 portunda çalışıyor."_s.arg(service_->port()));
     indicator_->setStyleSheet(u"QLabel { color: darkgreen; }"_s);
-    indicator_->setVisible(true);
+    setIndicatorShown(true);
 }
 
 void WindowService::showStopped(const QString& why)
@@ -267,7 +286,7 @@ void WindowService::showStopped(const QString& why)
     indicator_->setText(u"Yerel Servis: kapalı"_s);
     indicator_->setToolTip(why);
     indicator_->setStyleSheet(u"QLabel { color: maroon; }"_s);
-    indicator_->setVisible(true);
+    setIndicatorShown(true);
 }
 
 } // namespace vesikon

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+class QAction;
 class QLabel;
 
 namespace vesikon {
@@ -72,13 +73,15 @@ public:
 private:
     void showRunning();
     void showStopped(const QString& why);
+    void setIndicatorShown(bool shown);
 
     MainWindow& window_;
     ServiceDeskPort port_;
     std::unique_ptr<LocalService> service_;
     std::optional<LocalServiceOptions> running_;
     QLabel* indicator_ = nullptr;
-    std::optional<QString> lastAsked_; // none: nobody asked yet
+    QAction* indicatorAction_ = nullptr; // the indicator's place in the tool bar
+    std::optional<QString> lastAsked_;   // none: nobody asked yet
 };
 
 // The indicator's text for a service on `port`; `origin`: the page that

@@ -75,6 +75,8 @@ protected:
     static QStringList auth() { return {u"-H"_s, u"Authorization: Bearer "_s + kToken}; }
     static QString indicator(MainWindow& w)
     {
+        // The tool bar lays out what it shows when the event loop turns.
+        QCoreApplication::processEvents();
         auto* label = w.findChild<QLabel*>(u"LYerelServis"_s);
         return label && label->isVisible() ? label->text() : QString();
     }
@@ -96,7 +98,7 @@ TEST_F(DeskService, AnImageHandedInIsReadByTheWindowAndSentAsAnEvent)
     EXPECT_FALSE(
         status.json().value(u"program"_s).toObject().value(u"version"_s).toString().isEmpty())
         << status.body.toStdString();
-    EXPECT_EQ(indicator(w), u"Yerel Servis: %1  ·  Son soran: yerel program"_s.arg(port));
+    EXPECT_EQ(indicator(w), u"Yerel Servis: %1\nSon soran: yerel program"_s.arg(port));
 
     CurlRun events(auth() + QStringList{u"-N"_s, u"--max-time"_s, u"90"_s, u"-H"_s,
                                         u"Origin: "_s + kOrigin, url(u"/v1/events"_s)});
@@ -109,7 +111,7 @@ TEST_F(DeskService, AnImageHandedInIsReadByTheWindowAndSentAsAnEvent)
     ASSERT_EQ(read.status, 200) << read.body.toStdString();
     const QJsonObject json = read.json();
     EXPECT_EQ(json.value(u"document"_s).toObject().value(u"kind"_s).toString(), u"passport"_s);
-    EXPECT_EQ(indicator(w), u"Yerel Servis: %1  ·  Son soran: %2"_s.arg(port).arg(kOrigin));
+    EXPECT_EQ(indicator(w), u"Yerel Servis: %1\nSon soran: %2"_s.arg(port).arg(kOrigin));
 
     // The window holds the reading as if the file had been handed over.
     const Reading& r = w.reading();
@@ -208,6 +210,43 @@ TEST_F(DeskService, ATakenPortIsToldAndTheDeskGoesOn)
     w.reReadAfterSettings();
     EXPECT_EQ(indicator(w), QString());
     EXPECT_NE(curl(auth() + QStringList{url(u"/v1/status"_s)}).curlExit, 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(DeskServiceSwitch, SwitchedOnInTheSettingsItStartsWithANewToken)
+{
+    TempProgramFolder home;
+    ScriptedDialogs dialogs;
+    {
+        QFile ini(home.file(u"Vesikon.Ini"_s));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[Yedekleme]\nAc\xC4\xB1l\xC4\xB1sta Otomatik Yedekleme Atif=0\n");
+    }
+    MainWindow w;
+    w.show();
+    EXPECT_EQ(w.findChild<LocalService*>(), nullptr);
+    // The section is in the file for the clerk to find in the settings window.
+    EXPECT_EQ(AyarOku(u"Vesikon"_s, u"Entegrasyon"_s, u"Yerel Servis"_s, u"?"_s), u"0"_s);
+
+    const quint16 port = freePort();
+    AyarYaz(u"Vesikon"_s, u"Entegrasyon"_s, u"Yerel Servis"_s, u"1"_s);
+    AyarYaz(u"Vesikon"_s, u"Entegrasyon"_s, u"Port"_s, QString::number(port));
+    w.reReadAfterSettings();
+    auto* service = w.findChild<LocalService*>();
+    ASSERT_NE(service, nullptr);
+    EXPECT_TRUE(service->isRunning());
+    EXPECT_EQ(service->port(), port);
+    const QString token = AyarOku(u"Vesikon"_s, u"Entegrasyon"_s, u"Anahtar"_s, u""_s);
+    EXPECT_EQ(token.size(), 43) << "made and written";
+    EXPECT_EQ(curl({u"-H"_s, u"Authorization: Bearer "_s + token,
+                    u"http://127.0.0.1:%1/v1/status"_s.arg(port)})
+                  .status,
+              200);
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(u'|').toStdString();
+    ocrEngineHost().release();
 }
 
 } // namespace
