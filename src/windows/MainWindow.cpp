@@ -855,11 +855,14 @@ void MainWindow::send()
     // BilgilieriFormaGnder1Click
     // The window keeps painting while the other program types; a hand-off
     // that arrives meanwhile waits for the send, as it waits for a read.
+    // The local service reads nothing into the reading while it is typed.
     WindowSendHost host(*this);
     if (instanceServer_)
         instanceServer_->beginRead();
+    ++readsRunning_;
     QApplication::setOverrideCursor(Qt::BusyCursor);
     const auto restore = qScopeGuard([this] {
+        --readsRunning_;
         QApplication::restoreOverrideCursor();
         if (instanceServer_)
             instanceServer_->endRead();

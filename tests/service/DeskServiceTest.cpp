@@ -249,4 +249,64 @@ TEST(DeskServiceSwitch, SwitchedOnInTheSettingsItStartsWithANewToken)
     ocrEngineHost().release();
 }
 
+// Dialogs that, while the clerk's picture dialog is open (the window's read
+// under way), let a caller ask the service.
+class AskingWhileReading final : public UserDialogs {
+public:
+    AskingWhileReading() { setDialogs(this); }
+    ~AskingWhileReading() override { setDialogs(nullptr); }
+    void showMessage(const QString& text) override { messages << text; }
+    Answer ask(const QString&) override { return Answer::Cancel; }
+    QString openImageFile(const QString&) override
+    {
+        if (whileOpen)
+            whileOpen();
+        return file;
+    }
+    QString openFile(const QString&, const QString&) override { return {}; }
+    QString openFileIn(const QString&, const QString&, const QString&) override { return {}; }
+    QString saveFile(const QString&, const QString&) override { return {}; }
+
+    std::function<void()> whileOpen;
+    QString file;
+    QStringList messages;
+};
+
+TEST(DeskServiceBusy, ARequestDuringTheClerksReadIsTurnedAway)
+{
+    TempProgramFolder home;
+    const quint16 port = freePort();
+    {
+        QFile ini(home.file(u"Vesikon.Ini"_s));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[Yedekleme]\nAc\xC4\xB1l\xC4\xB1sta Otomatik Yedekleme Atif=0\n");
+        ini.write(u"[Entegrasyon]\nYerel Servis=1\nPort=%1\nAnahtar=%2\n"_s.arg(port)
+                      .arg(kToken)
+                      .toUtf8());
+    }
+    AskingWhileReading dialogs;
+    MainWindow w;
+    w.show();
+    HttpReply during, transferred;
+    dialogs.file = testData(u"zone/pasaport_01.png"_s);
+    dialogs.whileOpen = [&] {
+        const QStringList auth{u"-H"_s, u"Authorization: Bearer "_s + kToken};
+        during = curl(auth + QStringList{u"--data-binary"_s, u"@"_s + dialogs.file,
+                                         u"http://127.0.0.1:%1/v1/read"_s.arg(port)});
+        transferred =
+            curl(auth + QStringList{u"-X"_s, u"POST"_s,
+                                    u"http://127.0.0.1:%1/v1/readings/1/transferred"_s.arg(port)});
+    };
+    w.findChild<QCheckBox*>(u"DEBUG"_s)->setChecked(true);
+    QTest::mouseClick(w.findChild<QToolButton*>(u"SBTara"_s), Qt::LeftButton);
+    EXPECT_EQ(during.status, 409) << during.body.toStdString();
+    EXPECT_EQ(during.errorMessage(), u"Masada bir okuma sürüyor; bittiğinde yeniden deneyin."_s);
+    EXPECT_EQ(transferred.status, 409);
+    // The clerk's read went on undisturbed: one entry, the clerk's.
+    EXPECT_EQ(w.reading().text(Field::EDIT_BELGETIPI), u"PASAPORT");
+    EXPECT_EQ(w.identityRegister().rowCount(), 1);
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(u'|').toStdString();
+    ocrEngineHost().release();
+}
+
 } // namespace
