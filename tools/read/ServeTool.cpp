@@ -279,12 +279,26 @@ int runServeTool(int argc, char** argv)
     const QCommandLineOption portOption(
         u"port"_s, u"Dinlenecek port; verilmezse \"Entegrasyon\" bölümünün \"Port\" ayarı."_s,
         u"N"_s);
+    const QCommandLineOption helpOption({u"h"_s, u"help"_s}, u"Bu yardımı yazar."_s);
     parser.addOption(serveOption);
     parser.addOption(portOption);
-    if (!parser.parse(QCoreApplication::arguments()))
-        return fail(kReadUsage, parser.errorText());
+    parser.addOption(helpOption);
+    const QString usage = u"Kullanım: vesikon-read --serve [--port N]"_s;
+    if (!parser.parse(QCoreApplication::arguments())) {
+        if (!parser.unknownOptionNames().isEmpty())
+            return fail(kReadUsage, u"Bilinmeyen seçenek: %1\n%2"_s.arg(
+                                        parser.unknownOptionNames().constFirst(), usage));
+        return fail(kReadUsage, u"Eksik değer: --port bir sayı ister.\n"_s + usage);
+    }
+    if (parser.isSet(helpOption)) {
+        QTextStream(stdout) << usage << "\n\n"
+                            << parser.applicationDescription() << "\n\n"
+                            << "  --port N    " << portOption.description() << "\n"
+                            << "  -h, --help  " << helpOption.description() << "\n";
+        return kReadOk;
+    }
     if (!parser.positionalArguments().isEmpty())
-        return fail(kReadUsage, u"Kullanım: vesikon-read --serve [--port N]"_s);
+        return fail(kReadUsage, usage);
     if (!stopSignals.valid())
         return fail(kReadFailed, u"Sinyaller dinlenemiyor: %1"_s.arg(
                                      QString::fromLocal8Bit(std::strerror(errno))));
