@@ -564,7 +564,7 @@ DeskOutcome MainWindow::runDesk(SideSource source, bool clerkAnswers)
     return outcome;
 }
 
-DeskOutcome MainWindow::readForService(const QString& imagePath, QString* told)
+DeskOutcome MainWindow::readForService(const QString& imagePath)
 {
     if (instanceServer_)
         instanceServer_->beginRead();
@@ -579,10 +579,7 @@ DeskOutcome MainWindow::readForService(const QString& imagePath, QString* told)
         ScanOptions options = scanOptionsFromSettings();
         QString said;
         options.tell = [&said](const QString& text) { said = text; };
-        const bool scanned = scanWith(std::move(options));
-        if (told)
-            *told = said;
-        if (!scanned)
+        if (!scanWith(std::move(options)))
             HataVer(said.isEmpty() ? QStringLiteral("Tarama yapılamadı.") : said);
     } else {
         setWorkingImageFromFile(imagePath);

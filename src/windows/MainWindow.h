@@ -83,9 +83,9 @@ public:
     // `imagePath`, from the scanner whatever "Dosyadan Seç" says), or the
     // image file handed over. No question goes to the clerk: a side that
     // would ask starts a reading of its own, and a document already stored
-    // becomes a new entry. Throws EException when no image came (`told`
-    // then holds what the scan said).
-    DeskOutcome readForService(const QString& imagePath, QString* told = nullptr);
+    // becomes a new entry. Throws EException when no image came, with what
+    // the scan or the file said.
+    DeskOutcome readForService(const QString& imagePath);
     // A read or a send of the window is under way.
     bool deskBusy() const { return readsRunning_ > 0; }
 
