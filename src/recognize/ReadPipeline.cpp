@@ -2,6 +2,7 @@
 
 #include "CardVocabulary.h"
 #include "Expiry.h"
+#include "PlausibilityRules.h"
 #include "TurkishIdCard.h"
 #include "ZoneDocument.h"
 #include "acquire/Archive.h"
@@ -269,6 +270,8 @@ ReadReport ReadPipeline::ImageOCRFillForm(SideSource source)
     QString status = QStringLiteral("Okuma Tamamlandı ve kaydedildi ...") + elapsed;
     if (report.expired)
         status += QStringLiteral(" - ") + kExpiredStatus.toString();
+    for (const QString& doubt : std::as_const(report.doubts))
+        status += QStringLiteral(" - ") + doubt;
     StatuYaz(status);
     return report;
 }
@@ -452,6 +455,10 @@ void ReadPipeline::markExpiry(ReadReport& report)
     if (const auto finding = CheckExpiry(reading_, QDate::currentDate())) {
         reading_.setMarked(finding->field, true);
         report.expired = true;
+    }
+    for (const PlausibilityMark& m : CheckPlausibility(reading_.values(), QDate::currentDate())) {
+        reading_.setMarked(m.field, true);
+        report.doubts << m.reason;
     }
 }
 

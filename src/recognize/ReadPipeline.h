@@ -144,6 +144,7 @@ struct ReadReport {
     bool nothingRead = false;         // the OCR found no word: nothing archived, filled or stored
     SideJoin join = SideJoin::AsRead; // how the side joined the reading on the screen
     bool expired = false;             // the document's expiry date has passed
+    QStringList doubts;               // the plausibility rules' reasons, marked
     double ocrSeconds = 0.0;
     double totalSeconds = 0.0;
 };
