@@ -11,6 +11,7 @@
 #include "app/Settings.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <cerrno>
 
@@ -145,6 +146,22 @@ WorkingImageFile::~WorkingImageFile() = default;
 const QString& WorkingImageFile::path() const
 {
     return file_->path();
+}
+
+} // namespace vesikon
+
+namespace vesikon {
+
+bool removeArchivedPicture(const QString& path, QString* why)
+{
+    QFile file(path);
+    if (!QFileInfo(path).exists() && !QFileInfo(path).isSymLink())
+        return true;
+    if (file.remove())
+        return true;
+    if (why)
+        *why = file.errorString();
+    return false;
 }
 
 } // namespace vesikon

@@ -78,3 +78,11 @@ private:
 };
 
 } // namespace vesikon
+
+namespace vesikon {
+
+// Removes an archived picture of a guest for good: true when the file is
+// gone (also when it was gone before), false with the reason in `why`.
+bool removeArchivedPicture(const QString& path, QString* why);
+
+} // namespace vesikon
