@@ -164,9 +164,14 @@ QWidget* RegisterListPanel::buildCriteria()
     grid->addWidget(temizle, 1, 9);
     grid->addWidget(sec, 0, 10);
     grid->addWidget(sil, 1, 10);
+    // The erasure stands beside the removal, as an icon with its name in the
+    // tip: the criteria keep their width on a 1024-pixel screen.
     QToolButton* erase =
-        button("SBMisafirSil", QStringLiteral("Misafir Verisini Sil"), u"edit-delete-shred");
-    grid->addWidget(erase, 0, 11, 2, 1);
+        button("SBMisafirSil", QStringLiteral("Misafir Verisini Sil"), u"user-trash");
+    erase->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    erase->setToolTip(erase->text());
+    erase->setAccessibleName(erase->text());
+    grid->addWidget(erase, 1, 11);
     grid->setColumnStretch(12, 1);
     connect(erase, &QToolButton::clicked, this, [this] { guarded([&] { eraseGuest(); }); });
     connect(ara, &QToolButton::clicked, this, &RegisterListPanel::SBAraClick);
