@@ -1,12 +1,12 @@
 #include "RegisterSettings.h"
 
-#include "app/Messages.h"
-#include "app/Settings.h"
-#include "register/RegisterSetup.h"
 #include "app/Errors.h"
 #include "app/Leftovers.h"
+#include "app/Messages.h"
 #include "app/ProgramFolder.h"
 #include "app/ProgramState.h"
+#include "app/Settings.h"
+#include "register/RegisterSetup.h"
 
 #include <QLoggingCategory>
 
@@ -116,8 +116,9 @@ bool eraseCurrentGuestAskingTheClerk(Register& reg, const RemovePicture& removeP
     const ErasureResult result =
         eraseEntry(reg.database(), *id, removePicture, programRemovalLog(), now);
     const QString archive = programState().archiveFolder;
-    removeLeftovers(programLeftoverPlaces(programFolder(), archive.isEmpty() ? programFolder() : archive),
-                    now.addSecs(-kLiveFileSeconds));
+    removeLeftovers(
+        programLeftoverPlaces(programFolder(), archive.isEmpty() ? programFolder() : archive),
+        now.addSecs(-kLiveFileSeconds));
     reg.reload();
     if (!result.failures.isEmpty()) {
         ShowMessage(kErasePictureFailed.toString() + result.failures.join(QStringLiteral(", ")));

@@ -4,9 +4,9 @@
 
 #include <QDate>
 #include <QObject>
-#include <set>
 #include <QStringView>
 #include <functional>
+#include <set>
 #include <vector>
 
 namespace vesikon {

@@ -14,11 +14,11 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSqlQuery>
-#include <memory>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <unistd.h>
 
 namespace vesikon {

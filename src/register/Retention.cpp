@@ -20,7 +20,7 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcRetention, "vesikon.retention")
 
-constexpr QStringView kKeptColumns[] = {u"KIMLIKID", u"TARIH", u"SAAT", u"KAYITZAMANI",
+constexpr QStringView kKeptColumns[] = {u"KIMLIKID", u"TARIH",     u"SAAT",   u"KAYITZAMANI",
                                         u"ODANO",    u"AKTARILDI", u"SILINDI"};
 
 // The emptying statement for the columns this table has: every register
@@ -58,8 +58,7 @@ bool isKeptWhenAnonymised(QStringView column)
 
 void RemovalLog::append(const QDateTime& when, const QString& what) const
 {
-    const QByteArray line =
-        (when.toString(Qt::ISODate) + u' ' + what + u'\n').toUtf8();
+    const QByteArray line = (when.toString(Qt::ISODate) + u' ' + what + u'\n').toUtf8();
     // O_APPEND: lines of two desks sharing the folder never overwrite
     // each other; the file is the user's alone.
     const int fd = ::open(QFile::encodeName(path_).constData(),
@@ -122,11 +121,11 @@ ErasureResult eraseExpiredEntries(Database& db, int days, const RemovePicture& r
         return all;
     std::vector<qint64> ids;
     {
-        QSqlQuery q = db.select(QStringLiteral("SELECT KIMLIKID FROM KIMLIK WHERE TARIH < ? AND "
-                                               "(BELGETIPI IS NULL OR BELGETIPI <> ?) "
-                                               "ORDER BY KIMLIKID"),
-                                {db.toDbDateTime(retentionStart(days, now)),
-                                 kAnonymisedMark.toString()});
+        QSqlQuery q =
+            db.select(QStringLiteral("SELECT KIMLIKID FROM KIMLIK WHERE TARIH < ? AND "
+                                     "(BELGETIPI IS NULL OR BELGETIPI <> ?) "
+                                     "ORDER BY KIMLIKID"),
+                      {db.toDbDateTime(retentionStart(days, now)), kAnonymisedMark.toString()});
         while (q.next())
             ids.push_back(q.value(0).toLongLong());
     }

@@ -18,8 +18,8 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QTableView>
-#include <QToolButton>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <chrono>
 

@@ -83,8 +83,7 @@ TEST_P(Retention, EntriesOnBothSidesOfThePeriod)
     const QString oldBack = stored(old, u"ARKAYUZ"_s).toString();
     const QString keptFront = stored(kept, u"ONYUZ"_s).toString();
 
-    const ErasureResult result =
-        eraseExpiredEntries(reg->database(), 30, &removeFile, log, now);
+    const ErasureResult result = eraseExpiredEntries(reg->database(), 30, &removeFile, log, now);
     EXPECT_EQ(result.entries, std::vector<qint64>{old});
     EXPECT_EQ(result.pictures, 2);
     EXPECT_TRUE(result.failures.isEmpty());
@@ -112,15 +111,16 @@ TEST_P(Retention, EntriesOnBothSidesOfThePeriod)
     ASSERT_EQ(lines.size(), 3);
     const QString stamp = now.toString(Qt::ISODate);
     EXPECT_EQ(lines[0], stamp + u" kayıt %1: arşiv resmi silindi"_s.arg(old));
-    EXPECT_EQ(lines[2], stamp + u" kayıt %1: kişisel bilgiler silindi, kayıt anonimleştirildi"_s.arg(old));
+    EXPECT_EQ(lines[2],
+              stamp + u" kayıt %1: kişisel bilgiler silindi, kayıt anonimleştirildi"_s.arg(old));
     for (const QString& line : lines)
         for (const QString& personal : {u"ÖZTÜRK"_s, u"AYŞE"_s, u"10000000146"_s, u"jpg"_s})
             EXPECT_FALSE(line.contains(personal)) << line.toStdString();
 
     // A second run finds nothing more; a period of 0 keeps everything.
     EXPECT_TRUE(eraseExpiredEntries(reg->database(), 30, &removeFile, log, now).entries.empty());
-    EXPECT_TRUE(eraseExpiredEntries(reg->database(), 0, &removeFile, log, now.addYears(5))
-                    .entries.empty());
+    EXPECT_TRUE(
+        eraseExpiredEntries(reg->database(), 0, &removeFile, log, now.addYears(5)).entries.empty());
     EXPECT_EQ(logLines().size(), 3);
     // The anonymised entry is still listed and searchable by its day.
     search([&](SearchCriteria& c) { c.first = day; });
@@ -145,8 +145,12 @@ TEST_P(Retention, APictureThatStaysKeepsItsEntryForTheNextRun)
 
 TEST_P(Retention, TheSettingAndTheEdge)
 {
-    for (const auto& [text, days] : {std::pair{u"30"_s, 30}, {u" 7 "_s, 7}, {u"0"_s, 0},
-                                     {u"-3"_s, 0}, {u"otuz"_s, 0}, {u""_s, 0}}) {
+    for (const auto& [text, days] : {std::pair{u"30"_s, 30},
+                                     {u" 7 "_s, 7},
+                                     {u"0"_s, 0},
+                                     {u"-3"_s, 0},
+                                     {u"otuz"_s, 0},
+                                     {u""_s, 0}}) {
         AyarYaz(keys::SaklamaSuresi, text);
         EXPECT_EQ(retentionOptionsFromSettings().days, days) << text.toStdString();
     }
@@ -218,7 +222,8 @@ TEST_P(Retention, BackupCopiesOlderThanThePeriod)
     EXPECT_EQ(removeExpiredBackups(folder, 7, log, now), QStringList{old});
     EXPECT_TRUE(QFile::exists(recent));
     EXPECT_TRUE(QFile::exists(other)) << "only the weekday copies";
-    EXPECT_EQ(logLines(), QStringList{now.toString(Qt::ISODate) + u" yedek kopya silindi: "_s + old});
+    EXPECT_EQ(logLines(),
+              QStringList{now.toString(Qt::ISODate) + u" yedek kopya silindi: "_s + old});
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Retention,

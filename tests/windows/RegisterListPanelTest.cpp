@@ -5,8 +5,8 @@
 #include "options/RegisterSettings.h"
 #include "register/Database.h"
 #include "register/Register.h"
-#include "register/Retention.h"
 #include "register/RegisterSetup.h"
+#include "register/Retention.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempProgramFolder.h"
 #include "windows/RegisterListModel.h"
@@ -14,10 +14,10 @@
 #include <QBrush>
 #include <QCheckBox>
 #include <QDateEdit>
-#include <QHeaderView>
-#include <QLineEdit>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTableView>

@@ -139,7 +139,7 @@ TEST_P(ProfileTransferTest, TheQuestionNamesBothWhenTheDocumentIsAnotherGuests)
     const QString found = u" ait misafir kartı bulundu ; Kimlik Bilgilieri Üzerine yazılacak ?"_s;
     struct Case {
         const char* what;
-        QString guest; // given name of the listed reservation guest
+        QString guest;       // given name of the listed reservation guest
         QString adi, soyadi; // the document's
         QString question;
     };
