@@ -8,6 +8,7 @@
 #include "app/ProgramFolder.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <cerrno>
 
@@ -110,6 +111,22 @@ QString archiveImage(const QImage& image, const QString& folder, const QDateTime
             throw failure(error);
     }
     throw failure(EEXIST);
+}
+
+} // namespace vesikon
+
+namespace vesikon {
+
+bool removeArchivedPicture(const QString& path, QString* why)
+{
+    QFile file(path);
+    if (!QFileInfo(path).exists() && !QFileInfo(path).isSymLink())
+        return true;
+    if (file.remove())
+        return true;
+    if (why)
+        *why = file.errorString();
+    return false;
 }
 
 } // namespace vesikon

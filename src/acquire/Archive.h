@@ -64,3 +64,11 @@ QString archiveFileName(const QString& folder, const QDateTime& when);
 QString archiveImage(const QImage& image, const QString& folder, const QDateTime& when);
 
 } // namespace vesikon
+
+namespace vesikon {
+
+// Removes an archived picture of a guest for good: true when the file is
+// gone (also when it was gone before), false with the reason in `why`.
+bool removeArchivedPicture(const QString& path, QString* why);
+
+} // namespace vesikon

@@ -130,6 +130,7 @@ MainWindow::MainWindow(std::optional<QString> startArgument, QWidget* parent)
     listPanel_->setObjectName(QStringLiteral("PGrid"));
     layout->addWidget(listPanel_, 1);
     connect(colourRows_, &QCheckBox::toggled, listPanel_, &RegisterListPanel::setColourToTransfer);
+    connect(listPanel_, &RegisterListPanel::guestErased, this, [this] { SBTemizleClick(); });
     // Showing an entry loads its images; a file that cannot be loaded leaves
     // its view blank without a word.
     connect(register_.get(), &Register::entryShown, this, [this] { showEntryImages(); });

@@ -3,7 +3,9 @@
 #include "Application.h"
 #include "DeskButtons.h"
 #include "RegisterListModel.h"
+#include "acquire/Archive.h"
 #include "app/Messages.h"
+#include "app/Reading.h"
 #include "options/RegisterSettings.h"
 #include "register/Register.h"
 
@@ -16,8 +18,10 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <chrono>
 
 namespace vesikon {
 
@@ -44,6 +48,40 @@ RegisterListPanel::RegisterListPanel(Register& reg, Reading& reading, QWidget* p
     connect(model_, &QAbstractItemModel::modelReset, this, [this] { selectCurrentRow(); });
     connect(&reg_, &Register::criteriaChanged, this, [this] { showCriteria(); });
     showCriteria();
+    startRetention();
+}
+
+void RegisterListPanel::eraseGuest()
+{
+    const std::optional<qint64> id = reg_.currentId();
+    if (!id)
+        return;
+    const bool shown = reading_.text(Field::EDIT_KIMLIKID) == QString::number(*id);
+    if (eraseCurrentGuestAskingTheClerk(reg_, &removeArchivedPicture) && shown) {
+        // The guest's data leaves the screen as well.
+        reading_.clear();
+        emit guestErased(*id);
+    }
+}
+
+void RegisterListPanel::startRetention()
+{
+    // At the start, once the window is up, and at the first check after
+    // each midnight.
+    auto* daily = new QTimer(this);
+    daily->setInterval(std::chrono::minutes(10));
+    connect(daily, &QTimer::timeout, this, [this] {
+        if (QDate::currentDate() != retentionDay_)
+            runRetention();
+    });
+    daily->start();
+    QTimer::singleShot(0, this, [this] { runRetention(); });
+}
+
+void RegisterListPanel::runRetention()
+{
+    retentionDay_ = QDate::currentDate();
+    applyRetention(reg_, retentionOptionsFromSettings(), &removeArchivedPicture);
 }
 
 // The search criteria: the record dates, names and numbers, the two list
@@ -126,7 +164,16 @@ QWidget* RegisterListPanel::buildCriteria()
     grid->addWidget(temizle, 1, 9);
     grid->addWidget(sec, 0, 10);
     grid->addWidget(sil, 1, 10);
-    grid->setColumnStretch(11, 1);
+    // The erasure stands beside the removal, as an icon with its name in the
+    // tip: the criteria keep their width on a 1024-pixel screen.
+    QToolButton* erase =
+        button("SBMisafirSil", QStringLiteral("Misafir Verisini Sil"), u"user-trash");
+    erase->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    erase->setToolTip(erase->text());
+    erase->setAccessibleName(erase->text());
+    grid->addWidget(erase, 1, 11);
+    grid->setColumnStretch(12, 1);
+    connect(erase, &QToolButton::clicked, this, [this] { guarded([&] { eraseGuest(); }); });
     connect(ara, &QToolButton::clicked, this, &RegisterListPanel::SBAraClick);
     connect(temizle, &QToolButton::clicked, this, [this] { guarded([&] { reg_.clearSearch(); }); });
     connect(sec, &QToolButton::clicked, this, &RegisterListPanel::SBGosterClick);

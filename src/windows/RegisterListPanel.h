@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QWidget>
 
 class QCheckBox;
@@ -34,6 +35,14 @@ public:
     // SBEditClick / DBGDblClick: the current entry into the reading fields.
     void SBGosterClick();
 
+    // "Misafir Verisini Sil": asks, then erases the current entry's guest
+    // for good; a shown entry leaves the reading fields.
+    void eraseGuest();
+
+signals:
+    // The entry shown in the reading was erased: its pictures are gone.
+    void guestErased(qint64 id);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -44,6 +53,8 @@ private:
     void takeCriteria();
     void selectCurrentRow();
     template <typename Work> void guarded(Work&& work);
+    void startRetention();
+    void runRetention();
 
     Register& reg_;
     Reading& reading_;
@@ -58,6 +69,7 @@ private:
     QCheckBox* onlyToTransfer_ = nullptr;
     QCheckBox* showRemoved_ = nullptr;
     QTableView* grid_ = nullptr;
+    QDate retentionDay_; // the day the retention last ran
     bool syncing_ = false;
 };
 

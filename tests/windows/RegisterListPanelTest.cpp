@@ -3,8 +3,10 @@
 
 #include "app/Settings.h"
 #include "options/RegisterSettings.h"
+#include "register/Database.h"
 #include "register/Register.h"
 #include "register/RegisterSetup.h"
+#include "register/Retention.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempProgramFolder.h"
 #include "windows/RegisterListModel.h"
@@ -12,8 +14,11 @@
 #include <QBrush>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QDir>
+#include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
@@ -172,6 +177,50 @@ TEST_F(RegisterListPanelTest, ASavedReadingJoinsTheGridAsItsCurrentRow)
     EXPECT_EQ(panel.model().rowCount(), 2);
     EXPECT_EQ(find<QTableView>("DBG")->currentIndex().row(), 1);
     EXPECT_EQ(cell(1, u"Soyadı"_s), u"YENİ"_s);
+}
+
+TEST_F(RegisterListPanelTest, MisafirVerisiniSilAsksThenErasesTheShownGuest)
+{
+    const QString picture = home.file(u"Archive/kimlik1.jpg"_s);
+    QDir().mkpath(home.file(u"Archive"_s));
+    QFile f(picture);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("scan");
+    f.close();
+    const qint64 kept = add(u"KALAN"_s);
+    const qint64 erased = add(u"ÖZTÜRK"_s, 0, 3);
+    reg.database().execute(u"UPDATE KIMLIK SET ONYUZ = ?, ODANO = ? WHERE KIMLIKID = ?"_s,
+                           {picture, u"204"_s, erased});
+    reg.open();
+    ASSERT_EQ(reg.currentId(), erased);
+    find<QToolButton>("SBEdit")->click();
+    ASSERT_EQ(reading.text(Field::EDIT_SOYADI), u"ÖZTÜRK"_s);
+    QToolButton* erase = find<QToolButton>("SBMisafirSil");
+    ASSERT_NE(erase, nullptr);
+    EXPECT_EQ(erase->text(), u"Misafir Verisini Sil"_s);
+
+    dialogs.queueAnswer(Answer::No);
+    erase->click();
+    EXPECT_EQ(dialogs.questions, QStringList{kEraseGuestQuestion.toString()});
+    EXPECT_TRUE(QFile::exists(picture));
+    EXPECT_EQ(cell(1, u"Soyadı"_s), u"ÖZTÜRK"_s);
+
+    QSignalSpy erasedSignal(&panel, &RegisterListPanel::guestErased);
+    dialogs.queueAnswer(Answer::Yes);
+    erase->click();
+    EXPECT_FALSE(QFile::exists(picture));
+    EXPECT_TRUE(reading.text(Field::EDIT_SOYADI).isEmpty()) << "off the screen as well";
+    EXPECT_EQ(erasedSignal.count(), 1);
+    ASSERT_EQ(panel.model().rowCount(), 2);
+    EXPECT_EQ(cell(1, u"Belge Tipi"_s), kAnonymisedMark.toString());
+    EXPECT_EQ(cell(1, u"Soyadı"_s), QString());
+    EXPECT_EQ(cell(1, u"Tarih"_s), u"13.05.2024"_s);
+    EXPECT_EQ(cell(1, u"AKTARILDI"_s), u"3"_s);
+    EXPECT_EQ(cell(0, u"Soyadı"_s), u"KALAN"_s);
+    EXPECT_EQ(reg.idAt(0), kept);
+    QFile log(programRemovalLog().path());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(u"kayıt %1: kişisel"_s.arg(erased)));
 }
 
 } // namespace
