@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTableView>
 #include <QToolButton>
@@ -43,6 +44,11 @@ RegisterListPanel::RegisterListPanel(Register& reg, Reading& reading, QWidget* p
     connect(&reg_, &Register::currentRowChanged, this, [this] { selectCurrentRow(); });
     connect(model_, &QAbstractItemModel::modelReset, this, [this] { selectCurrentRow(); });
     connect(&reg_, &Register::criteriaChanged, this, [this] { showCriteria(); });
+    connect(&reg_, &Register::listReset, this, [this] { countPending_ = false; });
+    connect(&reg_, &Register::matchesCounted, this, [this](qint64 count) {
+        if (countPending_)
+            announceCount(count);
+    });
     showCriteria();
 }
 
@@ -164,6 +170,11 @@ QTableView* RegisterListPanel::buildGrid()
                     reg_.setCurrentRow(current.row());
             });
     connect(grid_, &QTableView::doubleClicked, this, [this] { SBGosterClick(); });
+    // The older entries of a long list are found when the clerk scrolls up
+    // to its first row.
+    QScrollBar* bar = grid_->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, [this] { fetchOlderAtTop(); });
+    connect(bar, &QScrollBar::rangeChanged, this, [this] { fetchOlderAtTop(); });
     return grid_;
 }
 
@@ -219,10 +230,32 @@ void RegisterListPanel::SBAraClick()
         takeCriteria();
         reg_.search();
         // The outcome of a search, in the status line: an empty list must
-        // not look like a list still loading or a search not run.
-        const int found = reg_.rowCount();
-        StatuYaz(found == 0 ? QStringLiteral("Aranan kriterlere uygun kayıt bulunamadı.")
-                            : QStringLiteral("%1 kayıt bulundu.").arg(found));
+        // not look like a list still loading or a search not run. A long
+        // list shows its first rows at once; its count follows.
+        countPending_ = true;
+        reg_.countMatches();
+    });
+}
+
+void RegisterListPanel::announceCount(qint64 count)
+{
+    countPending_ = false;
+    StatuYaz(count == 0 ? QStringLiteral("Aranan kriterlere uygun kayıt bulunamadı.")
+                        : QStringLiteral("%1 kayıt bulundu.").arg(count));
+}
+
+void RegisterListPanel::fetchOlderAtTop()
+{
+    QScrollBar* bar = grid_->verticalScrollBar();
+    if (!reg_.hasOlderRows() || bar->value() > bar->minimum())
+        return;
+    guarded([&] {
+        // The rows in view stay in view above the ones put before them.
+        const int top = std::max(0, grid_->rowAt(0));
+        const int added = reg_.fetchOlderRows();
+        if (added > 0 && top + added < model_->rowCount())
+            grid_->scrollTo(model_->index(top + added, std::max(0, grid_->currentIndex().column())),
+                            QAbstractItemView::PositionAtTop);
     });
 }
 

@@ -43,6 +43,8 @@ private:
     void showCriteria();
     void takeCriteria();
     void selectCurrentRow();
+    void fetchOlderAtTop();
+    void announceCount(qint64 count);
     template <typename Work> void guarded(Work&& work);
 
     Register& reg_;
@@ -59,6 +61,8 @@ private:
     QCheckBox* showRemoved_ = nullptr;
     QTableView* grid_ = nullptr;
     bool syncing_ = false;
+    // The search's count goes to the status line when it follows the rows.
+    bool countPending_ = false;
 };
 
 } // namespace vesikon
