@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QAction>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QWindow>
 #include <QProcess>
@@ -22,6 +23,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <sys/stat.h>
 
 using namespace vesikon;
 using namespace vesikon::test;
@@ -313,6 +315,41 @@ TEST_P(GuestWindowTest, BrokenCardIsNotPrinted)
         << dialogs.messages[0].toStdString();
     ASSERT_TRUE(card.open(QIODevice::ReadOnly));
     EXPECT_EQ(card.readAll(), QByteArray("<report version=\"1\">\n<page>\n"));
+}
+
+// A card whose picture lies outside the program folder, or is a pipe, is
+// not shown: the clerk reads what to do at once, and "Yazdır" works again.
+TEST_P(GuestWindowTest, CardPictureOutsideTheProgramFolderOrAPipeIsRefusedAtOnce)
+{
+    QDir().mkpath(home.file(u"Forms"_s));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(home.file(u"Forms/pipe.png"_s)).constData(), 0600), 0);
+    const QString card = home.file(u"Forms/RegCard.frx"_s);
+    const struct {
+        QString picture;
+        QString told;
+    } cases[] = {
+        {u"/etc/passwd"_s, u"Kayıt kartının resmi program klasörünün dışında: /etc/passwd"_s},
+        {u"../../../../etc/passwd"_s,
+         u"Kayıt kartının resmi program klasörünün dışında: ../../../../etc/passwd"_s},
+        {u"Forms/pipe.png"_s, u"Kayıt kartının resmi bir dosya değil: Forms/pipe.png"_s},
+    };
+    for (const auto& c : cases) {
+        QFile file(card);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(R"(<report version="1"><page><band name="B" top="0" height="60">)"
+                   R"(<image name="Picture1" x="0" y="0" width="40" height="30" file=")" +
+                   c.picture.toUtf8() + R"("/></band></page></report>)");
+        file.close();
+        dialogs.messages.clear();
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(yazdir(), QString()) << c.picture.toStdString();
+        EXPECT_LT(clock.elapsed(), 5000);
+        ASSERT_EQ(dialogs.messages.size(), 1) << c.picture.toStdString();
+        EXPECT_TRUE(dialogs.messages[0].startsWith(c.told)) << dialogs.messages[0].toStdString();
+    }
+    ASSERT_TRUE(QFile::remove(card));
+    EXPECT_EQ(yazdir(), u"preview"_s);
 }
 
 TEST_P(GuestWindowTest, CheckInRefusalsAreShown)
