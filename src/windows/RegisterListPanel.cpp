@@ -171,10 +171,10 @@ QTableView* RegisterListPanel::buildGrid()
             });
     connect(grid_, &QTableView::doubleClicked, this, [this] { SBGosterClick(); });
     // The older entries of a long list are found when the clerk scrolls up
-    // to its first row.
-    QScrollBar* bar = grid_->verticalScrollBar();
-    connect(bar, &QScrollBar::valueChanged, this, [this] { fetchOlderAtTop(); });
-    connect(bar, &QScrollBar::rangeChanged, this, [this] { fetchOlderAtTop(); });
+    // to its first row (not when the view is laid out before it stands on
+    // the current row).
+    connect(grid_->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { fetchOlderAtTop(); });
     return grid_;
 }
 
@@ -247,12 +247,15 @@ void RegisterListPanel::announceCount(qint64 count)
 void RegisterListPanel::fetchOlderAtTop()
 {
     QScrollBar* bar = grid_->verticalScrollBar();
-    if (!reg_.hasOlderRows() || bar->value() > bar->minimum())
+    if (syncing_ || !grid_->isVisible() || !reg_.hasOlderRows() || bar->value() > bar->minimum())
         return;
     guarded([&] {
         // The rows in view stay in view above the ones put before them.
         const int top = std::max(0, grid_->rowAt(0));
         const int added = reg_.fetchOlderRows();
+        // The scroll range grows with the rows before the view is moved.
+        if (added > 0)
+            grid_->doItemsLayout();
         if (added > 0 && top + added < model_->rowCount())
             grid_->scrollTo(model_->index(top + added, std::max(0, grid_->currentIndex().column())),
                             QAbstractItemView::PositionAtTop);

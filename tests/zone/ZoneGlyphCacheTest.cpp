@@ -41,7 +41,7 @@ TEST(ZoneGlyphCache, KeepsTheBanksAsDrawnAndDrawsAgainWhenTheFileDoesNotFit)
     if (drawn.empty())
         GTEST_SKIP() << "the OCR-B font (fonts-ocr-b) is not installed";
     QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("temp/zone-glyphs.cache"));
+    const QString file = dir.filePath(QStringLiteral("zone-glyphs.cache"));
 
     // Drawn and kept, then read back bit for bit.
     EXPECT_TRUE(sameBanks(cachedGlyphBanks(file), drawn));

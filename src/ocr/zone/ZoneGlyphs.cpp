@@ -228,7 +228,8 @@ std::vector<GlyphBank> buildBanks()
 // version head it, and a file whose head differs from what the banks would
 // be drawn from now is drawn anew and replaced.
 constexpr quint32 kCacheVersion = 1;
-constexpr QStringView kCacheFile = u"temp/zone-glyphs.cache";
+// Not among the working files of "temp", which a read leaves empty.
+constexpr QStringView kCacheFile = u"zone-glyphs.cache";
 
 } // namespace
 

@@ -68,7 +68,8 @@ struct GlyphBank {
 };
 
 // The banks of every font, blur level and stroke weight, built once per
-// process (read from the program folder's cache file of them when it fits
+// process (read from the program folder's cache file of them,
+// "zone-glyphs.cache", when it fits
 // the fonts installed); empty when OCR-B is missing.
 const std::vector<GlyphBank>& glyphBanks();
 // The banks kept in the cache file `file` when its head is the one the
