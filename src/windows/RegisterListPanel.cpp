@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTableView>
 #include <QTimer>
@@ -47,6 +48,11 @@ RegisterListPanel::RegisterListPanel(Register& reg, Reading& reading, QWidget* p
     connect(&reg_, &Register::currentRowChanged, this, [this] { selectCurrentRow(); });
     connect(model_, &QAbstractItemModel::modelReset, this, [this] { selectCurrentRow(); });
     connect(&reg_, &Register::criteriaChanged, this, [this] { showCriteria(); });
+    connect(&reg_, &Register::listReset, this, [this] { countPending_ = false; });
+    connect(&reg_, &Register::matchesCounted, this, [this](qint64 count) {
+        if (countPending_)
+            announceCount(count);
+    });
     showCriteria();
     startRetention();
 }
@@ -211,6 +217,11 @@ QTableView* RegisterListPanel::buildGrid()
                     reg_.setCurrentRow(current.row());
             });
     connect(grid_, &QTableView::doubleClicked, this, [this] { SBGosterClick(); });
+    // The older entries of a long list are found when the clerk scrolls up
+    // to its first row (not when the view is laid out before it stands on
+    // the current row).
+    connect(grid_->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { fetchOlderAtTop(); });
     return grid_;
 }
 
@@ -266,10 +277,35 @@ void RegisterListPanel::SBAraClick()
         takeCriteria();
         reg_.search();
         // The outcome of a search, in the status line: an empty list must
-        // not look like a list still loading or a search not run.
-        const int found = reg_.rowCount();
-        StatuYaz(found == 0 ? QStringLiteral("Aranan kriterlere uygun kayıt bulunamadı.")
-                            : QStringLiteral("%1 kayıt bulundu.").arg(found));
+        // not look like a list still loading or a search not run. A long
+        // list shows its first rows at once; its count follows.
+        countPending_ = true;
+        reg_.countMatches();
+    });
+}
+
+void RegisterListPanel::announceCount(qint64 count)
+{
+    countPending_ = false;
+    StatuYaz(count == 0 ? QStringLiteral("Aranan kriterlere uygun kayıt bulunamadı.")
+                        : QStringLiteral("%1 kayıt bulundu.").arg(count));
+}
+
+void RegisterListPanel::fetchOlderAtTop()
+{
+    QScrollBar* bar = grid_->verticalScrollBar();
+    if (syncing_ || !grid_->isVisible() || !reg_.hasOlderRows() || bar->value() > bar->minimum())
+        return;
+    guarded([&] {
+        // The rows in view stay in view above the ones put before them.
+        const int top = std::max(0, grid_->rowAt(0));
+        const int added = reg_.fetchOlderRows();
+        // The scroll range grows with the rows before the view is moved.
+        if (added > 0)
+            grid_->doItemsLayout();
+        if (added > 0 && top + added < model_->rowCount())
+            grid_->scrollTo(model_->index(top + added, std::max(0, grid_->currentIndex().column())),
+                            QAbstractItemView::PositionAtTop);
     });
 }
 

@@ -52,6 +52,8 @@ private:
     void showCriteria();
     void takeCriteria();
     void selectCurrentRow();
+    void fetchOlderAtTop();
+    void announceCount(qint64 count);
     template <typename Work> void guarded(Work&& work);
     void startRetention();
     void runRetention();
@@ -71,6 +73,8 @@ private:
     QTableView* grid_ = nullptr;
     QDate retentionDay_; // the day the retention last ran
     bool syncing_ = false;
+    // The search's count goes to the status line when it follows the rows.
+    bool countPending_ = false;
 };
 
 } // namespace vesikon

@@ -1,6 +1,7 @@
 // The register list panel driven by object name on a real SQLite register.
 #include "windows/RegisterListPanel.h"
 
+#include "app/Messages.h"
 #include "app/Settings.h"
 #include "options/RegisterSettings.h"
 #include "register/Database.h"
@@ -224,3 +225,51 @@ TEST_F(RegisterListPanelTest, MisafirVerisiniSilAsksThenErasesTheShownGuest)
 }
 
 } // namespace
+
+// A long list shows its newest rows and finds the older ones as the clerk
+// scrolls up to them, the rows in view staying in view; the number of all
+// of them follows on the status line.
+TEST_F(RegisterListPanelTest, ScrollingUpALongListBringsItsOlderRows)
+{
+    Database& db = reg.database();
+    db.executeNative(u"BEGIN"_s);
+    std::vector<qint64> ids;
+    for (int i = 0; i < 700; ++i)
+        ids.push_back(add(u"S%1"_s.arg(i)));
+    db.executeNative(u"COMMIT"_s);
+    panel.resize(900, 400);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+
+    StatuYaz(QString());
+    find<QToolButton>("SBAra")->click();
+    RegisterListModel& m = panel.model();
+    QTableView* grid = find<QTableView>("DBG");
+    const int first = m.rowCount();
+    ASSERT_LT(first, 700) << "the newest rows first";
+    EXPECT_EQ(reg.currentId(), ids.back());
+    EXPECT_EQ(grid->currentIndex().row(), first - 1);
+    EXPECT_EQ(cell(first - 1, u"Soyadı"_s), u"S699"_s);
+    QTRY_COMPARE(currentStatus(), u"700 kayıt bulundu."_s);
+
+    // The clerk picks a row and scrolls to the top of what is listed.
+    grid->selectRow(first - 5);
+    const qint64 picked = *reg.currentId();
+    grid->scrollToTop();
+    const int second = m.rowCount();
+    ASSERT_GT(second, first);
+    EXPECT_EQ(cell(0, u"Soyadı"_s), u"S%1"_s.arg(700 - second));
+    EXPECT_GT(grid->rowAt(0), 0) << "the rows in view stay in view";
+    EXPECT_EQ(cell(grid->rowAt(0), u"Soyadı"_s), u"S%1"_s.arg(700 - first));
+    EXPECT_EQ(reg.currentId(), picked);
+    EXPECT_EQ(grid->currentIndex().row(), second - 5);
+    EXPECT_EQ(panel.model().headerData(second - 5, Qt::Vertical).toString(), u"▶"_s);
+
+    // Further up, to the very first entry.
+    for (int i = 0; i < 10 && reg.hasOlderRows(); ++i)
+        grid->scrollToTop();
+    EXPECT_FALSE(reg.hasOlderRows());
+    ASSERT_EQ(m.rowCount(), 700);
+    EXPECT_EQ(cell(0, u"Soyadı"_s), u"S0"_s);
+    EXPECT_EQ(reg.currentId(), picked);
+}
