@@ -64,6 +64,11 @@ public:
         register_.clearSearch();
         register_.openOrRepair();
         options_.read = readReadOptions();
+        // The archive folder of the run, as the window prepares it.
+        const PreparedArchive archive = prepareArchiveFolder();
+        if (!archive.problem.isEmpty())
+            QTextStream(stderr) << "vesikon-read: " << archive.problem << Qt::endl;
+        options_.archiveFolder = archive.folder;
     }
 
     DeskStatus status() override
@@ -178,8 +183,6 @@ private:
         RegisterStore store(register_);
         Desk desk(reading_, views_, &store);
         try {
-            // A run that goes past midnight files into the new day's folder.
-            options_.archiveFolder = prepareArchiveFolder();
             desk.setOptions(options_);
             DeskOutcome outcome = desk.read(image);
             // Nobody is there to say whether the side joins the shown entry:
