@@ -9,7 +9,10 @@
 #include "app/Settings.h"
 #include "ocr/zone/ZoneCheck.h"
 
+#include <cmath>
+#include <cstdlib>
 #include <optional>
+#include <utility>
 
 namespace vesikon {
 namespace {
@@ -58,7 +61,59 @@ std::optional<QStringList> otherStatesCard(const SScanInfos& templ, const SWords
     return lines;
 }
 
+// Phrases of a zone's shape: `count` in a row from `first`, each of about
+// `length` characters without its spaces, nearly all of them zone
+// characters.
+std::optional<QStringList> zoneShapedRun(const SWords& words, size_t first, int count, int length)
+{
+    if (first + size_t(count) > words.size())
+        return std::nullopt;
+    QStringList lines;
+    bool fillerPair = false;
+    double pitch = 0;
+    for (size_t k = first; k < first + size_t(count); ++k) {
+        const SWord& w = words[k];
+        const QString text = RemoveSpaces(w.text);
+        // A cover may cost a line a character or two, or add a mark.
+        if (std::abs(int(text.size()) - length) > 2)
+            return std::nullopt;
+        int zoneCharacters = 0;
+        for (QChar c : text)
+            if (zoneSymbolIndex(c) >= 0)
+                ++zoneCharacters;
+        if (zoneCharacters * 10 < int(text.size()) * 9)
+            return std::nullopt;
+        fillerPair = fillerPair || text.contains(u"<<");
+        // One below the other, at one pitch.
+        const double own = double(w.x2 - w.x1) / double(text.size());
+        if (k > first) {
+            const SWord& above = words[k - 1];
+            if (w.y1 <= above.y1 || std::abs(own - pitch) > pitch / 6)
+                return std::nullopt;
+        } else {
+            pitch = own;
+        }
+        lines << text;
+    }
+    if (!fillerPair || pitch <= 0)
+        return std::nullopt;
+    return lines;
+}
+
 } // namespace
+
+QStringList ZoneShapedLines(const SWords& words, const ZoneReading* zone)
+{
+    if (zone && zoneFormatOf(zone->texts()) != ZoneFormat::Unknown &&
+        !isRecognisedZone(zone->texts()))
+        return zone->texts();
+    for (size_t i = 0; i < words.size(); ++i)
+        for (const auto& [count, length] : {std::pair{2, 44}, std::pair{2, 36}, std::pair{3, 30}})
+            if (std::optional<QStringList> lines = zoneShapedRun(words, i, count, length))
+                if (!isRecognisedZone(*lines))
+                    return *lines;
+    return {};
+}
 
 DocumentKind zoneDocumentKind(const QStringList& lines)
 {
@@ -70,6 +125,8 @@ DocumentKind zoneDocumentKind(const QStringList& lines)
     case ZoneFormat::TD2:
         if (visa)
             return DocumentKind::Visa;
+        if (first.startsWith(u"IDFRA"))
+            return DocumentKind::FrenchIdCard;
         return first.startsWith(u"IDD<<") ? DocumentKind::GermanCard : DocumentKind::IdCard;
     case ZoneFormat::TD1:
         if (first.startsWith(u"IDBEL"))
@@ -108,6 +165,10 @@ QStringView kindName(DocumentKind kind)
         return u"VIZE";
     case DocumentKind::TurkishIdFront:
         return u"TCKK_ON";
+    case DocumentKind::FrenchIdCard:
+        return u"FRA";
+    case DocumentKind::UnreadZone:
+        return u"BOLGE";
     case DocumentKind::Unknown:
         break;
     }
@@ -181,6 +242,13 @@ KindDecision DecideKind(const SWords& words, QStringView listing, const Template
         d.kind = DocumentKind::Unknown;
     else
         d.kind = DocumentKind::CardBack;
+    // A page with a zone's lines is no card without a zone, however its
+    // words scored.
+    const QStringList shaped = ZoneShapedLines(words, zone);
+    if (!shaped.isEmpty()) {
+        d.kind = DocumentKind::UnreadZone;
+        d.zoneLines = shaped;
+    }
     return d;
 }
 
@@ -221,6 +289,12 @@ SideOutcome ReadByKind(DocumentKind kind, const SideInput& side, bool frontTabAc
         break;
     case DocumentKind::Visa:
         outcome = ReadZoneDocument(side, ZoneDocumentType::Visa);
+        break;
+    case DocumentKind::FrenchIdCard:
+        outcome = ReadZoneDocument(side, ZoneDocumentType::FrenchIdCard);
+        break;
+    case DocumentKind::UnreadZone:
+        outcome = ReadUnreadZone(side);
         break;
     case DocumentKind::Passport:
         outcome = ReadPassport(side);
