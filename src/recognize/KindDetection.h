@@ -40,12 +40,16 @@ QStringView kindName(DocumentKind kind);
 // card; 2 x 36 beginning "IDFRA" the French card.
 DocumentKind zoneDocumentKind(const QStringList& lines);
 
-// Lines of a zone's shape among the phrases or in the glyph reader's zone
-// that do not read as a zone (isRecognisedZone): the glyph reader's lines,
-// else two phrases in a row of 44 or of 36 characters, or three of 30 (a
-// character or two more or fewer), nearly all zone characters with a "<<"
-// among them, one below the other at one pitch (their widths per character
-// within a sixth of each other). Empty when there are none.
+// Lines of a zone's shape among the phrases or in the glyph reader's zone,
+// for a side no zone read as one decided: the glyph reader's lines when they
+// do not read as a zone (isRecognisedZone), else two rows of phrases one
+// below the other of which the first spans 44 or 36 cells (a cell or two
+// more or fewer) at the pitch of their longest piece and the second at least
+// a third of that (a cover may take a line's end), or three such rows of
+// 30, nearly all zone characters with fillers among them.
+// A cover breaks a line into pieces: each piece's characters stand from the
+// cell where it begins, "_" where nothing was read. Empty when there are
+// none.
 QStringList ZoneShapedLines(const SWords& words, const ZoneReading* zone);
 
 // The decision and the figures that led to it.
@@ -75,7 +79,8 @@ struct KindDecision {
 // card's "NÜFUS ". A side that would otherwise be taken for a card without
 // a zone (the old Turkish card, or nothing known) but holds lines of a
 // zone's shape (ZoneShapedLines) is a zone document that does not read as
-// one: UnreadZone, whatever its words. Otherwise the template scores and words decide; a German
+// one: UnreadZone, whatever its words. A page that names itself a passport
+// ("PASSPORT", "PASAPORT") is not the new Turkish card's front either. Otherwise the template scores and words decide; a German
 // or Belgian zone whose lines, as the template places them, name another
 // issuing state goes to the reader of other states' cards.
 KindDecision DecideKind(const SWords& words, QStringView listing, const Templates& t = templates(),

@@ -219,8 +219,10 @@ FieldReading ZoneDocumentFields(const QStringList& lines, const QString& separat
     r.set(Field::EDIT_PASS_CINSIYET, sexKnown ? sex : QString(),
           (!sexKnown && sex != u"X" && sex != u"<") || cellsInDoubt(lines, {l.sex}, zone));
 
+    const bool optionalFails =
+        std::find(failing.begin(), failing.end(), ZoneField::OptionalData) != failing.end();
     r.set(Field::EDIT_PASS_IDNO, withoutFillers(cut(lines, l.optional)),
-          onlyCompositeFails || cellsInDoubt(lines, l.optional, zone));
+          onlyCompositeFails || optionalFails || cellsInDoubt(lines, l.optional, zone));
 
     r.set(Field::EDIT_PASS_EXPIRE, MrzExpiryDate(cut(lines, l.expiry), separator),
           digitFails(Field::EDIT_PASS_EXPIRE) || cellsInDoubt(lines, {l.expiry}, zone));
@@ -247,11 +249,17 @@ FieldReading UnreadZoneFields(const QStringList& read, const QString& separator,
         return r;
     }
     r = ZoneDocumentFields(lines, separator, zone);
-    // Only a field's own check digit vouches for it here: the cover may have
-    // turned any other cell into another zone character.
+    // Only a field's own check digit vouches for it here, and only with the
+    // composite's agreeing where the zone has one: the cover may have turned
+    // any other cell into another zone character, and a digit under it may
+    // fit by chance.
     std::vector<Field> vouched;
-    for (const CheckedField& f : checkedFields(lines)) {
-        if (!checkPasses(f, lines))
+    const std::vector<CheckedField> checked = checkedFields(lines);
+    const bool compositeFails = std::any_of(checked.begin(), checked.end(), [&](const CheckedField& f) {
+        return f.field == ZoneField::Composite && !checkPasses(f, lines);
+    });
+    for (const CheckedField& f : checked) {
+        if (compositeFails || !checkPasses(f, lines))
             continue;
         if (f.field == ZoneField::DocumentNumber)
             vouched.push_back(Field::EDIT_PASS_NO);

@@ -309,12 +309,17 @@ TEST(ZoneDocumentTest, LinesOfAZonesShapeThatDoNotReadAsOneAreMarkedNotGuessed)
     ASSERT_FALSE(isRecognisedZone(stamped));
     const FieldReading passport = UnreadZoneFields(stamped, u"."_s);
     EXPECT_EQ(passport.text(Field::EDIT_BELGETIPI), u"PASAPORT");
+    // Its own digit fits, but the composite under the stamp does not agree:
+    // a digit under a cover may fit by chance.
     EXPECT_EQ(passport.text(Field::EDIT_PASS_IDNO), u"ZE184226B");
-    EXPECT_FALSE(passport.isMarked(Field::EDIT_PASS_IDNO)) << "its own digit vouches for it";
     for (Field f : {Field::EDIT_SOYADI, Field::EDIT_ADI, Field::EDIT_PASS_NO,
                     Field::EDIT_PASS_UYRUK, Field::EDIT_DOGUMTARIHI, Field::EDIT_PASS_CINSIYET,
-                    Field::EDIT_PASS_EXPIRE})
+                    Field::EDIT_PASS_EXPIRE, Field::EDIT_PASS_IDNO})
         EXPECT_TRUE(passport.isMarked(f)) << fieldInfo(f).name.toString().toStdString();
+    // Where the composite agrees, a field's own digit vouches for it.
+    const QStringList numberOnly = {u"P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<"_s,
+                                    u"L898902C36UTO7408122F1204159ZE184226B<<<<<10"_s};
+    EXPECT_FALSE(UnreadZoneFields(numberOnly, u"."_s).isMarked(Field::EDIT_PASS_NO));
     EXPECT_EQ(passport.text(Field::EDIT_PASS_LINE1), stamped[0] + u'_') << "brought to 44";
 
     const QStringList national = {u"XXABCDEFGHIJ<<KLMNOPQRSTUV<<<<123456"_s,
@@ -346,10 +351,22 @@ TEST(ZoneDocumentTest, PageWithAZonesShapeIsNeverACardWithoutOne)
                                  u"L8989O2C36UTO74O8122F12O4159ZE184226B<<<<<10"_s};
     const KindDecision d = DecideKind(page(stamped), u"1. NÜFUS VE VATANDAŞLIK\n"_s);
     EXPECT_EQ(d.kind, DocumentKind::UnreadZone);
-    EXPECT_EQ(d.zoneLines, stamped);
+    EXPECT_EQ(d.zoneLines, QStringList({stamped[0] + u'_', stamped[1]}));
+
+    // A cover broke the lines into pieces: each stands in the cells where
+    // it was read.
+    const SWords pieces{{u"P<UTOERIKS"_s, 100, 490, 230, 510},
+                        {u"<<<<<<<<<<<<<"_s, 490, 490, 659, 510},
+                        {u"L8989O2C36UTO7"_s, 100, 512, 282, 532},
+                        {u"ZE184226B<<<<<10"_s, 464, 512, 672, 532}};
+    const KindDecision broken = DecideKind(pieces, u""_s);
+    EXPECT_EQ(broken.kind, DocumentKind::UnreadZone);
+    EXPECT_EQ(broken.zoneLines,
+              QStringList({u"P<UTOERIKS____________________<<<<<<<<<<<<<_"_s,
+                           u"L8989O2C36UTO7______________ZE184226B<<<<<10"_s}));
 
     const QStringList notAZone[] = {
-        {u"P<UTOERIKSMMN<<ANNA<MARIA<<<<<<<<<"_s, u"L8989O2C36UTO74O8122F1204159ZE18"_s},
+        {u"P<UTOERIKSMMN<<ANNA<M"_s, u"L8989O2C36UTO74O8122F"_s},
         {u"KIZILCAHAMAM ANKARA ÇANKAYA MERKEZ MAH 12"_s,
          u"ALİ VELİ AYŞE FATMA HASAN HÜSEYİN 1234567"_s},
     };
