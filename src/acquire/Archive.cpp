@@ -7,7 +7,6 @@
 #include "app/Messages.h"
 #include "app/PrivateFiles.h"
 #include "app/ProgramFolder.h"
-#include "app/ProgramState.h"
 #include "app/Settings.h"
 
 #include <QDir>
@@ -124,27 +123,6 @@ QString archiveImage(const QImage& image, const QString& folder, const QDateTime
             throw failure(error);
     }
     throw failure(EEXIST);
-}
-
-QString archiveImage(const QImage& image)
-{
-    return archiveImage(image, programState().archiveFolder, QDateTime::currentDateTime());
-}
-
-WorkingImageFile::WorkingImageFile(const QImage& grey, bool asJpeg)
-{
-    const QString folder = programPath(QStringLiteral("temp/"));
-    makePrivatePath(folder);
-    file_ = std::make_unique<detail::PrivateFile>(folder, QStringLiteral("lastimage-"),
-                                                  asJpeg ? encodeJpeg(grey) : encodeTiff(grey),
-                                                  QStringLiteral("Çalışma dosyası"));
-}
-
-WorkingImageFile::~WorkingImageFile() = default;
-
-const QString& WorkingImageFile::path() const
-{
-    return file_->path();
 }
 
 } // namespace vesikon

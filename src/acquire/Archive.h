@@ -4,13 +4,8 @@
 #include <QDateTime>
 #include <QImage>
 #include <QString>
-#include <memory>
 
 namespace vesikon {
-
-namespace detail {
-class PrivateFile;
-}
 
 // The archive: every read side is kept as a JPEG file named after the time
 // of the read, "kimlik" + packed DOS date and time + ".jpg".
@@ -53,28 +48,5 @@ QString archiveFileName(const QString& folder, const QDateTime& when);
 // step in this or another process both keep their files. The file appears
 // complete or not at all. Throws EException when it cannot be written.
 QString archiveImage(const QImage& image, const QString& folder, const QDateTime& when);
-// The same into programState().archiveFolder at the present moment.
-QString archiveImage(const QImage& image);
-
-// The working file handed to the OCR engine: the grey image of one read, as
-// JPEG when `asJpeg` ("Tararken JPEG olarak kaydet"), else as TIFF, without
-// an extension, in the program folder's "temp/" under a name of its own,
-// "lastimage" followed by random letters, readable by the user alone. Two
-// reads at the same time, in this program or another one using the same
-// folder, never read each other's image. The file is removed when the
-// object goes, so no scan of a guest stays behind. Throws EException when it
-// cannot be written.
-class WorkingImageFile {
-public:
-    WorkingImageFile(const QImage& grey, bool asJpeg);
-    ~WorkingImageFile();
-    WorkingImageFile(const WorkingImageFile&) = delete;
-    WorkingImageFile& operator=(const WorkingImageFile&) = delete;
-
-    const QString& path() const;
-
-private:
-    std::unique_ptr<detail::PrivateFile> file_;
-};
 
 } // namespace vesikon

@@ -290,9 +290,8 @@ FieldReading UnreadZoneFields(const QStringList& read, const QString& separator,
 SideOutcome ReadUnreadZone(const SideInput& side)
 {
     SideOutcome outcome;
-    PrepareFrontSide(side.reading, outcome);
-    FieldReading fields =
-        UnreadZoneFields(side.zoneLines, programState().dateSeparator, side.zone);
+    PrepareFrontSide(side.reading, side.options, outcome);
+    FieldReading fields = UnreadZoneFields(side.zoneLines, side.options.dateSeparator, side.zone);
     applyFieldReading(side.reading, fields);
     PlaceFront(side, outcome);
     return outcome;
@@ -310,9 +309,9 @@ QStringList zoneLinesOf(const SideInput& side)
 SideOutcome ReadZoneDocument(const SideInput& side, ZoneDocumentType type)
 {
     SideOutcome outcome;
-    PrepareFrontSide(side.reading, outcome);
+    PrepareFrontSide(side.reading, side.options, outcome);
     FieldReading fields =
-        ZoneDocumentFields(zoneLinesOf(side), programState().dateSeparator, side.zone);
+        ZoneDocumentFields(zoneLinesOf(side), side.options.dateSeparator, side.zone);
     const ZoneDocumentSpec& document = zoneDocument(type);
     if (document.nationality != NationalityRule::AsWritten && fields.has(Field::EDIT_PASS_UYRUK))
         fields.set(Field::EDIT_PASS_UYRUK,

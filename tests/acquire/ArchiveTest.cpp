@@ -228,26 +228,3 @@ TEST(Archive, MissingFolderIsReported)
             << e.message().toStdString();
     }
 }
-
-TEST(Archive, WorkingFileIsPrivateToItsReadAndGoesWithIt)
-{
-    test::TempProgramFolder home;
-    const QImage grey = plain(qRgb(90, 90, 90)).convertToFormat(QImage::Format_Grayscale8);
-    QString tiffPath;
-    {
-        const WorkingImageFile tiff(grey, false);
-        const WorkingImageFile jpeg(grey, true);
-        tiffPath = tiff.path();
-        EXPECT_NE(tiff.path(), jpeg.path()) << "every read has a file of its own";
-        EXPECT_EQ(QFileInfo(tiff.path()).absolutePath(), home.path() + u"/temp"_s);
-        EXPECT_TRUE(QFileInfo(tiff.path()).fileName().startsWith(u"lastimage-"_s));
-        EXPECT_EQ(head(tiff.path(), 4), QByteArray("II*\0", 4));
-        EXPECT_EQ(head(jpeg.path(), 3), QByteArray("\xFF\xD8\xFF"));
-        EXPECT_EQ(loadImageFile(jpeg.path()).size(), grey.size());
-        EXPECT_EQ(QFileInfo(tiff.path()).permissions() & ~(QFile::ReadOwner | QFile::WriteOwner |
-                                                           QFile::ReadUser | QFile::WriteUser),
-                  QFile::Permissions());
-    }
-    EXPECT_FALSE(QFileInfo::exists(tiffPath));
-    EXPECT_TRUE(QDir(home.path() + u"/temp"_s).isEmpty());
-}

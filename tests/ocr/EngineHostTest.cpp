@@ -9,6 +9,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/TempProgramFolder.h"
 
+#include "app/ProgramState.h"
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -92,7 +93,7 @@ TEST_F(EngineHostTest, PathWithoutFileIsShownAndTheProgramGoesOnWithoutEngine)
 
         SWords phrases;
         QString listing;
-        EXPECT_EQ(errorOf([&] { OcrImageFile(host.engine(), u"x.tiff"_s, phrases, listing); }),
+        EXPECT_EQ(errorOf([&] { OcrImageFile(host.engine(), u"x.tiff"_s, programState().scanResolution, phrases, listing); }),
                   ocrNotAvailableMessage());
     }
 }

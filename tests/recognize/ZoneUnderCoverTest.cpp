@@ -13,7 +13,7 @@
 #include "app/Reading.h"
 #include "ocr/zone/ZoneReader.h"
 #include "recognize/FieldChecks.h"
-#include "recognize/ReadPipeline.h"
+#include "desk/Desk.h"
 #include "support/SampleSets.h"
 
 #include <QFile>
@@ -39,7 +39,7 @@ protected:
     }
 
     struct Read {
-        ReadReport report;
+        SideResult report;
         Reading reading;
     };
 
@@ -47,9 +47,9 @@ protected:
     {
         auto out = std::make_unique<Read>();
         HeadlessReadViews views;
-        views.working = side;
-        NoSaver saver;
-        out->report = ReadPipeline(out->reading, views, saver).ImageOCRFillForm();
+        out->report = Desk(out->reading, views, nullptr, programOcr())
+                           .read({side, programState().scanResolution, ResolutionSource::Scan})
+                           .side;
         return out;
     }
 
@@ -126,7 +126,7 @@ TEST_F(ZoneUnderCoverTest, StampedPassportStaysAPassportItsCoveredFieldsMarked)
         {"heavy, across both lines", 0.5, 0.5, 2.2, -8, 230},
         {"heavy, over the dates", 0.45, 1.0, 1.6, 6, 240},
     };
-    for (const QString sample : {u"pasaport_01.png"_s, u"pasaport_02.jpg"_s}) {
+    for (const QString& sample : {u"pasaport_01.png"_s, u"pasaport_02.jpg"_s}) {
         const QJsonObject expected = expectedOf(sample);
         ASSERT_FALSE(expected.isEmpty()) << sample.toStdString();
         const QImage clean = loadImageFile(test::testData(u"zone/"_s + sample));

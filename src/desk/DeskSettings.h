@@ -1,0 +1,33 @@
+#pragma once
+
+#include "Desk.h"
+
+#include <QImage>
+#include <QMap>
+#include <QString>
+#include <optional>
+
+namespace vesikon {
+
+// The settings the read follows, read from Vesikon.Ini at the edge: when the
+// window starts and after its settings window saved, when vesikon-read
+// starts. Missing keys are written with their defaults, as the settings
+// file's rules say; the translation section is only read.
+ReadOptions readReadOptions();
+
+// The keys and values of `section` of the settings file, each key folded as
+// the file compares names; the first of a key stands. Writes nothing.
+QMap<QString, QString> readSettingSection(const QString& section);
+
+// The density an image file records (JFIF, PNG pHYs, TIFF tags), when it is
+// one a scanner gives: the 72 and 96 dpi that programs write without
+// knowing, and anything outside 100-1200 dpi, tell nothing.
+std::optional<double> plausibleFileResolution(const QImage& image);
+
+// The side image of a picture: at `stated` when the scan or the caller
+// names its resolution, else at the file's plausible density, else at the
+// setting's.
+SideImage sideImageOf(const QImage& image, std::optional<double> stated,
+                      const ReadOptions& options);
+
+} // namespace vesikon
