@@ -202,7 +202,9 @@ FieldReading ZoneDocumentFields(const QStringList& lines, const QString& separat
     const MrzNames names = SplitMrzNames(cut(lines, l.names));
     const auto [surnameCells, givenCells] = nameSpans(lines, l.names);
     r.set(Field::EDIT_SOYADI, names.surname, cellsInDoubt(lines, {surnameCells}, zone));
-    r.set(Field::EDIT_ADI, names.givenNames, cellsInDoubt(lines, {givenCells}, zone));
+    r.set(Field::EDIT_ADI, names.givenNames,
+          cellsInDoubt(lines, {givenCells}, zone) ||
+              namesResumeAfterFillers(cut(lines, l.names)));
 
     r.set(Field::EDIT_PASS_NO, withoutFillers(cut(lines, l.number)),
           digitFails(Field::EDIT_PASS_NO) || cellsInDoubt(lines, l.number, zone));

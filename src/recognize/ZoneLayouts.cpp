@@ -79,6 +79,17 @@ bool cellsInDoubt(const QStringList& lines, const std::vector<ZoneSpan>& spans,
     return false;
 }
 
+bool namesResumeAfterFillers(QStringView names)
+{
+    const qsizetype run = names.indexOf(u"<<<");
+    if (run < 0)
+        return false;
+    for (QChar c : names.mid(run))
+        if (c.isLetter())
+            return true;
+    return false;
+}
+
 const ZoneDocumentSpec& passportDocument()
 {
     // Characters 1-5 (document code and issuing state) and the check digits

@@ -94,6 +94,12 @@ QString cut(const QStringList& lines, const std::vector<ZoneSpan>& spans);
 bool cellsInDoubt(const QStringList& lines, const std::vector<ZoneSpan>& spans,
                   const ZoneReading* zone);
 
+// Whether letters follow three fillers in a row in a name part: names end
+// where their fillers begin (two part the surname from the given names,
+// one the parts of a name), so such letters are fillers read as letters or
+// a mark, and the given names cut from there are in doubt.
+bool namesResumeAfterFillers(QStringView names);
+
 // How a document takes the sex cell.
 enum class SexRule {
     FillerIsNone, // "<" gives an empty field, any other character stands

@@ -285,6 +285,21 @@ TEST_F(ZoneReaderTest, FieldsFromALineTheTemplateDidNotFindAreMarked)
     EXPECT_FALSE(reading.isMarked(Field::EDIT_PASS_UYRUK));
 }
 
+// Fillers of the names' end read as letters ("ANNA<MARIA<<<<<MLC<<<"):
+// the given names are in doubt, though no check digit covers them.
+TEST_F(ZoneReaderTest, LettersBehindTheNamesFillersMarkTheGivenNames)
+{
+    const QString line2 = u"L898902C36UTO7408122F1204159ZE184226B<<<<<10"_s;
+    for (const auto& [line1, marked] :
+         {std::pair{u"P<UTOERIKSSON<<ANNA<MARIA<<<<<<<MLC<<<<<<<MLC<<"_s, true},
+          std::pair{u"P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<"_s, false}}) {
+        const QStringList lines = PassYerlestir(reading, line1, line2);
+        MarkDoubtfulZoneFields(reading, lines);
+        EXPECT_EQ(reading.isMarked(Field::EDIT_ADI), marked) << line1.toStdString();
+        EXPECT_FALSE(reading.isMarked(Field::EDIT_SOYADI)) << line1.toStdString();
+    }
+}
+
 TEST_F(ZoneReaderTest, PassportNationalityThatNamesNoStateIsMarked)
 {
     FieldChecks checks(reading);

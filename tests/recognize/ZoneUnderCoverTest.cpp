@@ -143,6 +143,7 @@ TEST_F(ZoneUnderCoverTest, StampedPassportStaysAPassportItsCoveredFieldsMarked)
             const QPointF centre = top + (bottom - top) * (0.15 + 0.7 * c.down);
             QImage stamped = clean.convertToFormat(QImage::Format_RGB32);
             stamp(stamped, centre, lineHeight * c.capInLines, c.degrees, c.alpha);
+            // VESIKON_KEEP_STAMPED=DIR keeps the stamped pages to look at.
             if (!qEnvironmentVariableIsEmpty("VESIKON_KEEP_STAMPED"))
                 stamped.save(qEnvironmentVariable("VESIKON_KEEP_STAMPED") + u'/' +
                              QString::fromStdString(what).replace(u' ', u'_') + u".png"_s);
