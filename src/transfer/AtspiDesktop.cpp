@@ -4,8 +4,8 @@
 
 #include <QElapsedTimer>
 #include <QLoggingCategory>
-#include <atspi/atspi.h>
 #include <algorithm>
+#include <atspi/atspi.h>
 #include <deque>
 #include <optional>
 #include <thread>
@@ -253,8 +253,11 @@ public:
     {
         if (!object_.isText())
             return object_.name();
+        const QString role = roleName();
+        if (role == u"date editor")
+            return partsText(object_, 3);
         QString t = ownText();
-        if (!isOnlyEmbedded(t) && roleName() != u"date editor")
+        if (!isOnlyEmbedded(t))
             return t;
         // A web page's select or date field holds its parts, not a text:
         // a select shows the item it has selected.
@@ -362,6 +365,34 @@ private:
             }
         }
         return std::nullopt;
+    }
+    // A date field's parts as it shows them: each part's number (nothing
+    // for an empty part) and the separators between them.
+    static QString partsText(const Accessible& node, int depth)
+    {
+        QString out;
+        const int n = std::min(node.childCount(), 16);
+        for (int i = 0; i < n; ++i) {
+            Accessible c = node.child(i);
+            if (!c)
+                continue;
+            const QString role = c.roleName();
+            if (role == u"spin button") {
+                AtspiValue* value = atspi_accessible_get_value_iface(c.get());
+                if (!value)
+                    continue;
+                Call call(c.timeout());
+                const double v = atspi_value_get_current_value(value, call.error());
+                g_object_unref(value);
+                if (call.ok() && v > 0)
+                    out += QString::number(qint64(v));
+            } else if (role == u"static" || role == u"label") {
+                out += c.name();
+            } else if (depth > 1 && role != u"push button") {
+                out += partsText(c, depth - 1);
+            }
+        }
+        return out;
     }
     static bool descendantFocused(const Accessible& node, int depth)
     {

@@ -138,25 +138,47 @@ std::optional<OtherWindow> BrowserProgram::waitForForm(DesktopThread& desktop, i
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < timeoutMs) {
-        auto found = desktop.run([&](OtherWindows& w) -> std::optional<OtherWindow> {
-            for (const QString& suffix :
-                 {u" - Chromium"_s, u" — Mozilla Firefox"_s, u" - Mozilla Firefox"_s}) {
-                auto window = w.findWindow(pageTitle_ + suffix, QString());
-                if (!window)
-                    continue;
-                // In the tree, and laid out on the screen.
-                auto root = w.rootOf(*window);
-                auto values = root ? findNamed(*root, u"degerler"_s) : nullptr;
-                if (values && values->frame().width() > 0 && values->frame().left() >= 0)
-                    return window;
+        // A browser that is starting may keep an answer waiting.
+        auto found = [&]() -> std::optional<OtherWindow> {
+            try {
+                return desktop.run([&](OtherWindows& w) -> std::optional<OtherWindow> {
+                    for (const QString& suffix :
+                         {u" - Chromium"_s, u" — Mozilla Firefox"_s, u" - Mozilla Firefox"_s}) {
+                        auto window = w.findWindow(pageTitle_ + suffix, QString());
+                        if (!window)
+                            continue;
+                        // In the tree, and laid out on the screen.
+                        auto root = w.rootOf(*window);
+                        auto values = root ? findNamed(*root, u"degerler"_s) : nullptr;
+                        if (values && values->frame().width() > 0 && values->frame().left() >= 0)
+                            return window;
+                    }
+                    return std::nullopt;
+                });
+            } catch (const OtherProgramError&) {
+                return std::nullopt;
             }
-            return std::nullopt;
-        });
+        }();
         if (found)
             return found;
         QThread::msleep(200);
     }
     return std::nullopt;
+}
+
+// The tests' own questions to the browser (finding a control, reading the
+// page back), asked again when one answer came too late: a browser that has
+// just started keeps an answer waiting now and then (Chromium for 1.5 s).
+template <typename Ask> auto askAgain(Ask ask) -> decltype(ask())
+{
+    for (int attempt = 0;; ++attempt) {
+        try {
+            return ask();
+        } catch (const OtherProgramError&) {
+            if (attempt == 2)
+                throw;
+        }
+    }
 }
 
 struct WebField {
@@ -216,14 +238,17 @@ protected:
                     row = int(i);
             }
             ASSERT_GE(row, 0);
-            const QPoint centre = desktop.run([&](OtherWindows& w) {
-                auto root = w.rootOf(window);
-                auto control = root ? findNamed(*root, f.id) : nullptr;
-                return control ? control->frame().center() : QPoint(-1, -1);
+            const QPoint centre = askAgain([&] {
+                return desktop.run([&](OtherWindows& w) {
+                    auto root = w.rootOf(window);
+                    auto control = root ? findNamed(*root, f.id) : nullptr;
+                    return control ? control->frame().center() : QPoint(-1, -1);
+                });
             });
             ASSERT_NE(centre, QPoint(-1, -1)) << f.label.toStdString();
             definition.selectRow(row);
-            const auto hit = desktop.run([&](OtherWindows& w) { return w.controlAt(centre); });
+            const auto hit = askAgain(
+                [&] { return desktop.run([&](OtherWindows& w) { return w.controlAt(centre); }); });
             ASSERT_EQ(definition.drop(hit), FormDefinition::Drop::Stored)
                 << f.label.toStdString() << " at " << centre.x() << "," << centre.y() << " "
                 << (hit ? hit->window.title.toStdString() + " reachable " +
@@ -241,20 +266,14 @@ protected:
     // change events.
     QJsonObject pageValues(const OtherWindow& window)
     {
-        // A browser busy with its own work may miss one answer; the page
-        // is asked again.
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            try {
-                const QString shown = desktop.run([&](OtherWindows& w) {
-                    auto root = w.rootOf(window);
-                    auto values = root ? findNamed(*root, u"degerler"_s) : nullptr;
-                    return values ? values->text() : QString();
-                });
-                return QJsonDocument::fromJson(shown.toUtf8()).object();
-            } catch (const OtherProgramError&) {
-            }
-        }
-        return {};
+        const QString shown = askAgain([&] {
+            return desktop.run([&](OtherWindows& w) {
+                auto root = w.rootOf(window);
+                auto values = root ? findNamed(*root, u"degerler"_s) : nullptr;
+                return values ? values->text() : QString();
+            });
+        });
+        return QJsonDocument::fromJson(shown.toUtf8()).object();
     }
 
     Reading& reading() override { return reading_; }
@@ -297,6 +316,21 @@ TEST_P(BrowserSendTest, AWebFormDefinedByDropsReceivesATurkishReading)
             EXPECT_EQ(values.value(f.id).toString(), f.value) << f.id.toStdString();
     }
     EXPECT_EQ(counted, 2);
+
+    // The next guest has no place of birth and no nationality: what the
+    // last send left there is emptied, the list back at its first item.
+    reading_.setText(Field::EDIT_DOGUMYERI, QString());
+    reading_.setText(Field::EDIT_PASS_UYRUK, QString());
+    reading_.setText(Field::EDIT_SOYADI, u"Schmidt"_s);
+    sendToTargetForm(*this, desktop);
+    EXPECT_TRUE(status.contains(u"boş bırakılan: "_s) && status.contains(u"Doğum Yeri"_s) &&
+                status.contains(u"Uyruk"_s))
+        << status.toStdString();
+    const QJsonObject values = pageValues(*window);
+    EXPECT_EQ(values.value(u"soyadi"_s).toString(), u"SCHMIDT"_s);
+    EXPECT_EQ(values.value(u"dogumyeri"_s).toString(), QString());
+    EXPECT_EQ(values.value(u"uyruk"_s).toString(), QString());
+    EXPECT_EQ(values.value(u"dogumtarihi"_s).toString(), u"1980-02-01"_s);
 }
 
 INSTANTIATE_TEST_SUITE_P(Browsers, BrowserSendTest,
