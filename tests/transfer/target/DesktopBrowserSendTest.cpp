@@ -317,10 +317,12 @@ TEST_P(BrowserSendTest, AWebFormDefinedByDropsReceivesATurkishReading)
     }
     EXPECT_EQ(counted, 2);
 
-    // The next guest has no place of birth and no nationality: what the
-    // last send left there is emptied, the list back at its first item.
+    // The next guest has no place of birth, nationality or date of birth:
+    // what the last send left there is emptied, the list back at its first
+    // item.
     reading_.setText(Field::EDIT_DOGUMYERI, QString());
     reading_.setText(Field::EDIT_PASS_UYRUK, QString());
+    reading_.setText(Field::EDIT_DOGUMTARIHI, QString());
     reading_.setText(Field::EDIT_SOYADI, u"Schmidt"_s);
     sendToTargetForm(*this, desktop);
     EXPECT_TRUE(status.contains(u"boş bırakılan: "_s) && status.contains(u"Doğum Yeri"_s) &&
@@ -330,7 +332,7 @@ TEST_P(BrowserSendTest, AWebFormDefinedByDropsReceivesATurkishReading)
     EXPECT_EQ(values.value(u"soyadi"_s).toString(), u"SCHMIDT"_s);
     EXPECT_EQ(values.value(u"dogumyeri"_s).toString(), QString());
     EXPECT_EQ(values.value(u"uyruk"_s).toString(), QString());
-    EXPECT_EQ(values.value(u"dogumtarihi"_s).toString(), u"1980-02-01"_s);
+    EXPECT_EQ(values.value(u"dogumtarihi"_s).toString(), QString());
 }
 
 INSTANTIATE_TEST_SUITE_P(Browsers, BrowserSendTest,
