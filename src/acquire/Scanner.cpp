@@ -3,9 +3,6 @@
 #include "ImageOps.h"
 #include "SaneScanner.h"
 #include "app/Errors.h"
-#include "app/Messages.h"
-#include "app/ProgramState.h"
-#include "app/Settings.h"
 
 #include <atomic>
 
@@ -52,14 +49,20 @@ double chooseScanResolution(double configured, const std::vector<double>& suppor
 bool TaraIsle(QImage& image, const ScanOptions& options, Scanner& source)
 {
     const bool readCommand = options.caller == ScanCaller::ReadCommand;
-    if (readCommand)
-        StatuYaz(kScanningStatus.toString());
+    auto status = [&](QStringView text) {
+        if (readCommand && options.showStatus)
+            options.showStatus(text.toString());
+    };
+    auto tell = [&](const QString& text) {
+        if (options.tell)
+            options.tell(text);
+    };
+    status(kScanningStatus);
 
-    const QString chosen = AyarOku(keys::DefaultScanner);
+    const QString& chosen = options.scannerName;
     if (chosen.isEmpty()) {
-        if (readCommand)
-            StatuYaz(kChooseScannerFirst.toString());
-        ShowMessage(kChooseScannerFirst.toString());
+        status(kChooseScannerFirst);
+        tell(kChooseScannerFirst.toString());
         if (options.openSettings)
             options.openSettings();
         return false;
@@ -75,25 +78,20 @@ bool TaraIsle(QImage& image, const ScanOptions& options, Scanner& source)
             selected = i;
     }
     if (selected < 0) {
-        ShowMessage(chosen + kScannerNotInstalledSuffix.toString());
+        tell(chosen + kScannerNotInstalledSuffix.toString());
         return false;
     }
 
     const std::unique_ptr<ScannerDevice> device = source.open(selected, options.whileWaiting);
-    const double configured = toIntOr(AyarOku(keys::DefaultResolution), 300);
-    if (readCommand)
-        programState().scanResolution = configured;
-    const double dpi =
-        chooseScanResolution(configured, device->supportedResolutions(options.whileWaiting));
-    if (readCommand)
-        programState().scanResolution = dpi;
+    const double dpi = chooseScanResolution(options.resolution,
+                                            device->supportedResolutions(options.whileWaiting));
 
     Acquisition scan = device->acquire(dpi, options.whileWaiting);
     if (scan.status != Acquisition::Status::Acquired || scan.image.isNull()) {
         // The clerk who cancelled knows; a device failure is told, since no
         // driver dialog of ours shows it.
         if (scan.status != Acquisition::Status::Cancelled && !scan.message.isEmpty())
-            ShowMessage(scan.message);
+            tell(scan.message);
         return false;
     }
 

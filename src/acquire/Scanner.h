@@ -92,6 +92,16 @@ enum class ScanCaller { ReadCommand, CardTemplate };
 
 struct ScanOptions {
     ScanCaller caller = ScanCaller::ReadCommand;
+    // "Default Scanner": the name of the source to scan from; empty when none
+    // was chosen.
+    QString scannerName;
+    // "Default Resolution": the resolution asked for (the scanner's nearest
+    // at or above it is used).
+    double resolution = 300;
+    // The status line, for the read command's words ("Kimlik Taranıyor...").
+    std::function<void(const QString&)> showStatus;
+    // A message for the clerk (a message box in the window).
+    std::function<void(const QString&)> tell;
     // Opens the settings window (modal) when no scanner has been chosen yet.
     std::function<void()> openSettings;
     WaitHook whileWaiting;
@@ -108,8 +118,6 @@ struct ScanOptions {
 // cancelled or failed, with `image` left as it was. Throws EException
 // "Bağlı Tarayıcı Bulunamadı!" when there is no source at all, and for a
 // source that cannot be opened or a scanner layer that does not answer.
-// For the read command the process-wide scan resolution becomes the
-// resolution requested.
 bool TaraIsle(QImage& image, const ScanOptions& options = {}, Scanner& source = scanner());
 
 } // namespace vesikon

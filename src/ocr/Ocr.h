@@ -44,14 +44,25 @@ void setPhrasePostProcessor(PhrasePostProcessor postProcessor);
 // With `binariseLocally` the page is read telling print from paper by each
 // neighbourhood's contrast (OcrDocument::binariseLocally); an engine that
 // cannot raises no error and reads as usual.
-int OcrImageFile(OcrEngine* engine, const QString& imagePath, SWords& phrases, QString& listing,
-                 std::optional<int> knownRotation = std::nullopt, bool binariseLocally = false);
+//
+// Word boxes are scaled from pixels of an image scanned at `dpi` to 150-dpi
+// units (a `dpi` of 0 counts as 150).
+int OcrImageFile(OcrEngine* engine, const QString& imagePath, double dpi, SWords& phrases,
+                 QString& listing, std::optional<int> knownRotation = std::nullopt,
+                 bool binariseLocally = false);
 
 // The same with the program's engine (ocrEngineHost().engine()). With
 // `knownRotation` (a rotation code found by other means, such as the page's
 // machine-readable zone) the page is read turned by it, without detecting
 // its orientation, and that code is returned.
-int OcrImageFile(const QString& imagePath, SWords& phrases, QString& listing,
+int OcrImageFile(const QString& imagePath, double dpi, SWords& phrases, QString& listing,
                  std::optional<int> knownRotation = std::nullopt, bool binariseLocally = false);
+
+// The same for the pixels of `grey` (8-bit), handed to the engine as they
+// are. `postProcess`, when set, takes the place of the installed post-pass
+// for this read.
+int OcrImage(OcrEngine* engine, const QImage& grey, double dpi, SWords& phrases, QString& listing,
+             std::optional<int> knownRotation = std::nullopt, bool binariseLocally = false,
+             const PhrasePostProcessor& postProcess = {});
 
 } // namespace vesikon

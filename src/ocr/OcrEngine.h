@@ -108,9 +108,12 @@ public:
 class OcrEngine {
 public:
     virtual ~OcrEngine() = default;
-    // Makes a document from an image file; throws EException when the file
-    // cannot be read.
-    virtual std::unique_ptr<OcrDocument> createDocument(const QString& imagePath) = 0;
+    // Makes a document from an image file scanned at `dpi`; throws
+    // EException when the file cannot be read.
+    virtual std::unique_ptr<OcrDocument> createDocument(const QString& imagePath, double dpi) = 0;
+    // Makes a document from the pixels of `grey` (8-bit), scanned at `dpi`:
+    // the read hands its image over as it holds it, with no file between.
+    virtual std::unique_ptr<OcrDocument> createDocument(const QImage& grey, double dpi) = 0;
     // Reads `grey` (8-bit, scanned at `dpi`), a strip of a page holding one
     // line of print, as that single line, allowed only the characters of
     // `characters` when it is not empty; words are joined by a space. A

@@ -2,7 +2,6 @@
 
 #include "ImageFile.h"
 #include "app/Errors.h"
-#include "app/ProgramState.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -560,8 +559,9 @@ namespace {
 
 class TesseractDocument final : public OcrDocument {
 public:
-    TesseractDocument(TesseractEngine& engine, QImage grey)
-        : engine_(engine), grey_(std::move(grey))
+    TesseractDocument(TesseractEngine& engine, QImage grey, double dpi)
+        : engine_(engine), grey_(std::move(grey)),
+          dpi_(dpi > 0 ? int(std::lround(std::min(dpi, 10000.0))) : 150)
     {}
 
     int pageCount() const override { return 1; }
@@ -600,14 +600,11 @@ public:
     QImage processedImage() const override { return turnedClockwise(grey_, turn_); }
 
 private:
-    static int dpi()
-    {
-        const double r = programState().scanResolution;
-        return r > 0 ? int(std::lround(std::min(r, 10000.0))) : 150;
-    }
+    int dpi() const { return dpi_; }
 
     TesseractEngine& engine_;
     QImage grey_;
+    int dpi_;
     int turn_ = 0;
     TesseractEngine::Binarisation binarisation_ = TesseractEngine::Binarisation::WholePage;
     std::optional<TesseractPass> pass_;
@@ -616,11 +613,23 @@ private:
 
 } // namespace
 
-std::unique_ptr<OcrDocument> TesseractEngine::createDocument(const QString& imagePath)
+std::unique_ptr<OcrDocument> TesseractEngine::createDocument(const QString& imagePath, double dpi)
 {
     if (!hasParameterSets())
         HataVer(QStringLiteral("OCR motoru yapılandırılmadı."));
-    return std::make_unique<TesseractDocument>(*this, readGreyImageFile(imagePath));
+    return std::make_unique<TesseractDocument>(*this, readGreyImageFile(imagePath), dpi);
+}
+
+std::unique_ptr<OcrDocument> TesseractEngine::createDocument(const QImage& grey, double dpi)
+{
+    if (!hasParameterSets())
+        HataVer(QStringLiteral("OCR motoru yapılandırılmadı."));
+    if (grey.isNull())
+        HataVer(QStringLiteral("Okunacak resim boş."));
+    QImage page = grey.format() == QImage::Format_Grayscale8
+                      ? grey
+                      : grey.convertToFormat(QImage::Format_Grayscale8);
+    return std::make_unique<TesseractDocument>(*this, std::move(page), dpi);
 }
 
 namespace {

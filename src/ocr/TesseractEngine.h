@@ -112,7 +112,8 @@ public:
     void createParameterSets() override;
     void releaseParameterSets() override;
     bool hasParameterSets() const override;
-    std::unique_ptr<OcrDocument> createDocument(const QString& imagePath) override;
+    std::unique_ptr<OcrDocument> createDocument(const QString& imagePath, double dpi) override;
+    std::unique_ptr<OcrDocument> createDocument(const QImage& grey, double dpi) override;
     std::optional<QString> readLine(const QImage& grey, int dpi,
                                     const QString& characters) override;
 

@@ -1,6 +1,5 @@
 #include "WordReading.h"
 
-#include "app/ProgramState.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -24,7 +23,7 @@ int scaleTo150Dpi(int value, double resolution)
     return int(scaled);
 }
 
-void CollectParagraphWords(const OcrParagraph& paragraph, SWords& words)
+void CollectParagraphWords(const OcrParagraph& paragraph, SWords& words, double dpi)
 {
     // One character-parameter object for the whole paragraph: a request that
     // fails leaves the values of the last one that succeeded.
@@ -38,10 +37,8 @@ void CollectParagraphWords(const OcrParagraph& paragraph, SWords& words)
             record.x2 = std::max(record.x2, params.right);
             record.y2 = std::max(record.y2, params.bottom);
         }
-        ProgramState& state = programState();
-        if (state.scanResolution == 0)
-            state.scanResolution = 150;
-        const double dpi = state.scanResolution;
+        if (dpi == 0)
+            dpi = 150;
         record.x1 = scaleTo150Dpi(record.x1, dpi);
         record.y1 = scaleTo150Dpi(record.y1, dpi);
         record.x2 = scaleTo150Dpi(record.x2, dpi);
@@ -50,19 +47,19 @@ void CollectParagraphWords(const OcrParagraph& paragraph, SWords& words)
     }
 }
 
-void CollectDocumentWords(const OcrLayout& document, SWords& words)
+void CollectDocumentWords(const OcrLayout& document, SWords& words, double dpi)
 {
     for (const OcrPage& page : document.pages) {
         for (const OcrBlock& block : page.blocks) {
             switch (block.kind) {
             case OcrBlock::Kind::Text:
                 for (const OcrParagraph& paragraph : block.paragraphs)
-                    CollectParagraphWords(paragraph, words);
+                    CollectParagraphWords(paragraph, words, dpi);
                 break;
             case OcrBlock::Kind::Table:
                 for (const std::vector<OcrParagraph>& cell : block.cells)
                     for (const OcrParagraph& paragraph : cell)
-                        CollectParagraphWords(paragraph, words);
+                        CollectParagraphWords(paragraph, words, dpi);
                 break;
             case OcrBlock::Kind::Other:
                 break;
@@ -142,11 +139,11 @@ QString phraseListing(const SWords& phrases)
     return lines.join(u'\n');
 }
 
-QString GroupPhrases(const OcrLayout& document, SWords& phrases,
+QString GroupPhrases(const OcrLayout& document, SWords& phrases, double dpi,
                      const std::function<void(SWords&)>& postProcess)
 {
     SWords words;
-    CollectDocumentWords(document, words);
+    CollectDocumentWords(document, words, dpi);
     sortWordsForReading(words);
     SWords merged;
     mergeIntoPhrases(words, merged);

@@ -20,12 +20,12 @@ int scaleTo150Dpi(int value, double resolution);
 // Appends the words of `paragraph`. Each word's box starts as 5000, 5000, 0, 0
 // and is widened by the box of each of its characters; a character the
 // engine cannot describe widens it by the last one it could. The box is then
-// scaled to 150 dpi with programState().scanResolution (0 is first set to 150).
-void CollectParagraphWords(const OcrParagraph& paragraph, SWords& words);
+// scaled from pixels of an image scanned at `dpi` to 150 dpi (0 counts as 150).
+void CollectParagraphWords(const OcrParagraph& paragraph, SWords& words, double dpi);
 
 // Appends the words of every page in layout order: text blocks by their
 // paragraphs, table blocks cell by cell; other blocks are skipped.
-void CollectDocumentWords(const OcrLayout& document, SWords& words);
+void CollectDocumentWords(const OcrLayout& document, SWords& words, double dpi);
 
 // Reading order, as an exchange sort over the positions: for i < j, W[j]
 // moves to position i when its top is more than 15 units above W[i]'s, or when
@@ -48,7 +48,7 @@ QString phraseListing(const SWords& phrases);
 // Collects, sorts and merges the words of `document`, lets `postProcess` (when
 // set) correct the merged phrases, appends them to `phrases` and returns the
 // listing of the whole list. Nothing is appended when a step throws.
-QString GroupPhrases(const OcrLayout& document, SWords& phrases,
+QString GroupPhrases(const OcrLayout& document, SWords& phrases, double dpi,
                      const std::function<void(SWords&)>& postProcess = {});
 
 } // namespace vesikon

@@ -4,9 +4,7 @@
 #include "TurkishIdCard.h"
 #include "ZoneDocument.h"
 #include "ZoneReaders.h"
-#include "app/ProgramState.h"
 #include "app/Reading.h"
-#include "app/Settings.h"
 #include "ocr/zone/ZoneCheck.h"
 
 #include <optional>
@@ -184,7 +182,8 @@ KindDecision DecideKind(const SWords& words, QStringView listing, const Template
     return d;
 }
 
-void NationalityIntoBirthplace(Reading& reading)
+void NationalityIntoBirthplace(Reading& reading, const ReadOptions& options,
+                               SideOutcome& outcome)
 {
     const QString nationality = reading.text(Field::EDIT_PASS_UYRUK);
     // An empty key would add a nameless line to the settings file.
@@ -192,9 +191,9 @@ void NationalityIntoBirthplace(Reading& reading)
         reading.setText(Field::EDIT_DOGUMYERI, QString());
         return;
     }
-    reading.setText(
-        Field::EDIT_DOGUMYERI,
-        AyarOku(kSettingsStem.toString(), keys::UyrukCeviri.toString(), nationality, nationality));
+    if (!knowsNationality(options, nationality))
+        outcome.newNationality = nationality;
+    reading.setText(Field::EDIT_DOGUMYERI, birthplaceOfNationality(options, nationality));
 }
 
 SideOutcome ReadByKind(DocumentKind kind, const SideInput& side, bool frontTabActive)
@@ -232,8 +231,8 @@ SideOutcome ReadByKind(DocumentKind kind, const SideInput& side, bool frontTabAc
         outcome = ReadBelgianCard(side);
         break;
     }
-    if (programState().nationalityIntoBirthplace)
-        NationalityIntoBirthplace(side.reading);
+    if (side.options.nationalityIntoBirthplace)
+        NationalityIntoBirthplace(side.reading, side.options, outcome);
     return outcome;
 }
 

@@ -73,8 +73,10 @@ KindDecision DecideKind(const SWords& words, QStringView listing, const Template
 SideOutcome ReadByKind(DocumentKind kind, const SideInput& side, bool frontTabActive);
 
 // EDIT_DOGUMYERI := the nationality of EDIT_PASS_UYRUK translated through
-// the section "EDIT_PASS_UYRUK Aktariminda Degistir" (a new nationality is
-// written there mapped to itself).
-void NationalityIntoBirthplace(Reading& reading);
+// the options' section "EDIT_PASS_UYRUK Aktariminda Degistir"; a nationality
+// it has no line for goes in as it stands and is named in the outcome, whose
+// reader adds its line.
+void NationalityIntoBirthplace(Reading& reading, const ReadOptions& options,
+                               SideOutcome& outcome);
 
 } // namespace vesikon

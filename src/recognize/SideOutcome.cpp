@@ -1,7 +1,5 @@
 #include "SideOutcome.h"
 
-#include "app/Messages.h"
-#include "app/Settings.h"
 
 namespace vesikon {
 
@@ -9,14 +7,13 @@ void ClearReading(Reading& reading, SideOutcome& outcome)
 {
     outcome.sideViewsCleared = true;
     reading.clear();
-    StatuYaz(QString());
 }
 
-void PrepareFrontSide(Reading& reading, SideOutcome& outcome)
+void PrepareFrontSide(Reading& reading, const ReadOptions& options, SideOutcome& outcome)
 {
     if (reading.text(Field::EDIT_BELGETIPI) == kTypeOnlyStored)
         return;
-    if (isOn(AyarOku(keys::OnyuzIseOnceTemizle)))
+    if (options.frontClearsFirst)
         ClearReading(reading, outcome);
 }
 
@@ -37,7 +34,7 @@ void PlaceBack(const SideInput& side, SideOutcome& outcome)
 SideOutcome ReadUnknownFormat(const SideInput& side, bool frontTabActive)
 {
     SideOutcome outcome;
-    StatuYaz(QStringLiteral("Bilinmeyen Kimlik Formati ..."));
+    outcome.statuses << QStringLiteral("Bilinmeyen Kimlik Formati ...");
     side.reading.setText(Field::EDIT_BELGETIPI, kTypeUnknown.toString());
     if (frontTabActive) {
         side.reading.setText(Field::EDIT_ONYUZ, side.archiveName);

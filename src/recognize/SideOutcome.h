@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ReadOptions.h"
 #include "app/Reading.h"
 #include "ocr/Words.h"
 #include "ocr/zone/ZoneReader.h"
@@ -29,6 +30,12 @@ struct SideOutcome {
     // What the reader put right in the read values and why, one line each
     // ("Soyadı: ERDOGAN → ERDOĞAN (ad listesi)"): added to the read's listing.
     QStringList corrections = {};
+    // What the reader says on the status line while it works, in order
+    // ("Bilinmeyen Kimlik Formati ..."); the last word is the desk's.
+    QStringList statuses = {};
+    // A nationality the translation section has no line for yet, put into
+    // the place of birth as it stands: the desk adds its line.
+    QString newNationality = {};
 
     friend bool operator==(const SideOutcome&, const SideOutcome&) = default;
 };
@@ -47,6 +54,8 @@ struct SideInput {
     // Fields a second look at the side's print found in doubt, whatever the
     // reader makes of the phrases: marked.
     std::vector<Field> inDoubt = {};
+    // The settings the readers follow.
+    ReadOptions options = {};
 };
 
 // Texts the readers put into EDIT_BELGETIPI.
@@ -61,14 +70,14 @@ inline constexpr QStringView kTypeUnknown = u"KIMLIK";
 inline constexpr QStringView kTypeOnlyStored = u"Sadece Kaydet !";
 
 // Clears the reading as the "&Temizle" button does (every field emptied in
-// catalogue order, the status line emptied); the side views are left to the
+// catalogue order); the side views and the status line are left to the
 // caller, which blanks them by the outcome.
 void ClearReading(Reading& reading, SideOutcome& outcome);
 
 // The first step of every front-side reader: unless the reading holds an
 // image stored without reading ("Sadece Kaydet !"), clears it when
-// "Onyuz ise Once Temizle" is "1".
-void PrepareFrontSide(Reading& reading, SideOutcome& outcome);
+// "Onyuz ise Once Temizle" is on.
+void PrepareFrontSide(Reading& reading, const ReadOptions& options, SideOutcome& outcome);
 
 // The last step of the front-side readers: the archive path into EDIT_ONYUZ,
 // the image into the front view, the front tab shown.

@@ -227,13 +227,13 @@ SideOutcome ReadCardFront(const SideInput& side)
 {
     Reading& r = side.reading;
     SideOutcome outcome;
-    PrepareFrontSide(r, outcome);
+    PrepareFrontSide(r, side.options, outcome);
     fillCardFields(templates().FrontCardTemplate, side.words, r);
     restoreFrontNames(r, outcome);
 
     r.setText(Field::EDIT_DOGUMTARIHI,
               FormatDateDigits(DigitFilter(r.text(Field::EDIT_DOGUMTARIHI)),
-                               programState().dateSeparator));
+                               side.options.dateSeparator));
     r.setText(Field::EDIT_TCNO, DigitFilter(r.text(Field::EDIT_TCNO)));
     apply(r, Field::EDIT_SERI, CardSeries(r.text(Field::EDIT_SERI)), outcome);
     r.setText(Field::EDIT_SERINO, CardSerialNumber(r.text(Field::EDIT_SERINO)));

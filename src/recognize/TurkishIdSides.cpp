@@ -189,7 +189,7 @@ SideOutcome ReadTurkishIdFront(const SideInput& side)
 {
     SideOutcome outcome;
     Reading& reading = side.reading;
-    FieldReading front = TurkishIdFrontFields(side.words, programState().dateSeparator);
+    FieldReading front = TurkishIdFrontFields(side.words, side.options.dateSeparator);
     for (Field f : side.inDoubt)
         if (front.has(f))
             front.mark(f, true);
@@ -197,7 +197,7 @@ SideOutcome ReadTurkishIdFront(const SideInput& side)
                          front.text(Field::EDIT_TCNO)))
         front = MergeTurkishIdSides(front, snapshotOf(reading, cardFields()));
     else
-        PrepareFrontSide(reading, outcome);
+        PrepareFrontSide(reading, side.options, outcome);
     outcome.corrections = front.notes();
     applyFieldReading(reading, front);
     PlaceFront(side, outcome);
@@ -209,12 +209,12 @@ SideOutcome ReadTurkishIdBack(const SideInput& side)
     SideOutcome outcome;
     Reading& reading = side.reading;
     FieldReading back =
-        TurkishIdBackFields(zoneLinesOf(side), programState().dateSeparator, side.zone);
+        TurkishIdBackFields(zoneLinesOf(side), side.options.dateSeparator, side.zone);
     if (holdsOtherSideOf(reading, Field::EDIT_ONYUZ, Field::EDIT_ARKAYUZ,
                          back.text(Field::EDIT_TCNO)))
         back = MergeTurkishIdSides(snapshotOf(reading, cardFields()), back);
     else
-        PrepareFrontSide(reading, outcome);
+        PrepareFrontSide(reading, side.options, outcome);
     outcome.corrections = back.notes();
     applyFieldReading(reading, back);
     PlaceBack(side, outcome);

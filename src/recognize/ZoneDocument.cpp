@@ -176,9 +176,9 @@ QStringList zoneLinesOf(const SideInput& side)
 SideOutcome ReadZoneDocument(const SideInput& side, ZoneDocumentType type)
 {
     SideOutcome outcome;
-    PrepareFrontSide(side.reading, outcome);
+    PrepareFrontSide(side.reading, side.options, outcome);
     FieldReading fields =
-        ZoneDocumentFields(zoneLinesOf(side), programState().dateSeparator, side.zone);
+        ZoneDocumentFields(zoneLinesOf(side), side.options.dateSeparator, side.zone);
     const ZoneDocumentSpec& document = zoneDocument(type);
     if (document.nationality != NationalityRule::AsWritten && fields.has(Field::EDIT_PASS_UYRUK))
         fields.set(Field::EDIT_PASS_UYRUK,

@@ -58,12 +58,15 @@ QString GermanNationality(QStringView code);
 // ---- Read through a template of the page
 
 // Cut the fields out of the zone lines into the reading; dates are joined
-// with the program's date separator ("Tarih Ayiraci"). Each returns the lines
-// as aligned, the text the fields were cut from.
-QStringList PassYerlestir(Reading& reading, QStringView line1, QStringView line2);
-QStringList AlmanKimligiYerlestir(Reading& reading, QStringView line1, QStringView line2);
+// with `dateSeparator` ("Tarih Ayiraci"). Each returns the lines as aligned,
+// the text the fields were cut from.
+QStringList PassYerlestir(Reading& reading, QStringView line1, QStringView line2,
+                          const QString& dateSeparator = QStringLiteral("."));
+QStringList AlmanKimligiYerlestir(Reading& reading, QStringView line1, QStringView line2,
+                                  const QString& dateSeparator = QStringLiteral("."));
 QStringList BelcikaKimligiYerlestir(Reading& reading, QStringView line1, QStringView line2,
-                                    QStringView line3);
+                                    QStringView line3,
+                                    const QString& dateSeparator = QStringLiteral("."));
 
 // Marks the document number, birth date and expiry date when a check digit
 // of the aligned zone lines puts them in doubt (the text stays as read); the

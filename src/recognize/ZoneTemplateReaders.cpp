@@ -16,38 +16,31 @@ namespace vesikon {
 
 using namespace zone_detail;
 
-namespace {
-
-const QString& separator()
-{
-    return programState().dateSeparator;
-}
-
-} // namespace
-
-QStringList PassYerlestir(Reading& reading, QStringView line1, QStringView line2)
+QStringList PassYerlestir(Reading& reading, QStringView line1, QStringView line2,
+                          const QString& separator)
 {
     const ZoneDocumentSpec& passport = passportDocument();
     const QStringList lines = alignedLines(passport, {line1.toString(), line2.toString()});
-    cutTemplateFields(reading, passport, lines, separator());
+    cutTemplateFields(reading, passport, lines, separator);
     return lines;
 }
 
-QStringList AlmanKimligiYerlestir(Reading& reading, QStringView line1, QStringView line2)
+QStringList AlmanKimligiYerlestir(Reading& reading, QStringView line1, QStringView line2,
+                                  const QString& separator)
 {
     const ZoneDocumentSpec& german = germanCardDocument();
     const QStringList lines = alignedLines(german, {line1.toString(), line2.toString()});
-    cutTemplateFields(reading, german, lines, separator());
+    cutTemplateFields(reading, german, lines, separator);
     return lines;
 }
 
 QStringList BelcikaKimligiYerlestir(Reading& reading, QStringView line1, QStringView line2,
-                                    QStringView line3)
+                                    QStringView line3, const QString& separator)
 {
     const ZoneDocumentSpec& belgian = belgianCardDocument();
     const QStringList lines =
         alignedLines(belgian, {line1.toString(), line2.toString(), line3.toString()});
-    cutTemplateFields(reading, belgian, lines, separator());
+    cutTemplateFields(reading, belgian, lines, separator);
     return lines;
 }
 
@@ -76,11 +69,12 @@ void MarkDoubtfulZoneFields(Reading& reading, const QStringList& alignedLines,
 SideOutcome ReadPassport(const SideInput& side)
 {
     SideOutcome outcome;
-    PrepareFrontSide(side.reading, outcome);
-    StatuYaz(QStringLiteral("Pasaport Formatında Yerleştiriliyor..."));
+    PrepareFrontSide(side.reading, side.options, outcome);
+    outcome.statuses << QStringLiteral("Pasaport Formatında Yerleştiriliyor...");
     ScanAndFill(templates().PassportTemplate, side.words, side.reading);
     const QStringList lines = PassYerlestir(side.reading, side.reading.text(Field::EDIT_PASS_LINE1),
-                                            side.reading.text(Field::EDIT_PASS_LINE2));
+                                            side.reading.text(Field::EDIT_PASS_LINE2),
+                                            side.options.dateSeparator);
     MarkDoubtfulZoneFields(side.reading, lines, side.zone);
     side.reading.setText(Field::EDIT_BELGETIPI, kTypePassport.toString());
     PlaceFront(side, outcome);
@@ -90,11 +84,11 @@ SideOutcome ReadPassport(const SideInput& side)
 SideOutcome ReadGermanCard(const SideInput& side)
 {
     SideOutcome outcome;
-    PrepareFrontSide(side.reading, outcome);
+    PrepareFrontSide(side.reading, side.options, outcome);
     ScanAndFill(templates().GermanIdTemplate, side.words, side.reading);
     const QStringList lines =
         AlmanKimligiYerlestir(side.reading, side.reading.text(Field::EDIT_PASS_LINE1),
-                              side.reading.text(Field::EDIT_PASS_LINE2));
+                              side.reading.text(Field::EDIT_PASS_LINE2), side.options.dateSeparator);
     MarkDoubtfulZoneFields(side.reading, lines, side.zone);
     side.reading.setText(Field::EDIT_BELGETIPI, kTypeGermanCard.toString());
     PlaceFront(side, outcome);
@@ -104,11 +98,12 @@ SideOutcome ReadGermanCard(const SideInput& side)
 SideOutcome ReadBelgianCard(const SideInput& side)
 {
     SideOutcome outcome;
-    PrepareFrontSide(side.reading, outcome);
+    PrepareFrontSide(side.reading, side.options, outcome);
     ScanAndFill(templates().BelgianIdTemplate, side.words, side.reading);
     const QStringList lines = BelcikaKimligiYerlestir(
         side.reading, side.reading.text(Field::EDIT_PASS_LINE1),
-        side.reading.text(Field::EDIT_PASS_LINE2), side.reading.text(Field::EDIT_PASS_LINE3));
+        side.reading.text(Field::EDIT_PASS_LINE2), side.reading.text(Field::EDIT_PASS_LINE3),
+        side.options.dateSeparator);
     MarkDoubtfulZoneFields(side.reading, lines, side.zone);
     side.reading.setText(Field::EDIT_BELGETIPI, kTypeBelgianCard.toString());
     PlaceFront(side, outcome);

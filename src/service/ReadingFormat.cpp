@@ -1,6 +1,6 @@
 #include "ReadingFormat.h"
 
-#include "recognize/ReadPipeline.h"
+#include "recognize/ReadSide.h"
 #include "recognize/SideOutcome.h"
 
 #include <QDate>
@@ -293,15 +293,16 @@ std::vector<ReadingCorrection> correctionsOfListing(const QString& listing)
     return out;
 }
 
-ReadingRecord recordOfRead(const Reading& reading, const ReadReport& report,
+ReadingRecord recordOfRead(const Reading& reading, const SideResult& side,
                            const QString& programVersion)
 {
     ReadingRecord record = recordOf(reading);
-    for (Field f : report.inDoubt)
+    for (Field f : side.inDoubt)
         record.inDoubt[size_t(f)] = true;
-    record.side = sideOf(report.decision.kind);
-    assignReadSources(record, readFromZone(report.decision.kind));
-    record.corrections = correctionsOfListing(report.listing);
+    record.side = sideOf(side.decision.kind);
+    assignReadSources(record, readFromZone(side.decision.kind));
+    for (const QString& line : side.corrections)
+        record.corrections.push_back(parseCorrection(line));
     record.programVersion = programVersion;
     return record;
 }

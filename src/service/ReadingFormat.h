@@ -13,7 +13,7 @@
 
 namespace vesikon {
 
-struct ReadReport;
+struct SideResult;
 
 // The reading format, version 1: the reading as other programs receive it
 // (the local service's answers and events, the headless reader's JSON).
@@ -89,7 +89,7 @@ std::vector<ReadingCorrection> correctionsOfListing(const QString& listing);
 // The record of a read that has just ended: the reading's texts and marks,
 // the fields the read found in doubt, the side read, the sources and the
 // corrections.
-ReadingRecord recordOfRead(const Reading& reading, const ReadReport& report,
+ReadingRecord recordOfRead(const Reading& reading, const SideResult& side,
                            const QString& programVersion);
 
 // Stable English key of a field in the format; empty for the fields that are

@@ -1,3 +1,4 @@
+#include "ScanSettings.h"
 #include "CardTemplateWindow.h"
 
 #include "Application.h"
@@ -180,7 +181,7 @@ void CardTemplateWindow::TaraClick()
 {
     ImageView* view = activeView();
     QImage image = view->image();
-    ScanOptions options;
+    ScanOptions options = scanOptionsFromSettings();
     options.caller = ScanCaller::CardTemplate;
     options.openSettings = openSettings_;
     options.whileWaiting = [] {

@@ -1,3 +1,4 @@
+#include "ScanSettings.h"
 #include "MainWindow.h"
 
 #include "Application.h"
@@ -29,7 +30,8 @@
 #include "app/Support.h"
 #include "ocr/EngineHost.h"
 #include "recognize/FieldChecks.h"
-#include "recognize/ReadPipeline.h"
+#include "desk/Desk.h"
+#include "desk/DeskSettings.h"
 #include "recognize/TemplateScorer.h"
 #include "register/Backup.h"
 #include "register/Register.h"
@@ -128,6 +130,7 @@ MainWindow::MainWindow(std::optional<QString> startArgument, QWidget* parent)
     listPanel_->setObjectName(QStringLiteral("PGrid"));
     layout->addWidget(listPanel_, 1);
     connect(colourRows_, &QCheckBox::toggled, listPanel_, &RegisterListPanel::setColourToTransfer);
+    connect(listPanel_, &RegisterListPanel::guestErased, this, [this] { SBTemizleClick(); });
     // Showing an entry loads its images; a file that cannot be loaded leaves
     // its view blank without a word.
     connect(register_.get(), &Register::entryShown, this, [this] { showEntryImages(); });
@@ -313,9 +316,11 @@ void MainWindow::runCreationSteps()
         register_->setOptions(registerOptionsFromSettings());
         runOneOffColumnChange(*register_);
 
-        // 3: the OCR engine; its failures are shown by the host and the
-        // window goes on without one.
-        ocrEngineHost().start();
+        // 3: the OCR engine; its failures are shown and the window goes on
+        // without one.
+        ocrEngineHost().setLibraryPath(configuredOcrLibraryPath());
+        if (const std::optional<QString> problem = ocrEngineHost().start())
+            ShowMessage(*problem);
         // The zone reader's glyphs are drawn and the card readers' lists
         // loaded meanwhile, so that the first read does not wait for them (a
         // read started before waits instead).
@@ -335,7 +340,11 @@ void MainWindow::runCreationSteps()
 
         // Fixed for the whole run: a desk left running past midnight keeps
         // the folder of the day it started.
-        state.archiveFolder = prepareArchiveFolder();
+        const PreparedArchive archive = prepareArchiveFolder();
+        if (!archive.problem.isEmpty())
+            ShowMessage(archive.problem);
+        state.archiveFolder = archive.folder;
+        deskOptions_.archiveFolder = state.archiveFolder;
 
         state.configFolder = programPath(QStringLiteral("Config/"));
         makePrivatePath(state.configFolder);
@@ -427,7 +436,8 @@ void MainWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    ocrEngineHost().release();
+    if (const std::optional<QString> problem = ocrEngineHost().release())
+        ShowMessage(*problem);
     event->accept();
 }
 
@@ -480,7 +490,6 @@ namespace {
 class WindowViews final : public ReadViews {
 public:
     explicit WindowViews(ReadingPanel& panel) : panel_(panel) {}
-    QImage workingImage() const override { return panel_.working()->image(); }
     void setWorkingImages(const QImage& grey, const QImage& original) override
     {
         panel_.working()->setImage(grey);
@@ -513,20 +522,11 @@ public:
         if (busy)
             QApplication::setOverrideCursor(Qt::BusyCursor);
     }
+    void showProgress(const QString& text) override { StatuYaz(text); }
     void runLong(const std::function<void()>& step) override { runWhilePainting(step); }
 
 private:
     ReadingPanel& panel_;
-};
-
-class RegisterSaver final : public ReadingSaver {
-public:
-    RegisterSaver(Register& reg, Reading& reading) : reg_(reg), reading_(reading) {}
-    void save() override { saveAskingTheClerk(reg_, reading_); }
-
-private:
-    Register& reg_;
-    Reading& reading_;
 };
 
 } // namespace
@@ -539,8 +539,20 @@ void MainWindow::read()
 void MainWindow::readSide(SideSource source)
 {
     WindowViews views(*panel_);
-    RegisterSaver saver(*register_, reading_);
-    ReadPipeline(reading_, views, saver).ImageOCRFillForm(source);
+    RegisterStore store(*register_, [](const QString& question) { return SoruSor(question); });
+    Desk desk(reading_, views, &store);
+    desk.setOptions(deskOptions_);
+    const SideImage image =
+        sideImageOf(panel_->working()->image(), workingResolution_, deskOptions_.read);
+    DeskOutcome outcome = desk.read(image, source);
+    if (outcome.step == DeskStep::Asks)
+        outcome = desk.answer(SoruSor(outcome.question));
+    // A nationality met for the first time is known from now on.
+    deskOptions_ = desk.options();
+    if (!outcome.status.isEmpty())
+        StatuYaz(outcome.status);
+    if (outcome.step == DeskStep::Failed)
+        HataVer(outcome.error);
 }
 
 void MainWindow::onlyStore()
@@ -560,7 +572,9 @@ void MainWindow::onlyStore()
     reading_.setText(Field::EDIT_BELGETIPI, kTypeOnlyStored.toString());
     const QImage image = panel_->working()->image();
     QString name;
-    runWhilePainting([&] { name = archiveImage(image); });
+    runWhilePainting([&] {
+        name = archiveImage(image, deskOptions_.archiveFolder, QDateTime::currentDateTime());
+    });
     ImageView* target = backActive ? panel_->back() : panel_->front();
     reading_.setText(backActive ? Field::EDIT_ARKAYUZ : Field::EDIT_ONYUZ, name);
     target->setImage(image);
@@ -671,6 +685,7 @@ bool MainWindow::loadImage(const QString& path)
 void MainWindow::setWorkingImageFromFile(const QString& path)
 {
     loadedImageNote_.clear();
+    workingResolution_.reset();
     QApplication::setOverrideCursor(Qt::BusyCursor);
     LoadedImage loaded;
     runWhilePainting([&] { loaded = readImageFile(path); });
@@ -705,7 +720,7 @@ bool MainWindow::pickFile()
 bool MainWindow::scan()
 {
     QImage image = panel_->working()->image();
-    ScanOptions options;
+    ScanOptions options = scanOptionsFromSettings();
     options.openSettings = [this] { openSettings(); };
     // The window keeps painting while the scanner works; input waits.
     options.whileWaiting = [] {
@@ -714,6 +729,9 @@ bool MainWindow::scan()
     options.runLong = runWhilePainting;
     if (!TaraIsle(image, options))
         return false;
+    // The status line's resolution is the last scan's.
+    programState().scanResolution = image::dotsPerInch(image);
+    workingResolution_ = programState().scanResolution;
     panel_->working()->setImage(image);
     panel_->working()->fit();
     return true;
@@ -731,6 +749,7 @@ void MainWindow::readDisplaySettings()
     state.chosenScanner = AyarOku(keys::DefaultScanner);
     state.dateSeparator = AyarOku(keys::TarihAyiraci);
     state.scanResolution = toIntOr(AyarOku(keys::DefaultResolution), 300);
+    deskOptions_.read = readReadOptions();
     const int w = toIntOr(AyarOku(keys::Width, QString::number(width())), width());
     const int h = toIntOr(AyarOku(keys::Height, QString::number(height())), height());
     resize(w, h);
@@ -756,6 +775,12 @@ void MainWindow::showWorkingImageInFront()
     panel_->front()->setImage(panel_->working()->image());
     panel_->front()->fit();
     repaint();
+}
+
+void MainWindow::addToStatusLine(const QString& note)
+{
+    const QString status = currentStatus();
+    StatuYaz(status.isEmpty() ? note : status + QStringLiteral("  ") + note);
 }
 
 void MainWindow::restoreCursor()

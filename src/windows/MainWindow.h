@@ -2,6 +2,7 @@
 
 #include "app/ReadCommand.h"
 #include "app/Reading.h"
+#include "desk/Desk.h"
 #include "transfer/TargetFormFile.h"
 
 #include <QMainWindow>
@@ -21,7 +22,6 @@ class Register;
 class RegisterListPanel;
 class FieldChecks;
 class ReadingPanel;
-enum class SideSource;
 
 // The main window TFKimlikTara2: tool bar, status line, the reading panel,
 // the register list and the menu from which every other window opens.
@@ -90,6 +90,7 @@ public:
     bool frontViewEmpty() const override;
     void showWorkingImageInFront() override;
     void restoreCursor() override;
+    void addToStatusLine(const QString& note) override;
     // BilgilieriFormaGnder1Click: "&Aktar", and after every read when
     // "Otomatik Forma Gonder" is "1".
     void send() override;
@@ -115,6 +116,12 @@ private:
     template <typename Work> bool guarded(Work&& work);
 
     Reading reading_;
+    // The settings the desk follows, read at creation and after the
+    // settings window.
+    DeskOptions deskOptions_;
+    // The resolution the working image was scanned at; none for a picture
+    // from a file, whose own density or the setting tells.
+    std::optional<double> workingResolution_;
     std::unique_ptr<Register> register_;
     std::unique_ptr<InstanceServer> instanceServer_;
     ReadingPanel* panel_ = nullptr;

@@ -5,6 +5,7 @@
 #include "ImageView.h"
 #include "ReadingPanel.h"
 #include "acquire/ImageFiles.h"
+#include "app/ProgramState.h"
 #include "app/Messages.h"
 #include "app/ProgramFolder.h"
 #include "app/Reading.h"
@@ -132,7 +133,7 @@ QString RegionDrag::readRegion()
         // Written again when an earlier drop of the same selection took it.
         if (!QFile::exists(regionFile()))
             saveTiff(region_, regionFile());
-        OcrImageFile(regionFile(), phrases, listing);
+        OcrImageFile(regionFile(), programState().scanResolution, phrases, listing);
     } catch (...) {
         QApplication::restoreOverrideCursor();
         throw;

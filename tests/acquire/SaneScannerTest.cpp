@@ -3,8 +3,10 @@
 #include "acquire/SaneScanner.h"
 
 #include "SaneTestConfig.h"
+#include "acquire/ImageOps.h"
 #include "acquire/Scanner.h"
 #include "app/Errors.h"
+#include "app/Messages.h"
 #include "app/ProgramState.h"
 #include "app/Settings.h"
 #include "support/ScriptedDialogs.h"
@@ -110,12 +112,16 @@ TEST(SaneScanner, ScanArrivesCroppedAndTurned)
     QImage image;
     int waits = 0;
     ScanOptions options;
+    options.scannerName = kSecond;
+    options.resolution = 250;
+    options.showStatus = [](const QString& text) { StatuYaz(text); };
+    options.tell = [](const QString& text) { ShowMessage(text); };
     options.whileWaiting = [&] { ++waits; };
     const bool scanned = TaraIsle(image, options, sane);
     setStatusSink({});
 
     ASSERT_TRUE(scanned) << dialogs.messages.join(u' ').toStdString();
-    EXPECT_EQ(programState().scanResolution, 300);
+    EXPECT_NEAR(vesikon::image::dotsPerInch(image), 300, 0.1);
     EXPECT_EQ(status, QStringList{u"Kimlik Taranıyor..."_s});
     // 20 x 30 mm at 300 dpi is 236 x 354, in colour, with 118-pixel grid
     // squares, white at the top left. Turned a quarter counter-clockwise it
@@ -200,15 +206,17 @@ TEST(SaneScanner, HangingDeviceIsReportedInBoundedTime)
     test::ScriptedDialogs dialogs;
     SaneScanner sane(quickLimits());
     sane.setExtraOptions(kHangingDevice);
-    AyarYaz(keys::DefaultScanner, kFirst);
-    AyarYaz(keys::DefaultResolution, u"600"_s);
+    ScanOptions options;
+    options.scannerName = kFirst;
+    options.resolution = 600;
+    options.tell = [](const QString& text) { ShowMessage(text); };
     QImage image(5, 5, QImage::Format_RGB32);
     image.fill(Qt::green);
     const QImage before = image;
 
     QElapsedTimer timer;
     timer.start();
-    EXPECT_FALSE(TaraIsle(image, {}, sane));
+    EXPECT_FALSE(TaraIsle(image, options, sane));
     EXPECT_LT(timer.elapsed(), 8000);
     EXPECT_EQ(dialogs.messages,
               QStringList{u"Tarayıcı yanıt vermiyor. Tarayıcının açık ve bağlı olduğunu kontrol "

@@ -2,6 +2,7 @@
 #include "acquire/ImageOps.h"
 #include "acquire/Scanner.h"
 #include "app/Errors.h"
+#include "app/Messages.h"
 #include "app/ProgramState.h"
 #include "app/Settings.h"
 #include "support/ScriptedDialogs.h"
@@ -45,12 +46,22 @@ QImage cardOnGlass()
     return image;
 }
 
+// The options as the window fills them from the settings.
+ScanOptions settingsOptions()
+{
+    ScanOptions options;
+    options.scannerName = AyarOku(keys::DefaultScanner);
+    options.resolution = toIntOr(AyarOku(keys::DefaultResolution), 300);
+    options.showStatus = [](const QString& text) { StatuYaz(text); };
+    options.tell = [](const QString& text) { ShowMessage(text); };
+    return options;
+}
+
 class Scan : public ::testing::Test {
 protected:
     void SetUp() override
     {
         setStatusSink([this](const QString& text) { status << text; });
-        programState().scanResolution = 42;
         previous = QImage(3, 3, QImage::Format_RGB32);
         previous.fill(Qt::green);
         image = previous;
@@ -59,7 +70,7 @@ protected:
 
     bool scan(ScanCaller caller = ScanCaller::ReadCommand)
     {
-        ScanOptions options;
+        ScanOptions options = settingsOptions();
         options.caller = caller;
         options.openSettings = [this] { ++settingsOpened; };
         return TaraIsle(image, options, fake);
@@ -142,7 +153,6 @@ TEST_F(Scan, ScanArrivesCroppedAndTurned)
 
     EXPECT_TRUE(scan());
     EXPECT_EQ(fake.requestedResolutions, QList<double>{300});
-    EXPECT_EQ(programState().scanResolution, 300);
     // The 6 x 4 card, a quarter turn counter-clockwise: 4 x 6, with the red
     // top-left corner now at the bottom left.
     ASSERT_EQ(image.size(), QSize(4, 6));
@@ -161,14 +171,13 @@ TEST_F(Scan, ResolutionSettingsAndTheCardTemplateVariant)
         std::vector<double> supported;
         ScanCaller caller;
         double requested;
-        double afterwards; // the process-wide scan resolution
     };
     const Case cases[] = {
-        {u"300"_s, {100, 200, 300, 600}, ScanCaller::ReadCommand, 300, 300},
-        {u"1200"_s, {100, 200, 300, 600}, ScanCaller::ReadCommand, 600, 600},
-        {u"0"_s, {}, ScanCaller::ReadCommand, 150, 150},
-        {u"abc"_s, {}, ScanCaller::ReadCommand, 300, 300},
-        {u"250"_s, {100, 200, 300, 600}, ScanCaller::CardTemplate, 300, 42},
+        {u"300"_s, {100, 200, 300, 600}, ScanCaller::ReadCommand, 300},
+        {u"1200"_s, {100, 200, 300, 600}, ScanCaller::ReadCommand, 600},
+        {u"0"_s, {}, ScanCaller::ReadCommand, 150},
+        {u"abc"_s, {}, ScanCaller::ReadCommand, 300},
+        {u"250"_s, {100, 200, 300, 600}, ScanCaller::CardTemplate, 300},
     };
     for (const Case& c : cases) {
         FakeScanner device;
@@ -176,13 +185,11 @@ TEST_F(Scan, ResolutionSettingsAndTheCardTemplateVariant)
         device.queueImage(cardOnGlass());
         AyarYaz(keys::DefaultScanner, u"S"_s);
         AyarYaz(keys::DefaultResolution, c.setting);
-        programState().scanResolution = 42;
-        ScanOptions options;
+        ScanOptions options = settingsOptions();
         options.caller = c.caller;
         EXPECT_TRUE(TaraIsle(image, options, device)) << c.setting.toStdString();
         EXPECT_EQ(device.requestedResolutions, QList<double>{c.requested})
             << c.setting.toStdString();
-        EXPECT_EQ(programState().scanResolution, c.afterwards) << c.setting.toStdString();
         EXPECT_NEAR(image::dotsPerInch(image), c.requested, 0.1);
     }
 }

@@ -149,8 +149,8 @@ TEST(ProgramFolder, WhatAReadAndSaveCreatesIsPrivateToTheUser)
             EXPECT_EQ(mode, expected) << path.toStdString() << " is " << std::oct << mode;
             seen << QDir(home).relativeFilePath(path);
         }
-        for (const QString& made : {u"Vesikon.Ini"_s, u"Vesikon.Ini.bak"_s, u"Archive"_s, u"temp"_s,
-                                    u"db"_s, u"db/RUVADUZIRIDE.MDB"_s})
+        for (const QString& made : {u"Vesikon.Ini"_s, u"Vesikon.Ini.bak"_s, u"Archive"_s, u"db"_s,
+                                    u"db/RUVADUZIRIDE.MDB"_s})
             EXPECT_TRUE(seen.contains(made))
                 << made.toStdString() << " in " << seen.join(u' ').toStdString();
     }

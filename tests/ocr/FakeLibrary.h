@@ -46,9 +46,13 @@ public:
         sets_ = false;
     }
     bool hasParameterSets() const override { return sets_; }
-    std::unique_ptr<OcrDocument> createDocument(const QString& path) override
+    std::unique_ptr<OcrDocument> createDocument(const QString& path, double dpi) override
     {
-        return engine_.createDocument(path);
+        return engine_.createDocument(path, dpi);
+    }
+    std::unique_ptr<OcrDocument> createDocument(const QImage& grey, double dpi) override
+    {
+        return engine_.createDocument(grey, dpi);
     }
 
 private:

@@ -45,10 +45,10 @@ TEST_F(OcrImageFileTest, WithoutEngineNothingChanges)
 {
     SWords phrases{SWord{u"eski"_s, 1, 2, 3, 4}};
     QString listing = u"önceki okuma"_s;
-    EXPECT_EQ(messageOf([&] { OcrImageFile(nullptr, u"/tmp/x.tiff"_s, phrases, listing); }),
+    EXPECT_EQ(messageOf([&] { OcrImageFile(nullptr, u"/tmp/x.tiff"_s, programState().scanResolution, phrases, listing); }),
               ocrNotAvailableMessage());
     // The program's own engine is not started in this test binary.
-    EXPECT_EQ(messageOf([&] { OcrImageFile(u"/tmp/x.tiff"_s, phrases, listing); }),
+    EXPECT_EQ(messageOf([&] { OcrImageFile(u"/tmp/x.tiff"_s, programState().scanResolution, phrases, listing); }),
               ocrNotAvailableMessage());
     EXPECT_EQ(phrases.size(), 1u);
     EXPECT_EQ(listing, u"önceki okuma"_s);
@@ -64,7 +64,7 @@ TEST_F(OcrImageFileTest, ReturnsTheRotationCodeAndTheListedPhrases)
          {}});
     SWords phrases;
     QString listing;
-    EXPECT_EQ(OcrImageFile(&engine, u"on.tiff"_s, phrases, listing), kRotate180);
+    EXPECT_EQ(OcrImageFile(&engine, u"on.tiff"_s, programState().scanResolution, phrases, listing), kRotate180);
     ASSERT_EQ(phrases.size(), 1u);
     EXPECT_EQ(phrases[0], (SWord{u"TC KİMLİK"_s, 50, 30, 140, 46}));
     EXPECT_EQ(listing, u"1. TC KİMLİK\n[50 30 140 46]\n\n###############"_s);
@@ -72,7 +72,7 @@ TEST_F(OcrImageFileTest, ReturnsTheRotationCodeAndTheListedPhrases)
 
     // An engine that gives no orientation result counts as code 0.
     engine.setPage(u"x.tiff"_s, {OcrLayout{}, std::nullopt, {}});
-    EXPECT_EQ(OcrImageFile(&engine, u"x.tiff"_s, phrases, listing), 0);
+    EXPECT_EQ(OcrImageFile(&engine, u"x.tiff"_s, programState().scanResolution, phrases, listing), 0);
 }
 
 TEST_F(OcrImageFileTest, ProgramEngineCanBeReplacedForCallers)
@@ -81,7 +81,7 @@ TEST_F(OcrImageFileTest, ProgramEngineCanBeReplacedForCallers)
     ocrEngineHost().setEngineOverride(&engine);
     SWords phrases;
     QString listing;
-    OcrImageFile(u"/work/temp/lastimage"_s, phrases, listing);
+    OcrImageFile(u"/work/temp/lastimage"_s, programState().scanResolution, phrases, listing);
     EXPECT_EQ(engine.pathsRead, QStringList{u"/work/temp/lastimage"_s});
 }
 
@@ -101,7 +101,7 @@ TEST_F(OcrImageFileTest, EngineFaultsReachTheCallerAndLeaveNothingBehind)
         FaultyOcrEngine engine(c.fault);
         SWords phrases;
         QString listing = u"önceki"_s;
-        EXPECT_THROW(OcrImageFile(&engine, u"bozuk.jpg"_s, phrases, listing), EException)
+        EXPECT_THROW(OcrImageFile(&engine, u"bozuk.jpg"_s, programState().scanResolution, phrases, listing), EException)
             << int(c.fault);
         EXPECT_TRUE(phrases.empty());
         EXPECT_EQ(listing, u"önceki"_s);
@@ -114,7 +114,7 @@ TEST_F(OcrImageFileTest, PageWithoutWordsListsOnlyTheEndMark)
     FaultyOcrEngine engine(FaultyOcrEngine::Fault::NoWords, kRotateMinus90);
     SWords phrases;
     QString listing;
-    EXPECT_EQ(OcrImageFile(&engine, u"bos.tiff"_s, phrases, listing), kRotateMinus90);
+    EXPECT_EQ(OcrImageFile(&engine, u"bos.tiff"_s, programState().scanResolution, phrases, listing), kRotateMinus90);
     EXPECT_TRUE(phrases.empty());
     EXPECT_EQ(listing, u"###############"_s);
 }
@@ -124,7 +124,7 @@ TEST_F(OcrImageFileTest, CharacterRequestsThatFailAreIgnored)
     FaultyOcrEngine engine(FaultyOcrEngine::Fault::CharacterBoxesFail);
     SWords phrases;
     QString listing;
-    OcrImageFile(&engine, u"soluk.tiff"_s, phrases, listing);
+    OcrImageFile(&engine, u"soluk.tiff"_s, programState().scanResolution, phrases, listing);
     // No character could be placed: both words get all-zero boxes. Standing
     // at the same place, the sort exchanges them, and touching, they become
     // one phrase.
@@ -146,7 +146,7 @@ TEST_F(OcrImageFileTest, PostProcessorSeesTheProcessedPage)
     });
     SWords phrases;
     QString listing;
-    OcrImageFile(&engine, u"alman.png"_s, phrases, listing);
+    OcrImageFile(&engine, u"alman.png"_s, programState().scanResolution, phrases, listing);
     EXPECT_EQ(seen.imagePath, u"alman.png"_s);
     EXPECT_EQ(seen.rotationCode, kRotatePlus90);
     EXPECT_EQ(seen.image.size(), QSize(40, 30));

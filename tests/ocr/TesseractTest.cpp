@@ -98,7 +98,7 @@ TEST_P(TesseractZoneLines, AreSinglePhrasesInReadingOrder)
     const QImage image(path);
     SWords phrases;
     QString listing;
-    EXPECT_EQ(OcrImageFile(engine, path, phrases, listing), kRotateNone);
+    EXPECT_EQ(OcrImageFile(engine, path, programState().scanResolution, phrases, listing), kRotateNone);
 
     // The zone lines: the phrases holding the filler "<<", one under the
     // other at the foot of the page, with nothing between them.
@@ -153,7 +153,7 @@ TEST_F(TesseractTest, MarkedRegionGivesItsWords)
     test::writeGreyTiff(region, path);
     SWords phrases;
     QString listing;
-    EXPECT_EQ(OcrImageFile(engine, path, phrases, listing), kRotateNone);
+    EXPECT_EQ(OcrImageFile(engine, path, programState().scanResolution, phrases, listing), kRotateNone);
     ASSERT_FALSE(phrases.empty()) << qPrintable(listing);
     EXPECT_EQ(phrases.front().text, sample.fields[u"EDIT_SOYADI"_s].toString());
 }
@@ -174,7 +174,7 @@ TEST_F(TesseractTest, LocalBinarisationReadsAndIsForItsOwnPassOnly)
     for (const bool local : {true, false, true}) {
         SWords phrases;
         QString listing;
-        EXPECT_EQ(OcrImageFile(engine, path, phrases, listing, std::nullopt, local), kRotateNone);
+        EXPECT_EQ(OcrImageFile(engine, path, programState().scanResolution, phrases, listing, std::nullopt, local), kRotateNone);
         ASSERT_FALSE(phrases.empty()) << qPrintable(listing);
         EXPECT_EQ(phrases.front().text, expected) << "local " << local;
     }
@@ -194,13 +194,13 @@ TEST_F(TesseractTest, PassPastItsDeadlineSaysSo)
     QString listing;
     QString message;
     try {
-        OcrImageFile(engine, sample.path, phrases, listing);
+        OcrImageFile(engine, sample.path, programState().scanResolution, phrases, listing);
     } catch (const EException& e) {
         message = e.message();
     }
     setTesseractTuning(before);
     EXPECT_EQ(message.toStdString(), "OCR okuması 1 saniyede bitmedi; resim okunamadı.");
-    EXPECT_EQ(OcrImageFile(engine, sample.path, phrases, listing), kRotateNone);
+    EXPECT_EQ(OcrImageFile(engine, sample.path, programState().scanResolution, phrases, listing), kRotateNone);
     EXPECT_FALSE(phrases.empty());
 }
 
@@ -213,7 +213,7 @@ TEST_F(TesseractTest, PageWithoutTextGivesNoPhrases)
     test::writeGreyTiff(blank, path);
     SWords phrases;
     QString listing;
-    EXPECT_EQ(OcrImageFile(engine, path, phrases, listing), kRotateNone);
+    EXPECT_EQ(OcrImageFile(engine, path, programState().scanResolution, phrases, listing), kRotateNone);
     EXPECT_TRUE(phrases.empty());
     EXPECT_EQ(listing, u"###############"_s);
 }
@@ -247,7 +247,7 @@ TEST_F(TesseractTest, UnreadableFileIsTheCallersError)
 {
     SWords phrases;
     QString listing;
-    EXPECT_THROW(OcrImageFile(engine, dir.filePath(u"yok"_s), phrases, listing), EException);
+    EXPECT_THROW(OcrImageFile(engine, dir.filePath(u"yok"_s), programState().scanResolution, phrases, listing), EException);
 }
 
 struct OrientationSample {
@@ -275,7 +275,7 @@ void expectUprightAtEveryTurn(OcrEngine* engine, const QString& workingFile,
             test::writeGreyTiff(turnedClockwise(grey, turn), workingFile);
             SWords phrases;
             QString listing;
-            const int code = OcrImageFile(engine, workingFile, phrases, listing);
+            const int code = OcrImageFile(engine, workingFile, programState().scanResolution, phrases, listing);
             EXPECT_EQ(code, rotationCodeForClockwiseTurn(s.stored - turn))
                 << name << " turned " << turn;
             EXPECT_TRUE(listing.contains(QString::fromUtf8(s.keyword)))

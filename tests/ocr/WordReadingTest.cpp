@@ -69,7 +69,7 @@ TEST_F(WordReading, WordBoxIsTheHullOfItsCharactersScaled)
     p.chars = {CharBox{101, 64, 150, 90}, CharBox{150, 60, 203, 88}, std::nullopt,
                CharBox{300, 61, 321, 91}};
     SWords words;
-    CollectParagraphWords(p, words);
+    CollectParagraphWords(p, words, programState().scanResolution);
     ASSERT_EQ(words.size(), 2u);
     EXPECT_EQ(words[0], word(u"AB"_s, 50, 30, 102, 45));
     EXPECT_EQ(words[1], word(u"C"_s, 150, 30, 160, 46)); // 30.5 -> 30, 45.5 -> 46
@@ -81,7 +81,7 @@ TEST_F(WordReading, EmptyWordKeepsTheStartingBox)
     OcrParagraph p;
     p.words = {{QString(), 0}};
     SWords words;
-    CollectParagraphWords(p, words);
+    CollectParagraphWords(p, words, programState().scanResolution);
     ASSERT_EQ(words.size(), 1u);
     EXPECT_EQ(words[0], word(QString(), 2500, 2500, 0, 0));
 }
@@ -95,23 +95,22 @@ TEST_F(WordReading, FailedCharacterRequestWidensByTheLastGoodOne)
     p.words = {{u"ABC"_s, 0}};
     p.chars = {CharBox{10, 20, 30, 40}, std::nullopt};
     SWords words;
-    CollectParagraphWords(p, words);
+    CollectParagraphWords(p, words, programState().scanResolution);
     EXPECT_EQ(words.at(0), word(u"ABC"_s, 10, 20, 30, 40));
 
     // When no request succeeded yet, the parameters are all zero.
     OcrParagraph blind;
     blind.words = {{u"X"_s, 0}};
     words.clear();
-    CollectParagraphWords(blind, words);
+    CollectParagraphWords(blind, words, programState().scanResolution);
     EXPECT_EQ(words.at(0), word(u"X"_s, 0, 0, 0, 0));
 }
 
-TEST_F(WordReading, ZeroResolutionBecomes150AndStays)
+TEST_F(WordReading, ZeroResolutionCountsAs150)
 {
     programState().scanResolution = 0;
     SWords words;
-    CollectParagraphWords(fakeParagraph({{u"ADI"_s, QRect(40, 50, 30, 10)}}), words);
-    EXPECT_EQ(programState().scanResolution, 150);
+    CollectParagraphWords(fakeParagraph({{u"ADI"_s, QRect(40, 50, 30, 10)}}), words, programState().scanResolution);
     EXPECT_EQ(words.at(0), word(u"ADI"_s, 40, 50, 70, 60));
 }
 
@@ -136,7 +135,7 @@ TEST_F(WordReading, DocumentWordsComeInLayoutOrder)
     second.blocks = {text};
 
     SWords words;
-    CollectDocumentWords(doc, words);
+    CollectDocumentWords(doc, words, programState().scanResolution);
     EXPECT_EQ(texts(words), (QStringList{u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s, u"f"_s, u"a"_s,
                                          u"b"_s, u"c"_s}));
 }
@@ -245,7 +244,7 @@ TEST_F(WordReading, GroupPhrasesAppendsAndListsTheWholeList)
         fakeLayout({{{u"ADI"_s, QRect(200, 100, 60, 20)}, {u"EMİNE"_s, QRect(270, 102, 120, 20)}},
                     {{u"SOYADI"_s, QRect(200, 40, 100, 20)}}});
     SWords phrases{word(u"önceki"_s, 1, 2, 3, 4)};
-    const QString listing = GroupPhrases(doc, phrases);
+    const QString listing = GroupPhrases(doc, phrases, programState().scanResolution);
     EXPECT_EQ(texts(phrases), (QStringList{u"önceki"_s, u"SOYADI"_s, u"ADI EMİNE"_s}));
     EXPECT_EQ(phrases[2], word(u"ADI EMİNE"_s, 100, 50, 195, 61));
     EXPECT_TRUE(listing.startsWith(u"1. önceki\n[1 2 3 4]\n\n2. SOYADI\n"_s))
@@ -257,7 +256,7 @@ TEST_F(WordReading, PostProcessSeesMergedPhrasesBeforeTheListing)
     programState().scanResolution = 150;
     const OcrLayout doc = fakeLayout({{{u"P<UTOERIKSSONK"_s, QRect(10, 10, 200, 10)}}});
     SWords phrases;
-    const QString listing = GroupPhrases(doc, phrases, [](SWords& merged) {
+    const QString listing = GroupPhrases(doc, phrases, programState().scanResolution, [](SWords& merged) {
         ASSERT_EQ(merged.size(), 1u);
         merged[0].text = u"P<UTOERIKSSON<"_s;
     });
@@ -267,7 +266,7 @@ TEST_F(WordReading, PostProcessSeesMergedPhrasesBeforeTheListing)
     // A post-pass that fails leaves the caller's list as it was.
     SWords untouched{word(u"x"_s, 0, 0, 0, 0)};
     EXPECT_ANY_THROW(
-        GroupPhrases(doc, untouched, [](SWords&) { throw std::runtime_error("zone"); }));
+        GroupPhrases(doc, untouched, programState().scanResolution, [](SWords&) { throw std::runtime_error("zone"); }));
     EXPECT_EQ(untouched.size(), 1u);
 }
 

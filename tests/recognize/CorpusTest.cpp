@@ -14,7 +14,7 @@
 #include "app/Reading.h"
 #include "ocr/EngineHost.h"
 #include "recognize/FieldChecks.h"
-#include "recognize/ReadPipeline.h"
+#include "desk/Desk.h"
 #include "support/SampleSets.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempProgramFolder.h"
@@ -194,12 +194,7 @@ TEST_P(CorpusTest, ReadsTheSampleSet)
         QJsonDocument::fromJson(truthFile.readAll()).object()[u"images"_s].toObject();
     ASSERT_FALSE(images.isEmpty());
 
-    ProgramState& state = programState();
-    state.dateSeparator = u"."_s;
-    state.showOriginal = false;
-    state.nationalityIntoBirthplace = true;
-    state.archiveFolder = host_->file(u"Archive/"_s);
-    QDir().mkpath(state.archiveFolder);
+    DeskOptions options;
 
     Tally tally;
     QStringList report;
@@ -215,19 +210,24 @@ TEST_P(CorpusTest, ReadsTheSampleSet)
         if (truth[u"unreadable"_s].toBool() || expected.isEmpty())
             continue;
         ++tally.documents;
-        state.scanResolution = truth[u"dpi"_s].toDouble(300);
+        const double dpi = truth[u"dpi"_s].toDouble(300);
 
         Reading reading;
         FieldChecks checks(reading);
         HeadlessReadViews views;
-        NoSaver saver;
+        Desk desk(reading, views, nullptr);
+        desk.setOptions(options);
         QString failure;
         QElapsedTimer timer;
         timer.start();
         try {
-            views.working = loadImageFile(folder + u'/' + it.key())
-                                .transformed(QTransform().rotate(floor.turn));
-            ReadPipeline(reading, views, saver).ImageOCRFillForm();
+            const QImage image = loadImageFile(folder + u'/' + it.key())
+                                     .transformed(QTransform().rotate(floor.turn));
+            DeskOutcome outcome = desk.read({image, dpi, ResolutionSource::Scan});
+            if (outcome.step == DeskStep::Asks)
+                outcome = desk.answer(false);
+            if (outcome.step == DeskStep::Failed)
+                failure = outcome.error;
         } catch (const EException& e) {
             failure = e.message();
         }

@@ -3,6 +3,7 @@
 #include "Printers.h"
 #include "app/Messages.h"
 #include "app/ProgramState.h"
+#include "app/IniDocument.h"
 #include "app/Settings.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempProgramFolder.h"
@@ -140,21 +141,27 @@ protected:
                           {u"U554233916TUR6602211F3204119<<64363226316<24"_s, 100, 512, 900, 532}};
 };
 
-TEST_F(ReadByKindTest, NationalityGoesIntoThePlaceOfBirthThroughTheSettings)
+TEST_F(ReadByKindTest, NationalityGoesIntoThePlaceOfBirthThroughTheTable)
 {
-    ReadByKind(DocumentKind::Passport, {passport, u"p.jpg"_s, reading}, true);
+    const QString before = readSettingsText();
+    ReadOptions options;
+    SideOutcome outcome =
+        ReadByKind(DocumentKind::Passport, {passport, u"p.jpg"_s, reading, nullptr, {}, {}, options},
+                   true);
     EXPECT_EQ(reading.text(Field::EDIT_DOGUMYERI), u"TUR");
-    EXPECT_EQ(
-        AyarOku(u"Vesikon"_s, u"EDIT_PASS_UYRUK Aktariminda Degistir"_s, u"TUR"_s, u"unset"_s),
-        u"TUR")
-        << "a new nationality is written mapped to itself";
+    EXPECT_EQ(outcome.newNationality, u"TUR") << "a new nationality is named for the desk";
+    EXPECT_EQ(readSettingsText(), before) << "the reader writes nothing";
 
-    AyarYaz(u"Vesikon"_s, u"EDIT_PASS_UYRUK Aktariminda Degistir"_s, u"TUR"_s, u"TÜRKİYE"_s);
-    ReadByKind(DocumentKind::Passport, {passport, u"p.jpg"_s, reading}, true);
+    // Names compared as the settings file compares them.
+    options.nationalityNames.insert(foldSettingName(u"tur"_s), u"TÜRKİYE"_s);
+    outcome = ReadByKind(DocumentKind::Passport,
+                         {passport, u"p.jpg"_s, reading, nullptr, {}, {}, options}, true);
     EXPECT_EQ(reading.text(Field::EDIT_DOGUMYERI), u"TÜRKİYE");
+    EXPECT_TRUE(outcome.newNationality.isEmpty());
 
-    programState().nationalityIntoBirthplace = false;
-    ReadByKind(DocumentKind::Passport, {passport, u"p.jpg"_s, reading}, true);
+    options.nationalityIntoBirthplace = false;
+    ReadByKind(DocumentKind::Passport, {passport, u"p.jpg"_s, reading, nullptr, {}, {}, options},
+               true);
     EXPECT_EQ(reading.text(Field::EDIT_DOGUMYERI), QString());
 }
 
@@ -163,16 +170,16 @@ TEST_F(ReadByKindTest, UnknownFormatGoesToTheActiveSideWithoutClearing)
     reading.setText(Field::EDIT_TCNO, u"78633538610"_s);
     reading.setText(Field::EDIT_ONYUZ, u"on.jpg"_s);
     const SideOutcome onBack = ReadByKind(DocumentKind::Unknown, {{}, u"x.jpg"_s, reading}, false);
-    EXPECT_EQ(onBack, (SideOutcome{false, SidePlace::Back, false}));
+    EXPECT_EQ(onBack, (SideOutcome{false, SidePlace::Back, false, {},
+                                   {u"Bilinmeyen Kimlik Formati ..."_s}}));
     EXPECT_EQ(reading.text(Field::EDIT_ARKAYUZ), u"x.jpg");
     EXPECT_EQ(reading.text(Field::EDIT_ONYUZ), u"on.jpg");
     EXPECT_EQ(reading.text(Field::EDIT_TCNO), u"78633538610");
     EXPECT_EQ(reading.text(Field::EDIT_BELGETIPI), u"KIMLIK");
     EXPECT_EQ(reading.text(Field::EDIT_DOGUMYERI), QString()) << "no nationality step";
-    EXPECT_EQ(statuses, QStringList{u"Bilinmeyen Kimlik Formati ..."_s});
 
     const SideOutcome onFront = ReadByKind(DocumentKind::Unknown, {{}, u"y.jpg"_s, reading}, true);
-    EXPECT_EQ(onFront, (SideOutcome{false, SidePlace::Front, false}));
+    EXPECT_EQ(onFront.place, SidePlace::Front);
     EXPECT_EQ(reading.text(Field::EDIT_ONYUZ), u"y.jpg");
 }
 

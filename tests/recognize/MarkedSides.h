@@ -9,7 +9,7 @@
 
 #include "app/Reading.h"
 #include "ocr/ImageFile.h"
-#include "recognize/ReadPipeline.h"
+#include "desk/Desk.h"
 #include "register/Register.h"
 #include "options/RegisterSettings.h"
 #include "register/RegisterSetup.h"
@@ -95,18 +95,18 @@ inline SWords passportPhrasesFor(int desk, int number)
     return {{first, 100, 490, 900, 510}, {second, 100, 512, 900, 532}};
 }
 
-// Reads the mark of the working file it is handed and answers with that
-// desk's passport. `beforeReading` runs first, with the path: a test puts
-// another read in between there.
+// Reads the mark of the pixels it is handed and answers with that desk's
+// passport. `beforeReading` runs first: a test puts another read in
+// between there.
 class MarkReadingOcr final : public SideOcr {
 public:
-    std::function<void(const QString& path)> beforeReading;
+    std::function<void()> beforeReading;
 
-    int read(const QString& imagePath, SWords& phrases, QString& listing) override
+    int read(const QImage& grey, double, SWords& phrases, QString& listing) override
     {
         if (beforeReading)
-            beforeReading(imagePath);
-        const auto mark = readMark(readGreyImageFile(imagePath));
+            beforeReading();
+        const auto mark = readMark(grey);
         if (!mark)
             return 0;
         const SWords zone = passportPhrasesFor(mark->first, mark->second);

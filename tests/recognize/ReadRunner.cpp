@@ -9,12 +9,11 @@
 #include "MarkedSides.h"
 
 #include "acquire/Archive.h"
+#include "desk/DeskSettings.h"
 #include "app/Errors.h"
-#include "app/ProgramState.h"
 #include "app/Reading.h"
 #include "register/Register.h"
 #include "options/RegisterSettings.h"
-#include "register/RegisterSetup.h"
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -22,16 +21,6 @@
 using namespace vesikon;
 
 namespace {
-
-class RegisterSaver final : public ReadingSaver {
-public:
-    RegisterSaver(Register& reg, Reading& reading) : reg_(reg), reading_(reading) {}
-    void save() override { saveAskingTheClerk(reg_, reading_); }
-
-private:
-    Register& reg_;
-    Reading& reading_;
-};
 
 } // namespace
 
@@ -48,8 +37,8 @@ int main(int argc, char** argv)
     const int desk = args.value(1).toInt();
     const int count = args.value(2, QStringLiteral("1")).toInt();
     try {
-        programState().archiveFolder = prepareArchiveFolder();
-        programState().scanResolution = 300;
+        DeskOptions options;
+        options.archiveFolder = prepareArchiveFolder().folder;
         Register reg;
         reg.setOptions(registerOptionsFromSettings());
         runOneOffColumnChange(reg);
@@ -57,9 +46,13 @@ int main(int argc, char** argv)
         for (int n = 0; n < count; ++n) {
             Reading reading;
             HeadlessReadViews views;
-            views.working = test::markedSide(desk, n);
-            RegisterSaver saver(reg, reading);
-            ReadPipeline(reading, views, saver, ocr).ImageOCRFillForm();
+            RegisterStore store(reg);
+            Desk reader(reading, views, &store, ocr);
+            reader.setOptions(options);
+            const DeskOutcome outcome =
+                reader.read({test::markedSide(desk, n), 300, ResolutionSource::Scan});
+            if (outcome.step != DeskStep::Stored)
+                HataVer(outcome.error);
             std::printf("%d %s\n", n, qPrintable(reading.text(Field::EDIT_KIMLIKID)));
             std::fflush(stdout);
         }

@@ -34,10 +34,10 @@ ToolRun runTool(const QStringList& args, const QString& home = QString())
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"OMP_THREAD_LIMIT"_s, u"1"_s);
-    if (home.isEmpty())
-        env.remove(u"VESIKON_HOME"_s);
-    else
-        env.insert(u"VESIKON_HOME"_s, home);
+    // A program folder of the run's own unless the test names one: the
+    // reader would otherwise use the window's, in the build tree.
+    QTemporaryDir own;
+    env.insert(u"VESIKON_HOME"_s, home.isEmpty() ? own.path() : home);
     p.setProcessEnvironment(env);
     p.start(kTool, args);
     if (!p.waitForFinished(180000)) {
@@ -74,7 +74,7 @@ TEST(ReadToolTest, ReadsTheUtopiaPassportIntoOneJsonObject)
     EXPECT_EQ(f[u"EDIT_SOYADI"_s].toString(), u"ERIKSSON");
     // The nationality stands in for the place of birth.
     EXPECT_EQ(f[u"EDIT_DOGUMYERI"_s].toString(), u"UTO");
-    EXPECT_TRUE(f[u"EDIT_ONYUZ"_s].toString().contains(u"/Archive/kimlik"_s));
+    EXPECT_FALSE(f.contains(u"EDIT_ONYUZ"_s)) << "without --save no picture is kept or named";
     EXPECT_FALSE(f[u"EDIT_CITARIHI"_s].toString().isEmpty());
     // Every check digit fits and the passport is valid until 2034.
     EXPECT_TRUE(r[u"marked"_s].toArray().isEmpty()) << "nothing marked";
@@ -94,7 +94,7 @@ TEST(ReadToolTest, ReadsTurkishCardFrontAndBack)
     EXPECT_EQ(front[u"kind"_s].toString(), u"NÜFUS CUZDANI");
     const QJsonObject ff = front[u"fields"_s].toObject();
     for (const QString& name : {u"EDIT_TCNO"_s, u"EDIT_SOYADI"_s, u"EDIT_ADI"_s,
-                                u"EDIT_DOGUMTARIHI"_s, u"EDIT_SERINO"_s, u"EDIT_ONYUZ"_s})
+                                u"EDIT_DOGUMTARIHI"_s, u"EDIT_SERINO"_s})
         EXPECT_FALSE(ff[name].toString().isEmpty()) << name.toStdString();
     EXPECT_EQ(ff[u"EDIT_PASS_UYRUK"_s].toString(), u"TC");
     EXPECT_FALSE(ff.contains(u"EDIT_ARKAYUZ"_s));
@@ -102,7 +102,7 @@ TEST(ReadToolTest, ReadsTurkishCardFrontAndBack)
     const QJsonObject back = readJson(testData(u"tr-card/card02_back.jpg"_s), 300);
     EXPECT_EQ(back[u"kind"_s].toString(), u"NÜFUS CUZDANI");
     const QJsonObject bf = back[u"fields"_s].toObject();
-    for (const QString& name : {u"EDIT_NKO_IL"_s, u"EDIT_NKO_CILTNO"_s, u"EDIT_ARKAYUZ"_s})
+    for (const QString& name : {u"EDIT_NKO_IL"_s, u"EDIT_NKO_CILTNO"_s})
         EXPECT_FALSE(bf[name].toString().isEmpty()) << name.toStdString();
     EXPECT_FALSE(bf.contains(u"EDIT_ONYUZ"_s));
 }
@@ -115,9 +115,10 @@ TEST(ReadToolTest, ReadablePrintAndOwnProgramFolder)
     const QString text = QString::fromUtf8(run.out);
     EXPECT_TRUE(text.contains(u"NÜFUS CUZDANI"_s)) << run.out.toStdString();
     EXPECT_TRUE(text.contains(u"EDIT_TCNO"_s));
-    // VESIKON_HOME named: the settings and the archive copy are there.
+    // VESIKON_HOME named: the settings are there; nothing is archived or
+    // stored unless asked.
     EXPECT_TRUE(QFile::exists(home.filePath(u"Vesikon.Ini"_s)));
-    EXPECT_FALSE(QDir(home.filePath(u"Archive"_s)).isEmpty());
+    EXPECT_TRUE(QDir(home.filePath(u"Archive"_s)).isEmpty());
     EXPECT_TRUE(QDir(home.filePath(u"temp"_s)).isEmpty()) << "no scan left in the working folder";
     EXPECT_FALSE(QFile::exists(home.filePath(u"db/RUVADUZIRIDE.MDB"_s)))
         << "nothing is stored unless asked";
@@ -127,6 +128,9 @@ TEST(ReadToolTest, ReadablePrintAndOwnProgramFolder)
         readJson(testData(u"tr-card/card01_back.png"_s), 300, home.path(), {u"--save"_s});
     EXPECT_EQ(saved[u"fields"_s].toObject()[u"EDIT_KIMLIKID"_s].toString(), u"1");
     EXPECT_TRUE(QFile::exists(home.filePath(u"db/RUVADUZIRIDE.MDB"_s)));
+    const QString picture = saved[u"fields"_s].toObject()[u"EDIT_ARKAYUZ"_s].toString();
+    EXPECT_TRUE(picture.startsWith(home.filePath(u"Archive/kimlik"_s))) << picture.toStdString();
+    EXPECT_TRUE(QFileInfo(picture).isFile());
 }
 
 TEST(ReadToolTest, BadInputEndsWithAClearMessage)

@@ -168,11 +168,11 @@ TEST_F(TurkishCardReaderTest, SerialNumberLeavesItsCaptionOut)
 
 TEST_F(TurkishCardReaderTest, DateUsesTheProgramSeparatorAndNumberKeepsStrayMarks)
 {
-    programState().dateSeparator = u"/"_s;
+    ReadOptions options;
+    options.dateSeparator = u"/"_s;
     SWords words = frontWords();
     words[1].text = u"78633-538610"_s;
-    ReadCardFront({words, u"f.jpg"_s, reading});
-    programState().dateSeparator = u"."_s;
+    ReadCardFront({words, u"f.jpg"_s, reading, nullptr, {}, {}, options});
     EXPECT_EQ(reading.text(Field::EDIT_DOGUMTARIHI), u"07/02/1970");
     EXPECT_EQ(reading.text(Field::EDIT_TCNO), u"78633-538610");
 }

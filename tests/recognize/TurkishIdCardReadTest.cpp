@@ -8,7 +8,7 @@
 #include "app/Reading.h"
 #include "ocr/EngineHost.h"
 #include "recognize/FieldChecks.h"
-#include "recognize/ReadPipeline.h"
+#include "desk/Desk.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempProgramFolder.h"
 
@@ -20,18 +20,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class CountingSaver final : public ReadingSaver {
+class CountingStore final : public ReadingStore {
 public:
     int saves = 0;
-    void save() override { ++saves; }
+    void save(Reading&) override { ++saves; }
 };
 
 class TurkishIdCardReadTest : public test::EngineReadTest {};
 
 TEST_F(TurkishIdCardReadTest, FrontAndBackMakeOneReading)
 {
-    programState().scanResolution = 300;
-
     // A holder whose names carry Turkish letters and two given names
     // (ÖZDEMİR, ALİ RIZA).
     std::mt19937 rng(1);
@@ -42,14 +40,14 @@ TEST_F(TurkishIdCardReadTest, FrontAndBackMakeOneReading)
     Reading reading;
     FieldChecks checks(reading);
     HeadlessReadViews views;
-    CountingSaver saver;
-    views.working = front.image;
-    const ReadReport frontRead = ReadPipeline(reading, views, saver).ImageOCRFillForm();
-    EXPECT_EQ(frontRead.decision.kind, DocumentKind::TurkishIdFront)
-        << frontRead.listing.toStdString();
-    views.working = back.image;
-    const ReadReport backRead = ReadPipeline(reading, views, saver).ImageOCRFillForm();
-    EXPECT_EQ(backRead.decision.kind, DocumentKind::TurkishIdCard)
+    CountingStore saver;
+    Desk desk(reading, views, &saver);
+    desk.setOptions({{}, programState().archiveFolder});
+    const DeskOutcome frontRead = desk.read({front.image, 300, ResolutionSource::Scan});
+    EXPECT_EQ(frontRead.side.decision.kind, DocumentKind::TurkishIdFront)
+        << frontRead.side.listing.toStdString();
+    const DeskOutcome backRead = desk.read({back.image, 300, ResolutionSource::Scan});
+    EXPECT_EQ(backRead.side.decision.kind, DocumentKind::TurkishIdCard)
         << "the issuer's \"NÜFUS\" does not make it an old card's side";
 
     // The front's fields with their Turkish letters, the number and dates
@@ -74,18 +72,20 @@ namespace {
 // The program's OCR without the second look at single fields.
 class OcrWithoutFieldLooks final : public SideOcr {
 public:
-    std::optional<int> readZoneSide(const QImage& grey, SWords& phrases, QString& listing) override
+    std::optional<int> readZoneSide(const QImage& grey, double dpi, SWords& phrases,
+                                    QString& listing) override
     {
-        return programOcr().readZoneSide(grey, phrases, listing);
+        return programOcr().readZoneSide(grey, dpi, phrases, listing);
     }
-    int read(const QString& imagePath, SWords& phrases, QString& listing) override
+    int read(const QImage& grey, double dpi, SWords& phrases, QString& listing) override
     {
-        return programOcr().read(imagePath, phrases, listing);
+        return programOcr().read(grey, dpi, phrases, listing);
     }
-    std::optional<int> readBinarisedLocally(const QString& imagePath, std::optional<int> rotation,
-                                            SWords& phrases, QString& listing) override
+    std::optional<int> readBinarisedLocally(const QImage& grey, double dpi,
+                                            std::optional<int> rotation, SWords& phrases,
+                                            QString& listing) override
     {
-        return programOcr().readBinarisedLocally(imagePath, rotation, phrases, listing);
+        return programOcr().readBinarisedLocally(grey, dpi, rotation, phrases, listing);
     }
     const ZoneReading* zone() const override { return programOcr().zone(); }
 };
@@ -111,13 +111,10 @@ TEST_F(TurkishIdCardReadTest, SecondLookAtAFieldReadsWhatThePagePassMissed)
         std::mt19937 rng(c.seed);
         const bench::SyntheticDocument front = bench::makeTurkishIdFront(c.dpi, 2.5, rng);
         ASSERT_FALSE(front.image.isNull()) << "the card's fonts are missing";
-        programState().scanResolution = c.dpi;
         const auto read = [&](SideOcr& ocr, Reading& reading) {
             FieldChecks checks(reading);
             HeadlessReadViews views;
-            NoSaver saver;
-            views.working = front.image;
-            ReadPipeline(reading, views, saver, ocr).ImageOCRFillForm();
+            Desk(reading, views, nullptr, ocr).read({front.image, c.dpi, ResolutionSource::Scan});
         };
         const Field field = *fieldByName(QString::fromLatin1(c.field));
         QString truth;

@@ -7,7 +7,7 @@
 #include "app/ProgramState.h"
 #include "app/Reading.h"
 #include "ocr/EngineHost.h"
-#include "recognize/ReadPipeline.h"
+#include "desk/Desk.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempProgramFolder.h"
 
@@ -27,16 +27,16 @@ namespace {
 // through the engine's whole pass, as all of them did before.
 class WholePassOcr final : public SideOcr {
 public:
-    int read(const QString& imagePath, SWords& phrases, QString& listing) override
+    int read(const QImage& grey, double dpi, SWords& phrases, QString& listing) override
     {
-        return programOcr().read(imagePath, phrases, listing);
+        return programOcr().read(grey, dpi, phrases, listing);
     }
     const ZoneReading* zone() const override { return programOcr().zone(); }
 };
 
 // What a read gave the clerk.
 struct SideRead {
-    ReadReport report;
+    SideResult report;
     std::array<QString, kFieldCount> texts;
     std::array<bool, kFieldCount> marks{};
 
@@ -56,9 +56,9 @@ protected:
         SideRead out;
         Reading reading;
         HeadlessReadViews views;
-        views.working = side;
-        NoSaver saver;
-        out.report = ReadPipeline(reading, views, saver, ocr).ImageOCRFillForm();
+        out.report = Desk(reading, views, nullptr, ocr)
+                         .read({side, programState().scanResolution, ResolutionSource::Scan})
+                         .side;
         for (int i = 0; i < kFieldCount; ++i) {
             out.texts[size_t(i)] = reading.text(Field(i));
             out.marks[size_t(i)] = reading.isMarked(Field(i));

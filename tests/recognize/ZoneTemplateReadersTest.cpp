@@ -87,8 +87,7 @@ TEST_F(ZoneReaderTest, EmptyPassportLinesGiveUnderscores)
 
 TEST_F(ZoneReaderTest, DatesUseTheProgramSeparator)
 {
-    programState().dateSeparator = u"/"_s;
-    PassYerlestir(reading, QString(), u"U554233916TUR6602211F3204119<<64363226316<24"_s);
+    PassYerlestir(reading, QString(), u"U554233916TUR6602211F3204119<<64363226316<24"_s, u"/"_s);
     EXPECT_EQ(reading.text(Field::EDIT_DOGUMTARIHI), u"21/02/1966");
     EXPECT_EQ(reading.text(Field::EDIT_PASS_EXPIRE), u"11/04/2032");
 }
@@ -151,7 +150,8 @@ TEST_F(ZoneReaderTest, ReadPassportClearsFillsAndPlacesTheFront)
     const SWords words = passportWords();
     const SideOutcome outcome = ReadPassport({words, u"/a/kimlik1.jpg"_s, reading});
 
-    EXPECT_EQ(outcome, (SideOutcome{true, SidePlace::Front, true}));
+    EXPECT_EQ(outcome, (SideOutcome{true, SidePlace::Front, true, {},
+                                    {u"Pasaport Formatında Yerleştiriliyor..."_s}}));
     EXPECT_EQ(reading.text(Field::EDIT_TCNO), QString()) << "cleared first";
     EXPECT_EQ(reading.text(Field::EDIT_ARKAYUZ), QString());
     EXPECT_EQ(reading.text(Field::EDIT_NULL), QString()) << "clearing empties the sink too";
@@ -161,7 +161,7 @@ TEST_F(ZoneReaderTest, ReadPassportClearsFillsAndPlacesTheFront)
     EXPECT_EQ(reading.text(Field::EDIT_PASS_CINSIYET), u"F");
     EXPECT_EQ(reading.text(Field::EDIT_BELGETIPI), u"PASAPORT");
     EXPECT_EQ(reading.text(Field::EDIT_ONYUZ), u"/a/kimlik1.jpg");
-    EXPECT_EQ(statuses, (QStringList{QString(), u"Pasaport Formatında Yerleştiriliyor..."_s}));
+    EXPECT_TRUE(statuses.isEmpty()) << "the status line is the desk's";
 }
 
 TEST_F(ZoneReaderTest, FailingCheckDigitsMarkTheirFieldsUntilTheClerkChangesThem)
@@ -301,11 +301,13 @@ TEST_F(ZoneReaderTest, FrontPreparationKeepsTheReadingWhenAskedTo)
         {"image stored without reading", u"1"_s, u"Sadece Kaydet !"_s, false},
     };
     for (const Case& c : cases) {
-        AyarYaz(keys::OnyuzIseOnceTemizle, c.setting);
+        ReadOptions options;
+        options.frontClearsFirst = isOn(c.setting);
         reading.clear();
         reading.setText(Field::EDIT_TCNO, u"12345678901"_s);
         reading.setText(Field::EDIT_BELGETIPI, c.type);
-        const SideOutcome outcome = ReadPassport({words, u"x.jpg"_s, reading});
+        const SideOutcome outcome =
+            ReadPassport({words, u"x.jpg"_s, reading, nullptr, {}, {}, options});
         EXPECT_EQ(outcome.sideViewsCleared, c.cleared) << c.name;
         EXPECT_EQ(reading.text(Field::EDIT_TCNO).isEmpty(), c.cleared) << c.name;
         EXPECT_EQ(reading.text(Field::EDIT_BELGETIPI), u"PASAPORT") << c.name;

@@ -8,7 +8,7 @@
 #include "app/ProgramState.h"
 #include "app/Settings.h"
 #include "ocr/EngineHost.h"
-#include "recognize/ReadPipeline.h"
+#include "recognize/ReadSide.h"
 #include "service/ServiceSettings.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempProgramFolder.h"
@@ -581,7 +581,7 @@ TEST_F(ServiceTest, ScansComeFromTheSaneTestScanner)
     ocrEngineHost().release();
     // The test scanner's grid holds no text: the desk's own words for it.
     EXPECT_EQ(scan.status, 422) << scan.body.toStdString();
-    EXPECT_EQ(scan.errorMessage(), kNothingReadStatus.toString());
+    EXPECT_EQ(scan.errorMessage(), u"Resimde okunacak yazı bulunamadı; kayıt yapılmadı."_s);
     EXPECT_EQ(desk.scans, 1);
     EXPECT_FALSE(desk.last.has_value());
 }

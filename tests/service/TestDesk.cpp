@@ -1,14 +1,19 @@
 #include "TestDesk.h"
 
+#include "acquire/Archive.h"
 #include "acquire/ImageFiles.h"
 #include "acquire/Scanner.h"
 #include "app/Errors.h"
+#include "app/ProgramFolder.h"
 #include "app/ProgramState.h"
 #include "app/Reading.h"
 #include "recognize/FieldChecks.h"
-#include "recognize/ReadPipeline.h"
+#include "recognize/Expiry.h"
+#include "recognize/ReadSide.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
@@ -21,17 +26,26 @@ using namespace Qt::StringLiterals;
 
 ReadingRecord readSideImage(const QImage& image, double dpi)
 {
-    programState().scanResolution = dpi;
     Reading reading;
     FieldChecks checks(reading);
-    HeadlessReadViews views;
-    views.working = image;
-    NoSaver saver;
-    ReadPipeline pipeline(reading, views, saver);
-    const ReadReport report = pipeline.ImageOCRFillForm();
-    if (report.nothingRead)
-        throw EException(kNothingReadStatus.toString());
-    return recordOfRead(reading, report, QStringLiteral(VESIKON_PROGRAM_VERSION));
+    const ReadOptions options;
+    const SideResult side = readSide({image, dpi, ResolutionSource::Scan}, options, programOcr());
+    if (side.nothingRead)
+        throw EException(u"Resimde okunacak yazı bulunamadı; kayıt yapılmadı."_s);
+    // Archived as the desk archives a stored side.
+    QString folder = programState().archiveFolder;
+    if (folder.isEmpty())
+        folder = programPath(u"Archive/"_s);
+    QDir().mkpath(folder);
+    const QString archived = archiveImage(side.original, folder, QDateTime::currentDateTime());
+    applySide(side, options, reading, archived, true);
+    // The stay dates and the expiry mark, as the desk gives them.
+    const QDate today = QDate::currentDate();
+    reading.setText(Field::EDIT_CITARIHI, today.toString(kShortDateFormat));
+    reading.setText(Field::EDIT_COUTTARIHI, today.addDays(1).toString(kShortDateFormat));
+    if (const auto finding = CheckExpiry(reading, today))
+        reading.setMarked(finding->field, true);
+    return recordOfRead(reading, side, QStringLiteral(VESIKON_PROGRAM_VERSION));
 }
 
 ReadingRecord readSideFile(const QString& path, double dpi)
@@ -113,7 +127,7 @@ DeskAnswer TestDesk::readThroughPipeline(const std::function<ReadingRecord()>& r
     try {
         return stored(read());
     } catch (const EException& e) {
-        const bool nothing = e.message() == kNothingReadStatus;
+        const bool nothing = e.message() == u"Resimde okunacak yazı bulunamadı; kayıt yapılmadı."_s;
         return DeskAnswer::failed(nothing ? DeskFailure::NothingRead : DeskFailure::BadImage,
                                   e.message());
     }

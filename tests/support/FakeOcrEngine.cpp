@@ -93,15 +93,31 @@ private:
 
 } // namespace
 
-std::unique_ptr<OcrDocument> FakeOcrEngine::createDocument(const QString& imagePath)
+std::unique_ptr<OcrDocument> FakeOcrEngine::createDocument(const QImage& grey, double dpi)
 {
+    ++imagesRead;
+    lastImageSize = grey.size();
+    lastDpi = dpi;
+    return std::make_unique<ScriptedDocument>(defaultPage_, documentsAlive);
+}
+
+std::unique_ptr<OcrDocument> FakeOcrEngine::createDocument(const QString& imagePath, double dpi)
+{
+    lastDpi = dpi;
     pathsRead << imagePath;
     const auto it = pages_.constFind(imagePath);
     return std::make_unique<ScriptedDocument>(it != pages_.cend() ? *it : defaultPage_,
                                               documentsAlive);
 }
 
-std::unique_ptr<OcrDocument> FaultyOcrEngine::createDocument(const QString& imagePath)
+std::unique_ptr<OcrDocument> FaultyOcrEngine::createDocument(const QImage&, double)
+{
+    if (fault_ == Fault::UnreadableFile)
+        HataVer(QStringLiteral("Resim okunamadı (bozuk resim)."));
+    return std::make_unique<FaultyDocument>(fault_, rotationCode_, documentsAlive);
+}
+
+std::unique_ptr<OcrDocument> FaultyOcrEngine::createDocument(const QString& imagePath, double)
 {
     if (fault_ == Fault::UnreadableFile)
         HataVer(QStringLiteral("Resim dosyası okunamadı: %1 (bozuk dosya)").arg(imagePath));

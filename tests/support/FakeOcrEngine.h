@@ -25,7 +25,7 @@ OcrParagraph fakeParagraph(const std::vector<FakeWord>& words);
 OcrLayout fakeLayout(const std::vector<std::vector<FakeWord>>& lines);
 
 // Reads scripted pages: the page set for an image path, else the default
-// page. Records what it was asked.
+// page (always for pixels handed over). Records what it was asked.
 class FakeOcrEngine : public OcrEngine {
 public:
     struct Page {
@@ -37,9 +37,13 @@ public:
     void setDefaultPage(Page page) { defaultPage_ = std::move(page); }
     void setPage(const QString& imagePath, Page page) { pages_.insert(imagePath, std::move(page)); }
 
-    std::unique_ptr<OcrDocument> createDocument(const QString& imagePath) override;
+    std::unique_ptr<OcrDocument> createDocument(const QString& imagePath, double dpi) override;
+    std::unique_ptr<OcrDocument> createDocument(const QImage& grey, double dpi) override;
 
     QStringList pathsRead;
+    int imagesRead = 0; // documents made from pixels
+    QSize lastImageSize;
+    double lastDpi = 0;
     int documentsAlive = 0;
 
 private:
@@ -60,7 +64,8 @@ public:
     explicit FaultyOcrEngine(Fault fault, int rotationCode = 0)
         : fault_(fault), rotationCode_(rotationCode)
     {}
-    std::unique_ptr<OcrDocument> createDocument(const QString& imagePath) override;
+    std::unique_ptr<OcrDocument> createDocument(const QString& imagePath, double dpi) override;
+    std::unique_ptr<OcrDocument> createDocument(const QImage& grey, double dpi) override;
 
     int documentsAlive = 0;
 

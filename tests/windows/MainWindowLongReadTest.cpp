@@ -46,14 +46,18 @@ public:
     bool waitRanOut = false;
     std::thread::id readOn;
 
-    std::unique_ptr<OcrDocument> createDocument(const QString& imagePath) override
+    std::unique_ptr<OcrDocument> createDocument(const QImage& grey, double dpi) override
     {
         readOn = std::this_thread::get_id();
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (!windowAnswered && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         waitRanOut = !windowAnswered;
-        return oneWord_.createDocument(imagePath);
+        return oneWord_.createDocument(grey, dpi);
+    }
+    std::unique_ptr<OcrDocument> createDocument(const QString& imagePath, double dpi) override
+    {
+        return oneWord_.createDocument(imagePath, dpi);
     }
 
 private:

@@ -263,6 +263,21 @@ TEST_F(MainWindowSides, BlankPageIsNotStoredAndASecondStartStillScans)
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(u'|').toStdString();
 }
 
+// The archive folder gone while the window runs: the read says it failed,
+// stores nothing, and never says it went through.
+TEST_F(MainWindowSides, AReadWhoseArchiveCopyFailedSaysSo)
+{
+    ASSERT_TRUE(QDir(home.file(u"Archive"_s)).removeRecursively());
+    read(Page::Passport);
+    EXPECT_EQ(status(), u"Resim arşivlenemedi; okuma kaydedilmedi ..."_s);
+    EXPECT_FALSE(status().startsWith(u"Okuma Tamamlandı"_s));
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].startsWith(u"Arşiv klasörü bulunamadı"_s))
+        << dialogs.messages[0].toStdString();
+    EXPECT_EQ(entryCount(), 0);
+    EXPECT_TRUE(shown(Field::EDIT_ONYUZ).isEmpty());
+}
+
 TEST_F(MainWindowSides, ExpiredDocumentIsMarkedAndSaid)
 {
     read(Page::ExpiredPassport);

@@ -191,7 +191,7 @@ TimedRead readTimed(const QString& path)
     t.start();
     const double cpuStart = processCpuSeconds();
     try {
-        read.code = OcrImageFile(path, read.phrases, read.listing);
+        read.code = OcrImageFile(path, programState().scanResolution, read.phrases, read.listing);
     } catch (const std::exception& e) {
         read.error = QString::fromUtf8(e.what());
     }
@@ -345,7 +345,7 @@ int once(const QString& image, double dpi)
     SWords phrases;
     QString listing;
     try {
-        OcrImageFile(image, phrases, listing);
+        OcrImageFile(image, dpi, phrases, listing);
     } catch (const std::exception& e) {
         print(QString::fromUtf8(e.what()));
         return 1;

@@ -66,7 +66,7 @@
 #include "ocr/zone/ZoneReader.h"
 #include "recognize/FieldChecks.h"
 #include "recognize/KindDetection.h"
-#include "recognize/ReadPipeline.h"
+#include "desk/Desk.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -303,7 +303,7 @@ QStringList engineLines(const QString& path, double dpi, const QStringList& trut
     SWords phrases;
     QString listing;
     try {
-        OcrImageFile(path, phrases, listing);
+        OcrImageFile(path, dpi, phrases, listing);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s: %s\n", qPrintable(path), e.what());
     }
@@ -519,15 +519,13 @@ void readFromZone(const QImage& image, const std::optional<ZoneReading>& zone, R
 // The side through the whole read pipeline with the program's engine.
 void readThroughPipeline(const QImage& image, double dpi, Reading& reading)
 {
-    programState().scanResolution = dpi;
     HeadlessReadViews views;
-    views.working = image;
-    NoSaver saver;
-    try {
-        ReadPipeline(reading, views, saver).ImageOCRFillForm();
-    } catch (const EException& e) {
-        std::fprintf(stderr, "read failed: %s\n", qPrintable(e.message()));
-    }
+    Desk desk(reading, views, nullptr);
+    DeskOutcome outcome = desk.read({image, dpi, ResolutionSource::Scan});
+    if (outcome.step == DeskStep::Asks)
+        outcome = desk.answer(false);
+    if (outcome.step == DeskStep::Failed)
+        std::fprintf(stderr, "read failed: %s\n", qPrintable(outcome.error));
 }
 
 // The fields of one reading of both sides of a Turkish card: the front's,

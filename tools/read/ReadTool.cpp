@@ -5,24 +5,24 @@
 #include "app/Errors.h"
 #include "app/Fields.h"
 #include "app/ProgramFolder.h"
-#include "app/ProgramState.h"
 #include "app/Reading.h"
 #include "app/Settings.h"
+#include "desk/Desk.h"
+#include "desk/DeskSettings.h"
 #include "ocr/EngineHost.h"
 #include "ocr/Ocr.h"
 #include "options/RegisterSettings.h"
 #include "recognize/FieldChecks.h"
-#include "recognize/ReadPipeline.h"
 #include "register/Register.h"
 #include "register/RegisterSetup.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
 #include <QTextStream>
 #include <cmath>
 #include <cstdio>
@@ -52,19 +52,6 @@ int fail(int code, const QString& message)
     return code;
 }
 
-// The start-up values the main window reads at its creation and the
-// pipeline relies on.
-void readStartupSettings(std::optional<double> resolution)
-{
-    ProgramState& state = programState();
-    state.dateSeparator = AyarOku(keys::TarihAyiraci);
-    state.showOriginal = isOn(AyarOku(keys::OrjinalResmiGoster));
-    state.nationalityIntoBirthplace = isOn(AyarOku(keys::UyrukDogumYerine));
-    state.scanResolution =
-        resolution ? *resolution : toIntOr(AyarOku(keys::DefaultResolution), 300);
-    state.archiveFolder = prepareArchiveFolder();
-}
-
 // Processor time of the whole process so far, in seconds: the read's own
 // cost whatever else the machine runs meanwhile.
 double processCpuSeconds()
@@ -74,8 +61,25 @@ double processCpuSeconds()
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
-QJsonObject toJson(const Reading& reading, const ReadReport& report, double cpuSeconds)
+// Where the resolution came from, as the JSON names it.
+QString resolutionSourceName(ResolutionSource source)
 {
+    switch (source) {
+    case ResolutionSource::Scan:
+        return QStringLiteral("stated");
+    case ResolutionSource::File:
+        return QStringLiteral("file");
+    case ResolutionSource::Measured:
+        return QStringLiteral("measured");
+    case ResolutionSource::Setting:
+        return QStringLiteral("setting");
+    }
+    return {};
+}
+
+QJsonObject toJson(const Reading& reading, const DeskOutcome& outcome, double cpuSeconds)
+{
+    const SideResult& side = outcome.side;
     QJsonObject fields;
     QJsonArray marked;
     for (const FieldInfo& info : readingFields()) {
@@ -86,26 +90,33 @@ QJsonObject toJson(const Reading& reading, const ReadReport& report, double cpuS
             marked.append(info.name.toString());
     }
     QJsonArray phrases;
-    for (const SWord& w : report.phrases)
+    for (const SWord& w : side.phrases)
         phrases.append(QJsonObject{{QStringLiteral("text"), w.text},
                                    {QStringLiteral("box"), QJsonArray{w.x1, w.y1, w.x2, w.y2}}});
     return QJsonObject{
         {QStringLiteral("kind"), reading.text(Field::EDIT_BELGETIPI)},
-        {QStringLiteral("rotation"), report.rotation},
+        {QStringLiteral("rotation"), side.rotation},
         {QStringLiteral("fields"), fields},
         {QStringLiteral("marked"), marked},
         {QStringLiteral("phrases"), phrases},
-        {QStringLiteral("ocr_seconds"), report.ocrSeconds},
-        {QStringLiteral("total_seconds"), report.totalSeconds},
+        {QStringLiteral("resolution"), std::round(side.resolution * 10) / 10},
+        {QStringLiteral("resolution_source"), resolutionSourceName(side.resolutionSource)},
+        {QStringLiteral("notes"), QJsonArray::fromStringList(side.notes)},
+        {QStringLiteral("stored"), outcome.step == DeskStep::Stored},
+        {QStringLiteral("ocr_seconds"), side.ocrSeconds},
+        {QStringLiteral("total_seconds"), side.totalSeconds},
         {QStringLiteral("cpu_seconds"), std::round(cpuSeconds * 1000) / 1000},
     };
 }
 
-void printReadable(const Reading& reading, const ReadReport& report)
+void printReadable(const Reading& reading, const DeskOutcome& outcome)
 {
+    const SideResult& side = outcome.side;
     QTextStream& s = out();
     s << "Tür        : " << reading.text(Field::EDIT_BELGETIPI) << "\n";
-    s << "Döndürme   : " << report.rotation << "\n";
+    s << "Döndürme   : " << side.rotation << "\n";
+    s << "Çözünürlük : " << QString::number(std::lround(side.resolution)) << " DPI ("
+      << resolutionSourceText(side.resolutionSource) << ")\n";
     for (const FieldInfo& info : readingFields()) {
         const QString text = reading.text(info.field);
         if (text.isEmpty())
@@ -115,16 +126,17 @@ void printReadable(const Reading& reading, const ReadReport& report)
             s << "   (uymuyor)";
         s << "\n";
     }
-    s << "OCR süresi : " << QString::number(report.ocrSeconds, 'f', 2) << " sn\n";
-    s << "Toplam     : " << QString::number(report.totalSeconds, 'f', 2) << " sn\n";
+    for (const QString& note : side.notes)
+        s << "Not        : " << note << "\n";
+    s << "OCR süresi : " << QString::number(side.ocrSeconds, 'f', 2) << " sn\n";
+    s << "Toplam     : " << QString::number(side.totalSeconds, 'f', 2) << " sn\n";
     s.flush();
 }
 
-// Stores the reading in the register of the program folder, as the "&Kaydet"
-// button does (a new entry, or the one in EDIT_KIMLIKID).
-class RegisterSaver final : public ReadingSaver {
+// The register of the program folder, opened as the main window opens it.
+class ToolRegister {
 public:
-    explicit RegisterSaver(Reading& reading) : reading_(reading)
+    ToolRegister()
     {
         // The main window's creation and showing: the register's settings,
         // the one-off column change, the list opened.
@@ -133,10 +145,9 @@ public:
         register_.clearSearch();
         register_.openOrRepair();
     }
-    void save() override { saveAskingTheClerk(register_, reading_); }
+    Register& get() { return register_; }
 
 private:
-    Reading& reading_;
     Register register_;
 };
 
@@ -214,44 +225,74 @@ int readAndReport(const ReadToolOptions& options)
     if (const QString note = firstPageOnlyNote(loaded.pageCount); !note.isEmpty())
         err() << "vesikon-read: " << note << Qt::endl;
 
-    readStartupSettings(options.resolution);
+    DeskOptions deskOptions;
+    deskOptions.read = readReadOptions();
     OcrEngineHost& engine = ocrEngineHost();
-    engine.start();
+    engine.setLibraryPath(configuredOcrLibraryPath());
+    if (const std::optional<QString> problem = engine.start())
+        err() << "vesikon-read: " << *problem << Qt::endl;
     if (engine.engine() == nullptr)
         return fail(kReadFailed, ocrNotAvailableMessage());
     // Ready before the read is timed, as the program has it from its start.
     prepareReaders();
 
+    // Without --save nothing is kept: no archive copy, no entry, no line in
+    // the settings.
+    std::unique_ptr<ToolRegister> reg;
+    std::unique_ptr<RegisterStore> store;
+    if (options.save) {
+        const PreparedArchive archive = prepareArchiveFolder();
+        if (!archive.problem.isEmpty())
+            err() << "vesikon-read: " << archive.problem << Qt::endl;
+        deskOptions.archiveFolder = archive.folder;
+        reg = std::make_unique<ToolRegister>();
+        store = std::make_unique<RegisterStore>(reg->get());
+    }
     Reading reading;
     FieldChecks checks(reading);
     HeadlessReadViews views;
-    views.working = image;
-    NoSaver noSaver;
-    std::unique_ptr<RegisterSaver> registerSaver;
-    if (options.save)
-        registerSaver = std::make_unique<RegisterSaver>(reading);
-    ReadPipeline pipeline(reading, views,
-                          registerSaver ? static_cast<ReadingSaver&>(*registerSaver) : noSaver);
+    Desk desk(reading, views, store.get());
+    desk.setOptions(deskOptions);
     const double cpuStart = processCpuSeconds();
-    const ReadReport report = pipeline.ImageOCRFillForm();
+    DeskOutcome outcome = desk.read(sideImageOf(image, options.resolution, deskOptions.read));
+    // A side that asks whether it joins the shown entry: there is none here,
+    // so it starts a reading of its own.
+    if (outcome.step == DeskStep::Asks)
+        outcome = desk.answer(false);
     const double cpuSeconds = processCpuSeconds() - cpuStart;
-    engine.release();
+    if (const std::optional<QString> problem = engine.release())
+        err() << "vesikon-read: " << *problem << Qt::endl;
     // A blank page is not a reading: a script that stores guests must
     // not take it for one.
-    if (report.nothingRead)
+    if (outcome.step == DeskStep::NothingRead)
         return fail(kReadNothing, kNothingReadStatus.toString());
+    if (outcome.step == DeskStep::Failed)
+        return fail(kReadFailed, outcome.error);
 
     if (options.json) {
-        out() << QJsonDocument(toJson(reading, report, cpuSeconds)).toJson(QJsonDocument::Compact)
+        out() << QJsonDocument(toJson(reading, outcome, cpuSeconds)).toJson(QJsonDocument::Compact)
               << "\n";
         out().flush();
     } else {
-        printReadable(reading, report);
+        printReadable(reading, outcome);
     }
     return kReadOk;
 }
 
 } // namespace
+
+QString readerProgramFolder(const QString& readerFolder)
+{
+    const QString beside = readerFolder + QStringLiteral("/vesikon");
+    if (QFileInfo(beside).isExecutable())
+        return defaultProgramFolder(readerFolder);
+#ifdef VESIKON_WINDOW_DIR
+    const QString built = QStringLiteral(VESIKON_WINDOW_DIR);
+    if (QFileInfo(built + QStringLiteral("/vesikon")).isExecutable())
+        return defaultProgramFolder(built);
+#endif
+    return defaultProgramFolder(readerFolder);
+}
 
 int runReadTool(int argc, char** argv)
 {
@@ -265,14 +306,9 @@ int runReadTool(int argc, char** argv)
     if (!QFileInfo(options.imagePath).isFile())
         return fail(kReadBadImage, QStringLiteral("Resim bulunamadı: %1").arg(options.imagePath));
 
-    // A program folder of our own unless one is named.
-    std::unique_ptr<QTemporaryDir> home;
-    if (qEnvironmentVariableIsEmpty("VESIKON_HOME")) {
-        home = std::make_unique<QTemporaryDir>();
-        if (!home->isValid())
-            return fail(kReadFailed, QStringLiteral("Geçici program klasörü oluşturulamadı."));
-        setProgramFolderOverride(home->path());
-    }
+    // The program folder of the window of the same installation.
+    if (qEnvironmentVariableIsEmpty("VESIKON_HOME"))
+        setProgramFolderOverride(readerProgramFolder(QCoreApplication::applicationDirPath()));
 
     try {
         return readAndReport(options);

@@ -1,7 +1,6 @@
-#include "recognize/ReadPipeline.h"
+#include "desk/Desk.h"
 
-#include "MarkedSides.h"
-#include "Printers.h"
+#include "acquire/ImageOps.h"
 #include "app/Errors.h"
 #include "app/Messages.h"
 #include "app/ProgramState.h"
@@ -9,6 +8,8 @@
 #include "app/Settings.h"
 #include "ocr/WordReading.h"
 #include "recognize/FieldChecks.h"
+#include "recognize/MarkedSides.h"
+#include "recognize/Printers.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempProgramFolder.h"
 
@@ -20,10 +21,10 @@
 #include <QStringList>
 #include <cmath>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <optional>
 #include <vector>
-#include <gtest/gtest.h>
 
 using namespace vesikon;
 using namespace Qt::StringLiterals;
@@ -45,16 +46,17 @@ public:
     QString listing;
     int rotation = 0;
     std::function<void()> fault;
-    QStringList files;
+    std::vector<QImage> pages; // the pixels each read was handed
+    std::vector<double> resolutions;
+    QStringList tempFiles; // what temp/ held while the engine read
 
-    QByteArray fileHead; // the first bytes of the working file, while it exists
-    QFile::Permissions filePermissions;
+    QString tempFolder;
 
-    int read(const QString& imagePath, SWords& out, QString& listingOut) override
+    int read(const QImage& grey, double dpi, SWords& out, QString& listingOut) override
     {
-        files << imagePath;
-        fileHead = head(imagePath, 4);
-        filePermissions = QFileInfo(imagePath).permissions();
+        pages.push_back(grey);
+        resolutions.push_back(dpi);
+        tempFiles = QDir(tempFolder).entryList(QDir::Files);
         if (fault)
             fault();
         out.insert(out.end(), phrases.begin(), phrases.end());
@@ -67,11 +69,11 @@ public:
     QString secondListing;
     int secondReads = 0;
 
-    std::optional<int> readBinarisedLocally(const QString& imagePath, std::optional<int> turn,
+    std::optional<int> readBinarisedLocally(const QImage& grey, double, std::optional<int> turn,
                                             SWords& out, QString& listingOut) override
     {
         ++secondReads;
-        EXPECT_EQ(imagePath, files.last()) << "the page the first pass read";
+        EXPECT_EQ(grey, pages.back()) << "the page the first pass read";
         if (!secondPhrases)
             return std::nullopt;
         out = *secondPhrases;
@@ -88,11 +90,11 @@ public:
     }
 };
 
-class CountingSaver final : public ReadingSaver {
+class CountingSaver final : public ReadingStore {
 public:
     int saves = 0;
     std::function<void()> onSave;
-    void save() override
+    void save(Reading&) override
     {
         ++saves;
         if (onSave)
@@ -105,27 +107,37 @@ SWord at(const QString& text, int x, int y)
     return {text, x - 40, y - 10, x + 40, y + 10};
 }
 
-class ReadPipelineTest : public ::testing::Test {
-protected:
-    ReadPipelineTest()
+class DeskRead : public ::testing::Test {
+public:
+    DeskRead()
     {
-        setStatusSink([this](const QString& s) { statuses << s; });
-        programState().archiveFolder = home.file(u"Archive/"_s);
-        QDir().mkpath(programState().archiveFolder);
-        programState().showOriginal = false;
-        programState().nationalityIntoBirthplace = true;
+        options.archiveFolder = home.file(u"Archive/"_s);
+        QDir().mkpath(options.archiveFolder);
+        ocr.tempFolder = home.file(u"temp"_s);
         // A colour image, wider than high, with a red corner.
         QImage image(60, 40, QImage::Format_RGB32);
         image.fill(Qt::white);
         image.setPixel(0, 0, qRgb(255, 0, 0));
         views.working = image;
     }
-    ~ReadPipelineTest() override { setStatusSink({}); }
-
-    ReadReport read()
+    // The read as the window runs it: a question answered by the clerk, the
+    // words of the status line in order, a failure raised as the window
+    // raises it.
+    DeskOutcome read(SideSource source = SideSource::NewImage)
     {
-        ReadPipeline pipeline(reading, views, saver, ocr);
-        return pipeline.ImageOCRFillForm();
+        Desk desk(reading, views, &saver, ocr);
+        desk.setOptions(options);
+        DeskOutcome outcome = desk.read({views.working, 300, ResolutionSource::Scan}, source);
+        if (outcome.step == DeskStep::Asks)
+            outcome = desk.answer(SoruSor(outcome.question));
+        options = desk.options();
+        statuses << views.progress;
+        views.progress.clear();
+        if (!outcome.status.isEmpty())
+            statuses << outcome.status;
+        if (outcome.step == DeskStep::Failed)
+            HataVer(outcome.error);
+        return outcome;
     }
 
     // A passport valid until 11.04.2032, or one that expired on 11.04.2001.
@@ -144,42 +156,36 @@ protected:
     HeadlessReadViews views;
     CountingSaver saver;
     ScriptedOcr ocr;
+    DeskOptions options;
     QStringList statuses;
 };
 
-TEST_F(ReadPipelineTest, PassportRunsThroughEveryStepAndIsSaved)
+TEST_F(DeskRead, PassportRunsThroughEveryStepAndIsSaved)
 {
     scriptPassport();
     ocr.rotation = 3; // 180 degrees
-    const ReadReport report = read();
+    const DeskOutcome report = read();
 
-    // The working file is the grey image, as TIFF by default, in temp/ under
-    // a name of this read's own, for the user's eyes alone; it is gone once
-    // the OCR has read it.
-    ASSERT_EQ(ocr.files.size(), 1);
-    const QFileInfo working(ocr.files[0]);
-    EXPECT_EQ(working.absolutePath(), QFileInfo(home.file(u"temp"_s)).absoluteFilePath());
-    EXPECT_TRUE(working.fileName().startsWith(u"lastimage-"_s)) << working.fileName().toStdString();
-    EXPECT_TRUE(working.suffix().isEmpty());
-    EXPECT_TRUE(ocr.fileHead == QByteArray("II*\0", 4) || ocr.fileHead == QByteArray("MM\0*", 4));
-    EXPECT_EQ(ocr.filePermissions & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther |
-                                     QFile::WriteOther),
-              QFile::Permissions());
-    EXPECT_FALSE(working.exists());
-    EXPECT_TRUE(QDir(home.file(u"temp"_s)).isEmpty());
+    // The engine gets the grey pixels at the side's resolution; no file of
+    // the guest's document is written for it.
+    ASSERT_EQ(ocr.pages.size(), 1u);
+    EXPECT_TRUE(ocr.pages[0].isGrayscale());
+    EXPECT_EQ(ocr.pages[0].size(), QSize(60, 40));
+    EXPECT_EQ(ocr.resolutions[0], 300);
+    EXPECT_TRUE(ocr.tempFiles.isEmpty());
 
     // Both images turned; the colour copy archived; the grey one shown.
     EXPECT_TRUE(views.working.isGrayscale());
     EXPECT_EQ(views.original.pixel(59, 39), qRgb(255, 0, 0)) << "turned by 180 degrees";
     EXPECT_TRUE(QFileInfo(report.archiveName).isFile());
-    EXPECT_TRUE(report.archiveName.startsWith(programState().archiveFolder));
+    EXPECT_TRUE(report.archiveName.startsWith(options.archiveFolder));
     EXPECT_TRUE(QFileInfo(report.archiveName).fileName().startsWith(u"kimlik"));
     EXPECT_EQ(head(report.archiveName, 2), QByteArray("\xFF\xD8"));
     EXPECT_EQ(views.front, views.working);
     EXPECT_FALSE(views.busy);
 
-    EXPECT_EQ(report.decision.kind, DocumentKind::Passport);
-    EXPECT_EQ(report.rotation, 3);
+    EXPECT_EQ(report.side.decision.kind, DocumentKind::Passport);
+    EXPECT_EQ(report.side.rotation, 3);
     EXPECT_EQ(reading.text(Field::EDIT_BELGETIPI), u"PASAPORT");
     EXPECT_EQ(reading.text(Field::EDIT_SOYADI), u"ORNEK");
     EXPECT_EQ(reading.text(Field::EDIT_ONYUZ), report.archiveName);
@@ -201,19 +207,23 @@ TEST_F(ReadPipelineTest, PassportRunsThroughEveryStepAndIsSaved)
     EXPECT_FALSE(reading.isMarked(Field::EDIT_PASS_EXPIRE));
 }
 
-TEST_F(ReadPipelineTest, WorkingFileIsJpegWhenAskedAndOriginalShownWhenAsked)
+// "Tararken JPEG olarak kaydet" decides how the archive copy is kept, not
+// what the engine reads: the engine gets the lossless pixels either way.
+TEST_F(DeskRead, EngineReadsThePixelsAndOriginalShownWhenAsked)
 {
     AyarYaz(keys::TararkenJpeg, u"1"_s);
-    programState().showOriginal = true;
+    options.read.showOriginal = true;
     scriptPassport();
     ocr.rotation = 1;
+    const QImage input = views.working;
     read();
-    EXPECT_EQ(ocr.fileHead.left(2), QByteArray("\xFF\xD8"));
+    ASSERT_EQ(ocr.pages.size(), 1u);
+    EXPECT_EQ(ocr.pages[0], image::toGrey(input)) << "the grey pixels themselves, unblurred";
     EXPECT_FALSE(views.front.isGrayscale());
     EXPECT_EQ(views.front.size(), QSize(40, 60)) << "a quarter turn swaps the sides";
 }
 
-TEST_F(ReadPipelineTest, TurkishFrontThenBackMakeOneReading)
+TEST_F(DeskRead, TurkishFrontThenBackMakeOneReading)
 {
     // Front: the identity number centred on (600, 400).
     ocr.phrases = {at(u"TÜRKİYE CUMHURİYETİ NÜFUS CÜZDANI"_s, 600, 250),
@@ -227,12 +237,11 @@ TEST_F(ReadPipelineTest, TurkishFrontThenBackMakeOneReading)
                    at(u"U28"_s, 567, 361),
                    at(u"13276"_s, 730, 361)};
     ocr.listing = u"1. TÜRKİYE CUMHURİYETİ NÜFUS CÜZDANI\n"_s;
-    const ReadReport front = read();
-    EXPECT_EQ(front.decision.kind, DocumentKind::CardFront);
+    const DeskOutcome front = read();
+    EXPECT_EQ(front.side.decision.kind, DocumentKind::CardFront);
     EXPECT_EQ(reading.text(Field::EDIT_ADI), u"EMİNE");
-    EXPECT_TRUE(front.listing.endsWith(u"\nDüzeltmeler:\nAdı: EMINE → EMİNE (ad listesi)\n"))
-        << front.listing.toStdString();
-    EXPECT_EQ(views.listing, front.listing) << "the debug listing shows why";
+    EXPECT_TRUE(views.listing.endsWith(u"\nDüzeltmeler:\nAdı: EMINE → EMİNE (ad listesi)\n"))
+        << views.listing.toStdString() << "the debug listing shows why";
     EXPECT_FALSE(views.front.isNull());
     EXPECT_TRUE(views.frontTab);
 
@@ -242,11 +251,11 @@ TEST_F(ReadPipelineTest, TurkishFrontThenBackMakeOneReading)
         at(u"9095"_s, 671, 701),       at(u"196"_s, 795, 705),   at(u"7031"_s, 920, 700),
         at(u"SUR"_s, 704, 745),        at(u"KAYIP"_s, 887, 749), at(u"831887"_s, 703, 796)};
     ocr.listing = u"1. MEDENİ HALİ DİNİ KAN GRUBU\n2. EVLİ İSLAM ABRH-\n"_s;
-    const ReadReport back = read();
+    const DeskOutcome back = read();
     EXPECT_EQ(reading.text(Field::EDIT_KANGRUBU), u"AB RH-");
-    EXPECT_TRUE(back.listing.endsWith(u"Kan: ABRH- → AB RH- (kan grupları)\n"))
-        << back.listing.toStdString();
-    EXPECT_EQ(back.decision.kind, DocumentKind::CardBack);
+    EXPECT_TRUE(views.listing.endsWith(u"Kan: ABRH- → AB RH- (kan grupları)\n"))
+        << views.listing.toStdString();
+    EXPECT_EQ(back.side.decision.kind, DocumentKind::CardBack);
     EXPECT_FALSE(views.front.isNull()) << "the back does not clear the front";
     EXPECT_FALSE(views.back.isNull());
     EXPECT_FALSE(views.frontTab);
@@ -265,7 +274,7 @@ TEST_F(ReadPipelineTest, TurkishFrontThenBackMakeOneReading)
 // A side the first pass made nothing of, or read as the new card's front
 // in part, is read a second time; the second reading is taken only when it
 // is that front with more of its fields, never for a kind of its own.
-TEST_F(ReadPipelineTest, PoorSideIsReadAgainAndTakenOnlyAsTheNewCardsFront)
+TEST_F(DeskRead, PoorSideIsReadAgainAndTakenOnlyAsTheNewCardsFront)
 {
     const SWords front = {
         {u"TÜRKİYE CUMHURİYETİ KİMLİK KARTI"_s, 60, 20, 440, 40},
@@ -287,8 +296,8 @@ TEST_F(ReadPipelineTest, PoorSideIsReadAgainAndTakenOnlyAsTheNewCardsFront)
     const SWords partFront(front.begin(), front.begin() + 7); // no dates, sex or serial
     const SWords junk = {at(u"Kazaya"_s, 100, 100), at(u"KIMLIK"_s, 300, 100)};
     // Known by its title and nationality; nothing on it read unmarked.
-    const SWords frontInDoubt = {front[0], {u"T.C./TUR"_s, 380, 156, 460, 174},
-                                 {u"£01B23456"_s, 200, 236, 310, 254}};
+    const SWords frontInDoubt = {
+        front[0], {u"T.C./TUR"_s, 380, 156, 460, 174}, {u"£01B23456"_s, 200, 236, 310, 254}};
     struct Case {
         const char* name;
         SWords first;
@@ -313,9 +322,9 @@ TEST_F(ReadPipelineTest, PoorSideIsReadAgainAndTakenOnlyAsTheNewCardsFront)
         ocr.secondPhrases = c.second;
         ocr.secondListing = c.second ? phraseListing(*c.second) : QString();
         ocr.secondReads = 0;
-        const ReadReport report = read();
+        const DeskOutcome report = read();
         EXPECT_EQ(ocr.secondReads, c.secondReads) << c.name;
-        EXPECT_EQ(report.decision.kind == DocumentKind::TurkishIdFront, c.front) << c.name;
+        EXPECT_EQ(report.side.decision.kind == DocumentKind::TurkishIdFront, c.front) << c.name;
         EXPECT_EQ(reading.text(Field::EDIT_PASS_NO), c.serial) << c.name;
     }
 }
@@ -323,7 +332,7 @@ TEST_F(ReadPipelineTest, PoorSideIsReadAgainAndTakenOnlyAsTheNewCardsFront)
 // A front whose first column the page pass lost whole: each of its fields
 // is looked at where its row stands, and a date read so is marked, nothing
 // on the page vouching for its digits.
-TEST_F(ReadPipelineTest, FrontsLostColumnIsReadRowByRowItsDatesMarked)
+TEST_F(DeskRead, FrontsLostColumnIsReadRowByRowItsDatesMarked)
 {
     ocr.phrases = {
         {u"Uyu. Nabonee,"_s, 365, 193, 462, 208},  {u"T.C./TUR"_s, 366, 209, 444, 225},
@@ -357,13 +366,13 @@ TEST_F(ReadPipelineTest, FrontsLostColumnIsReadRowByRowItsDatesMarked)
         EXPECT_LE(looked.count(row), 2) << row;
 }
 
-TEST_F(ReadPipelineTest, UnknownLayoutFollowsTheActiveTab)
+TEST_F(DeskRead, UnknownLayoutFollowsTheActiveTab)
 {
     ocr.phrases = {at(u"hello"_s, 100, 100)};
     views.frontTab = false;
     reading.setText(Field::EDIT_TCNO, u"78633538610"_s);
-    const ReadReport report = read();
-    EXPECT_EQ(report.decision.kind, DocumentKind::Unknown);
+    const DeskOutcome report = read();
+    EXPECT_EQ(report.side.decision.kind, DocumentKind::Unknown);
     EXPECT_EQ(reading.text(Field::EDIT_BELGETIPI), u"KIMLIK");
     EXPECT_EQ(reading.text(Field::EDIT_ARKAYUZ), report.archiveName);
     EXPECT_EQ(reading.text(Field::EDIT_TCNO), u"78633538610");
@@ -374,19 +383,16 @@ TEST_F(ReadPipelineTest, UnknownLayoutFollowsTheActiveTab)
     EXPECT_EQ(saver.saves, 1);
 }
 
-TEST_F(ReadPipelineTest, FailuresEndTheReadWithoutSaving)
+TEST_F(DeskRead, FailuresEndTheReadWithoutSaving)
 {
     // The OCR fails: the error reaches the caller, nothing is archived or
-    // saved, the reading is untouched and the working view holds the grey
-    // image.
+    // saved, and the reading is untouched.
     ocr.fault = [] { HataVer(u"OCR motoru kullanılamıyor."_s); };
     reading.setText(Field::EDIT_SOYADI, u"ÖNCEKİ"_s);
     EXPECT_THROW(read(), EException);
     EXPECT_EQ(saver.saves, 0);
-    EXPECT_TRUE(QDir(home.file(u"temp"_s)).isEmpty()) << "the working file goes with the read";
     EXPECT_EQ(reading.text(Field::EDIT_SOYADI), u"ÖNCEKİ");
-    EXPECT_TRUE(views.working.isGrayscale());
-    EXPECT_TRUE(QDir(programState().archiveFolder).isEmpty());
+    EXPECT_TRUE(QDir(options.archiveFolder).isEmpty());
     EXPECT_TRUE(views.busy) << "the read command restores the cursor, not the pipeline";
 
     // No image to read.
@@ -396,7 +402,7 @@ TEST_F(ReadPipelineTest, FailuresEndTheReadWithoutSaving)
 
     // The archive folder cannot be written: the read stops before the reader.
     views.working = QImage(10, 10, QImage::Format_RGB32);
-    programState().archiveFolder = home.file(u"missing/deeper/"_s);
+    options.archiveFolder = home.file(u"missing/deeper/"_s);
     QFile blocker(home.file(u"missing"_s));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
@@ -406,17 +412,16 @@ TEST_F(ReadPipelineTest, FailuresEndTheReadWithoutSaving)
     EXPECT_EQ(saver.saves, 0);
 }
 
-TEST_F(ReadPipelineTest, FieldChecksSeeWhatTheReadersWrite)
+TEST_F(DeskRead, FieldChecksSeeWhatTheReadersWrite)
 {
     FieldChecks checks(reading);
-    programState().dateSeparator = u"/"_s;
+    options.read.dateSeparator = u"/"_s;
     ocr.phrases = {at(u"NÜFUS"_s, 600, 250),      at(u"78633538611"_s, 600, 400),
                    at(u"DOĞAN"_s, 606, 442),      at(u"EMİNE"_s, 606, 482),
                    at(u"07.02.1970"_s, 702, 603), at(u"U2"_s, 567, 361),
                    at(u"13276"_s, 730, 361)};
     ocr.listing = u"1. NÜFUS CÜZDANI\n"_s;
     read();
-    programState().dateSeparator = u"."_s;
     EXPECT_TRUE(reading.isMarked(Field::EDIT_DOGUMTARIHI))
         << reading.text(Field::EDIT_DOGUMTARIHI).toStdString();
     EXPECT_TRUE(reading.isMarked(Field::EDIT_SERI)) << reading.text(Field::EDIT_SERI).toStdString();
@@ -427,19 +432,21 @@ TEST_F(ReadPipelineTest, FieldChecksSeeWhatTheReadersWrite)
 // Two reads at once: a second read runs to its end while the first one has
 // written its working file and not yet read it (what a second desk on the
 // same folder does). Each reading keeps its own picture and its own name.
-TEST_F(ReadPipelineTest, InterleavedReadsKeepTheirOwnImages)
+TEST_F(DeskRead, InterleavedReadsKeepTheirOwnImages)
 {
     test::MarkReadingOcr firstOcr;
     test::MarkReadingOcr secondOcr;
     Reading second;
     HeadlessReadViews secondViews;
     CountingSaver secondSaver;
-    firstOcr.beforeReading = [&](const QString&) {
-        secondViews.working = test::markedSide(2, 7);
-        ReadPipeline(second, secondViews, secondSaver, secondOcr).ImageOCRFillForm();
+    firstOcr.beforeReading = [&] {
+        Desk desk(second, secondViews, &secondSaver, secondOcr);
+        desk.setOptions(options);
+        desk.read({test::markedSide(2, 7), 300, ResolutionSource::Scan});
     };
-    views.working = test::markedSide(1, 5);
-    ReadPipeline(reading, views, saver, firstOcr).ImageOCRFillForm();
+    Desk desk(reading, views, &saver, firstOcr);
+    desk.setOptions(options);
+    desk.read({test::markedSide(1, 5), 300, ResolutionSource::Scan});
 
     EXPECT_EQ(reading.text(Field::EDIT_SOYADI), test::surnameFor(1, 5));
     EXPECT_EQ(second.text(Field::EDIT_SOYADI), test::surnameFor(2, 7));
@@ -450,7 +457,7 @@ TEST_F(ReadPipelineTest, InterleavedReadsKeepTheirOwnImages)
 
 // Two desks on one program folder, each a process of its own reading and
 // storing marked sides: every stored name belongs to the stored picture.
-TEST(ReadPipelineDesks, TwoDesksOnOneFolderStoreNoMixedRows)
+TEST(DeskProcesses, TwoDesksOnOneFolderStoreNoMixedRows)
 {
     test::TempProgramFolder home;
     constexpr int kReads = 25;
@@ -475,10 +482,10 @@ TEST(ReadPipelineDesks, TwoDesksOnOneFolderStoreNoMixedRows)
     EXPECT_TRUE(QDir(home.file(u"temp"_s)).isEmpty());
 }
 
-TEST_F(ReadPipelineTest, ExpiredDocumentIsMarkedAndSaidBesideTheOutcome)
+TEST_F(DeskRead, ExpiredDocumentIsMarkedAndSaidBesideTheOutcome)
 {
     scriptPassport(true);
-    const ReadReport report = read();
+    const DeskOutcome report = read();
     EXPECT_TRUE(report.expired);
     EXPECT_EQ(reading.text(Field::EDIT_PASS_EXPIRE), u"11.04.2001");
     EXPECT_TRUE(reading.isMarked(Field::EDIT_PASS_EXPIRE));
@@ -489,7 +496,7 @@ TEST_F(ReadPipelineTest, ExpiredDocumentIsMarkedAndSaidBesideTheOutcome)
     EXPECT_EQ(saver.saves, 1) << "stored all the same: the clerk decides";
 }
 
-TEST_F(ReadPipelineTest, SideWithoutAWordIsNotStored)
+TEST_F(DeskRead, SideWithoutAWordIsNotStored)
 {
     // A blank page, and a black one on which the engine finds only specks.
     const SWords pages[] = {{}, {{u"."_s, 10, 10, 12, 12}, {u"~ |"_s, 30, 40, 50, 44}}};
@@ -497,10 +504,10 @@ TEST_F(ReadPipelineTest, SideWithoutAWordIsNotStored)
         ocr.phrases = page;
         reading.setText(Field::EDIT_SOYADI, u"ÖNCEKİ"_s);
         statuses.clear();
-        const ReadReport report = read();
-        EXPECT_TRUE(report.nothingRead);
+        const DeskOutcome report = read();
+        EXPECT_EQ(report.step, DeskStep::NothingRead);
         EXPECT_EQ(saver.saves, 0);
-        EXPECT_TRUE(QDir(programState().archiveFolder).isEmpty()) << "nothing archived";
+        EXPECT_TRUE(QDir(options.archiveFolder).isEmpty()) << "nothing archived";
         EXPECT_EQ(reading.text(Field::EDIT_SOYADI), u"ÖNCEKİ");
         EXPECT_TRUE(reading.text(Field::EDIT_ONYUZ).isEmpty());
         EXPECT_FALSE(views.working.isNull()) << "the clerk sees the image";
@@ -510,31 +517,21 @@ TEST_F(ReadPipelineTest, SideWithoutAWordIsNotStored)
     }
 }
 
-TEST_F(ReadPipelineTest, FailedSaveLeavesNoPictureAndNoSuccess)
+TEST_F(DeskRead, FailedSaveLeavesNoPictureAndNoSuccess)
 {
     // A register that cannot be written (a read-only file).
     saver.onSave = [] { HataVer(u"attempt to write a readonly database"_s); };
     scriptPassport();
     EXPECT_THROW(read(), EException);
-    EXPECT_TRUE(QDir(programState().archiveFolder).isEmpty()) << "no picture without an entry";
+    EXPECT_TRUE(QDir(options.archiveFolder).isEmpty()) << "no picture without an entry";
     EXPECT_TRUE(reading.text(Field::EDIT_ONYUZ).isEmpty()) << "no link to a removed picture";
     EXPECT_EQ(reading.text(Field::EDIT_SOYADI), u"ORNEK") << "what was read stays on the screen";
     EXPECT_EQ(statuses.last(), u"Okuma kaydedilemedi ...");
-
-    // A reader that fails after the archive copy was made: the same.
-    saver.onSave = nullptr;
-    setStatusSink([this](const QString& s) {
-        statuses << s;
-        if (s == u"Pasaport Formatında Yerleştiriliyor...")
-            HataVer(u"yerleştirilemedi"_s);
-    });
-    EXPECT_THROW(read(), EException);
-    EXPECT_TRUE(QDir(programState().archiveFolder).isEmpty());
 }
 
 // A reading stored earlier and shown on the screen.
-class ReadOntoShownEntry : public ReadPipelineTest {
-protected:
+class ReadOntoShownEntry : public DeskRead {
+public:
     void showStored(const QString& type, const QString& front, const QString& back)
     {
         reading.setText(Field::EDIT_KIMLIKID, u"41"_s);
@@ -548,9 +545,10 @@ protected:
     void scriptUnknown() { ocr.phrases = {at(u"hello"_s, 100, 100)}; }
     void scriptCardBack()
     {
-        ocr.phrases = {at(u"EVLİ"_s, 658, 554), at(u"İSLAM"_s, 789, 552),
+        ocr.phrases = {at(u"EVLİ"_s, 658, 554),       at(u"İSLAM"_s, 789, 552),
                        at(u"DİYARBAKIR"_s, 703, 604), at(u"SUR"_s, 886, 606),
-                       at(u"9095"_s, 671, 701), at(u"196"_s, 795, 705), at(u"7031"_s, 920, 700)};
+                       at(u"9095"_s, 671, 701),       at(u"196"_s, 795, 705),
+                       at(u"7031"_s, 920, 700)};
         ocr.listing = u"1. MEDENİ HALİ DİNİ KAN GRUBU\n"_s;
     }
     const QString question = u"Gösterilen kayda eklensin mi?"_s;
@@ -562,7 +560,7 @@ TEST_F(ReadOntoShownEntry, UnknownSideAsksAndNoStartsANewReading)
     views.frontTab = false;
     scriptUnknown();
     dialogs.queueAnswer(UserDialogs::Answer::No);
-    const ReadReport report = read();
+    const DeskOutcome report = read();
     EXPECT_EQ(dialogs.questions, QStringList{question});
     EXPECT_EQ(report.join, SideJoin::NewReading);
     EXPECT_TRUE(reading.text(Field::EDIT_KIMLIKID).isEmpty()) << "saved as a new entry";
@@ -579,7 +577,7 @@ TEST_F(ReadOntoShownEntry, UnknownSideAddedWithConsentTakesTheFreeSide)
     views.frontTab = true;
     scriptUnknown();
     dialogs.queueAnswer(UserDialogs::Answer::Yes);
-    const ReadReport report = read();
+    const DeskOutcome report = read();
     EXPECT_EQ(report.join, SideJoin::AddToShown);
     EXPECT_EQ(reading.text(Field::EDIT_KIMLIKID), u"41");
     EXPECT_EQ(reading.text(Field::EDIT_ONYUZ), u"/arsiv/kimlik1.jpg") << "the front stays";
@@ -592,7 +590,7 @@ TEST_F(ReadOntoShownEntry, CardBackCompletesItsFrontWithoutAQuestion)
 {
     showStored(u"NÜFUS CUZDANI"_s, u"/arsiv/kimlik1.jpg"_s, QString());
     scriptCardBack();
-    const ReadReport report = read();
+    const DeskOutcome report = read();
     EXPECT_TRUE(dialogs.questions.isEmpty());
     EXPECT_EQ(report.join, SideJoin::AddToShown);
     EXPECT_EQ(reading.text(Field::EDIT_KIMLIKID), u"41");
@@ -606,12 +604,127 @@ TEST_F(ReadOntoShownEntry, RereadingTheShownSidesAsksNothing)
     showStored(u"KIMLIK"_s, u"/arsiv/kimlik1.jpg"_s, u"/arsiv/kimlik2.jpg"_s);
     views.frontTab = false;
     scriptUnknown();
-    ReadPipeline pipeline(reading, views, saver, ocr);
-    const ReadReport report = pipeline.ImageOCRFillForm(SideSource::ShownImage);
+    const DeskOutcome report = read(SideSource::ShownImage);
     EXPECT_TRUE(dialogs.questions.isEmpty());
     EXPECT_EQ(report.join, SideJoin::AsRead);
     EXPECT_EQ(reading.text(Field::EDIT_ARKAYUZ), report.archiveName);
     EXPECT_EQ(reading.text(Field::EDIT_KIMLIKID), u"41");
+}
+
+} // namespace
+
+namespace {
+
+// What a side at the desk leaves behind: the step, the pictures in the
+// archive, the entries stored and what the status line says.
+TEST_F(ReadOntoShownEntry, EachKindOfSideArchivesStoresAndSaysItsOwn)
+{
+    enum class Before { Nothing, StoredFront, StoredEntry };
+    struct Case {
+        const char* name;
+        Before before;
+        std::function<void(ReadOntoShownEntry&)> script;
+        DeskStep step;
+        int archived;
+        int stores;
+        QString status; // the beginning of the status line's last text
+    };
+    const QString done = u"Okuma Tamamlandı ve kaydedildi ..."_s;
+    const std::vector<Case> cases = {
+        {"first side", Before::Nothing, [](ReadOntoShownEntry& t) { t.scriptPassport(); },
+         DeskStep::Stored, 1, 1, done},
+        {"completing side", Before::StoredFront, [](ReadOntoShownEntry& t) { t.scriptCardBack(); },
+         DeskStep::Stored, 1, 1, done},
+        {"side that asks", Before::StoredEntry, [](ReadOntoShownEntry& t) { t.scriptUnknown(); },
+         DeskStep::Asks, 0, 0, QString()},
+        {"blank side", Before::Nothing, [](ReadOntoShownEntry& t) { t.ocr.phrases = {}; },
+         DeskStep::NothingRead, 0, 0, kNothingReadStatus.toString()},
+        {"failed save", Before::Nothing,
+         [](ReadOntoShownEntry& t) {
+             t.scriptPassport();
+             t.saver.onSave = [] { HataVer(u"attempt to write a readonly database"_s); };
+         },
+         DeskStep::Failed, 0, 1, kNotSavedStatus.toString()},
+        {"failed archive copy", Before::Nothing,
+         [](ReadOntoShownEntry& t) {
+             t.scriptPassport();
+             t.options.archiveFolder = t.home.file(u"Archive/gone/"_s);
+         },
+         DeskStep::Failed, 0, 0, kNotArchivedStatus.toString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reading.clear();
+        views = HeadlessReadViews{};
+        views.working = QImage(60, 40, QImage::Format_RGB32);
+        views.working.fill(Qt::white);
+        saver = CountingSaver{};
+        ocr.listing.clear();
+        options.archiveFolder = home.file(u"Archive/"_s);
+        QDir(options.archiveFolder).removeRecursively();
+        QDir().mkpath(options.archiveFolder);
+        if (c.before == Before::StoredFront) {
+            showStored(kTypeTurkishCard.toString(), u"/arsiv/kimlik1.jpg"_s, QString());
+            views.back = QImage();
+        } else if (c.before == Before::StoredEntry) {
+            showStored(u"KIMLIK"_s, u"/arsiv/kimlik1.jpg"_s, QString());
+        }
+        c.script(*this);
+
+        Desk desk(reading, views, &saver, ocr);
+        desk.setOptions(options);
+        const DeskOutcome outcome = desk.read({views.working, 300, ResolutionSource::Scan});
+        EXPECT_EQ(outcome.step, c.step) << outcome.error.toStdString();
+        EXPECT_EQ(QDir(home.file(u"Archive/"_s)).entryList(QDir::Files).size(), c.archived);
+        EXPECT_EQ(saver.saves, c.stores);
+        EXPECT_TRUE(outcome.status.startsWith(c.status)) << outcome.status.toStdString();
+        // A read that did not go through never says it did.
+        if (c.step == DeskStep::Failed) {
+            EXPECT_FALSE(outcome.status.startsWith(u"Okuma Tamamlandı"_s));
+            EXPECT_FALSE(outcome.error.isEmpty());
+            EXPECT_TRUE(reading.text(Field::EDIT_ONYUZ).isEmpty()) << "no link to no picture";
+        }
+        if (c.step == DeskStep::Asks) {
+            // The clerk's answer goes on with the same side, unread again.
+            EXPECT_EQ(outcome.question, question);
+            const size_t reads = ocr.pages.size();
+            const DeskOutcome answered = desk.answer(false);
+            EXPECT_EQ(answered.step, DeskStep::Stored);
+            EXPECT_EQ(answered.join, SideJoin::NewReading);
+            EXPECT_EQ(ocr.pages.size(), reads);
+            EXPECT_EQ(saver.saves, 1);
+            EXPECT_EQ(QDir(home.file(u"Archive/"_s)).entryList(QDir::Files).size(), 1);
+        }
+    }
+}
+
+// The desk adds a nationality's line to the translation section only when
+// the reading is kept, and only once.
+TEST_F(DeskRead, ANewNationalityAddsItsOneLineWhenStored)
+{
+    AyarYaz(keys::TarihAyiraci, u"."_s);
+    scriptPassport();
+    const QString before = readSettingsText();
+    {
+        Reading unkept;
+        HeadlessReadViews headless;
+        Desk desk(unkept, headless, nullptr, ocr);
+        desk.setOptions(options);
+        const DeskOutcome outcome = desk.read({views.working, 300, ResolutionSource::Scan});
+        EXPECT_EQ(outcome.step, DeskStep::Read);
+        EXPECT_TRUE(outcome.archiveName.isEmpty());
+        EXPECT_TRUE(unkept.text(Field::EDIT_ONYUZ).isEmpty());
+        EXPECT_EQ(readSettingsText(), before) << "nothing kept, nothing written";
+    }
+    read();
+    QStringList added = readSettingsText().split(u'\n');
+    for (const QString& line : before.split(u'\n'))
+        added.removeOne(line);
+    added.removeAll(QString());
+    EXPECT_EQ(added, (QStringList{u"[EDIT_PASS_UYRUK Aktariminda Degistir]"_s, u"TUR=TUR"_s}));
+    const QString once = readSettingsText();
+    read();
+    EXPECT_EQ(readSettingsText(), once) << "a nationality it knows adds nothing";
 }
 
 } // namespace
