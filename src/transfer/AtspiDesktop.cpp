@@ -4,8 +4,10 @@
 
 #include <QElapsedTimer>
 #include <QLoggingCategory>
+#include <algorithm>
 #include <atspi/atspi.h>
 #include <deque>
+#include <optional>
 #include <thread>
 #include <unistd.h>
 
@@ -66,9 +68,11 @@ public:
         const QString message = error ? QString::fromUtf8(error->message) : QString();
         if (timer_.elapsed() >= slowMs_ || message.contains(u"NoReply") ||
             message.contains(u"did not receive a reply", Qt::CaseInsensitive) ||
-            message.contains(u"timed out", Qt::CaseInsensitive))
+            message.contains(u"timed out", Qt::CaseInsensitive)) {
+            qCWarning(lcAtspi) << "no answer after" << timer_.elapsed() << "ms:" << message;
             throw OtherProgramError(OtherProgramError::Kind::NotAnswering,
                                     QStringLiteral("hedef program yanıt vermiyor"));
+        }
         if (error)
             qCDebug(lcAtspi) << "call failed:" << message;
         return !error;
@@ -184,6 +188,24 @@ public:
         Accessible result(c, timeout_);
         return call.ok() ? std::move(result) : Accessible(nullptr, timeout_);
     }
+    QString attribute(const char* key) const
+    {
+        Call call(timeout_);
+        GHashTable* attributes = atspi_accessible_get_attributes(get(), call.error());
+        if (!call.ok() || !attributes)
+            return {};
+        const auto* value = static_cast<const gchar*>(g_hash_table_lookup(attributes, key));
+        QString result = value ? QString::fromUtf8(value) : QString();
+        g_hash_table_unref(attributes);
+        return result;
+    }
+    // An element of a web page that takes a value as a whole: a date field
+    // is made of the fields of its parts, a select of its list.
+    bool isWebFormControl() const
+    {
+        const QString tag = attribute("tag");
+        return tag == u"input" || tag == u"select" || tag == u"textarea";
+    }
     qint64 processId() const
     {
         Call call(timeout_);
@@ -231,11 +253,27 @@ public:
     {
         if (!object_.isText())
             return object_.name();
-        Call call(object_.timeout());
-        QString t = fromGText(atspi_text_get_text(ATSPI_TEXT(object_.get()), 0, -1, call.error()));
-        return call.ok() ? t : QString();
+        const QString role = roleName();
+        if (role == u"date editor")
+            return partsText(object_, 3);
+        QString t = ownText();
+        if (!isOnlyEmbedded(t))
+            return t;
+        // A web page's select or date field holds its parts, not a text:
+        // a select shows the item it has selected.
+        if (isComboRole(roleName())) {
+            if (std::optional<QString> item = selectedItem())
+                return *item;
+        }
+        return object_.name();
     }
-    bool hasTextInterface() override { return object_.isText(); }
+    // A web page's select and date field offer the text interface for the
+    // parts they hold (Chromium) or with nothing in it (Firefox's date
+    // field), not for a text of their own.
+    bool hasTextInterface() override
+    {
+        return object_.isText() && roleName() != u"date editor" && !isOnlyEmbedded(ownText());
+    }
     bool grabFocus() override
     {
         if (!object_.isComponent())
@@ -245,7 +283,13 @@ public:
         call.ok();
         return isFocused();
     }
-    bool isFocused() override { return object_.hasState(ATSPI_STATE_FOCUSED); }
+    bool isFocused() override
+    {
+        if (object_.hasState(ATSPI_STATE_FOCUSED))
+            return true;
+        // A web page's date field hands the focus to the part being typed.
+        return object_.isWebFormControl() && descendantFocused(object_, 3);
+    }
     bool isExpanded() override
     {
         if (object_.hasState(ATSPI_STATE_EXPANDED))
@@ -287,8 +331,82 @@ public:
         return call.ok() && done;
     }
     QRect frame() override { return object_.extents(); }
+    QString attribute(const QString& name) override
+    {
+        return object_.attribute(name.toUtf8().constData());
+    }
 
 private:
+    QString ownText()
+    {
+        Call call(object_.timeout());
+        QString t = fromGText(atspi_text_get_text(ATSPI_TEXT(object_.get()), 0, -1, call.error()));
+        return call.ok() ? t : QString();
+    }
+    static bool isOnlyEmbedded(const QString& text)
+    {
+        return !text.isEmpty() &&
+               std::all_of(text.begin(), text.end(), [](QChar c) { return c == QChar(0xFFFC); });
+    }
+    static bool isComboRole(const QString& role) { return role == u"combo box"; }
+    // The name of the selected item of a list, one or two levels down.
+    std::optional<QString> selectedItem()
+    {
+        const int lists = std::min(object_.childCount(), 2);
+        for (int i = 0; i < lists; ++i) {
+            Accessible list = object_.child(i);
+            if (!list)
+                continue;
+            const int items = std::min(list.childCount(), 500);
+            for (int j = 0; j < items; ++j) {
+                Accessible item = list.child(j);
+                if (item && item.hasState(ATSPI_STATE_SELECTED))
+                    return item.name();
+            }
+        }
+        return std::nullopt;
+    }
+    // A date field's parts as it shows them: each part's number (nothing
+    // for an empty part) and the separators between them.
+    static QString partsText(const Accessible& node, int depth)
+    {
+        QString out;
+        const int n = std::min(node.childCount(), 16);
+        for (int i = 0; i < n; ++i) {
+            Accessible c = node.child(i);
+            if (!c)
+                continue;
+            const QString role = c.roleName();
+            if (role == u"spin button") {
+                AtspiValue* value = atspi_accessible_get_value_iface(c.get());
+                if (!value)
+                    continue;
+                Call call(c.timeout());
+                const double v = atspi_value_get_current_value(value, call.error());
+                g_object_unref(value);
+                if (call.ok() && v > 0)
+                    out += QString::number(qint64(v));
+            } else if (role == u"static" || role == u"label") {
+                out += c.name();
+            } else if (depth > 1 && role != u"push button") {
+                out += partsText(c, depth - 1);
+            }
+        }
+        return out;
+    }
+    static bool descendantFocused(const Accessible& node, int depth)
+    {
+        const int n = std::min(node.childCount(), 16);
+        for (int i = 0; i < n; ++i) {
+            Accessible c = node.child(i);
+            if (!c)
+                continue;
+            if (c.hasState(ATSPI_STATE_FOCUSED) || (depth > 1 && descendantFocused(c, depth - 1)))
+                return true;
+        }
+        return false;
+    }
+
     Accessible object_;
 };
 
@@ -370,6 +488,12 @@ public:
         for (int depth = 0; depth < 32; ++depth) {
             const Accessible& at = chain.empty() ? root : chain.back();
             Accessible next = at.at(point);
+            // Firefox answers the first question about a place of its page
+            // with nothing and finds the control a moment later.
+            for (int retry = 0; chain.empty() && !next && retry < 5; ++retry) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                next = at.at(point);
+            }
             if (!next || sameObject(next.get(), at.get()))
                 break;
             chain.push_back(std::move(next));
@@ -377,18 +501,36 @@ public:
         if (chain.empty())
             return hit;
         // ...and its path: positions among siblings from the top-level down.
-        const Accessible& control = chain.back();
         std::vector<int> path;
-        Accessible walk(addRef(control.get()), timeout_);
-        for (int depth = 0; depth < 32 && walk && !sameObject(walk.get(), root.get()); ++depth) {
-            const int index = walk.indexInParent();
+        std::vector<Accessible> line; // the control, then its parents
+        line.emplace_back(addRef(chain.back().get()), timeout_);
+        for (int depth = 0; depth < 32 && !sameObject(line.back().get(), root.get()); ++depth) {
+            const int index = line.back().indexInParent();
             if (index < 0)
                 return hit;
             path.insert(path.begin(), index + 1);
-            walk = walk.parent();
+            Accessible parent = line.back().parent();
+            if (!parent)
+                return hit;
+            line.push_back(std::move(parent));
         }
-        if (!walk)
+        if (!sameObject(line.back().get(), root.get()))
             return hit;
+        // On a web page the control is the form element that holds the
+        // point: a date field's point lies on one of its parts, a select's
+        // on an item of its list.
+        size_t up = 0;
+        for (size_t i = 0; i + 1 < line.size() && i < 6; ++i) {
+            if (line[i].isWebFormControl()) {
+                up = i;
+                // A select's list carries the select's tag as well.
+                while (up + 2 < line.size() && line[up + 1].isWebFormControl())
+                    ++up;
+                break;
+            }
+        }
+        path.resize(path.size() - up);
+        const Accessible& control = line[up];
         hit.path = std::move(path);
         AtspiControl c(Accessible(addRef(control.get()), timeout_));
         hit.roleName = c.roleName();

@@ -60,6 +60,13 @@ public:
     virtual bool setText(const QString& text) = 0;
     // Position and size on the screen.
     virtual QRect frame() = 0;
+    // An attribute the program gives the control; a web page's controls
+    // carry their element's "tag" and "id". Empty when there is none.
+    virtual QString attribute(const QString& name)
+    {
+        Q_UNUSED(name);
+        return {};
+    }
 };
 
 // A top-level window of another program: plain data that can travel between

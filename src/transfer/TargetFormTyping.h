@@ -12,7 +12,8 @@ namespace vesikon {
 // control, never a frozen desk.
 struct TypingBounds {
     int focus = 1000;  // until the control reports the focus
-    int clear = 400;   // until a cleared control shows a change
+    int clear = 1500;  // until a cleared control shows a change (a browser
+                       // reports its page a moment late)
     int arrive = 2000; // until the typed text shows in the control
     int settle = 60;   // a control without text: until it stops changing
     int poll = 5;

@@ -2,6 +2,7 @@
 
 #include "ZoneImage.h"
 
+#include "app/PrivateFiles.h"
 #include "app/ProgramFolder.h"
 
 #include <QDataStream>
@@ -283,11 +284,13 @@ std::optional<std::vector<GlyphBank>> readCache(const QString& file, const QByte
 
 void writeCache(const QString& file, const QByteArray& head, const std::vector<GlyphBank>& banks)
 {
-    QDir().mkpath(QFileInfo(file).absolutePath());
+    // Everything in the program folder is the user's alone, as its other files.
+    makePrivatePath(QFileInfo(file).absolutePath());
     // Written beside and renamed: a reader never sees half a file.
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly))
         return;
+    out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     out.write(head);
     for (const GlyphBank& bank : banks) {
         const char valid = bank.valid ? 1 : 0;
