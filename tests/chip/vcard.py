@@ -23,6 +23,7 @@ import struct
 import sys
 import time
 
+sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import emrtd  # noqa: E402
 
