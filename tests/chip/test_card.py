@@ -226,6 +226,8 @@ class CardInTheReader(unittest.TestCase):
             self.assertEqual(part, dg2[:1000])
             data, status = t.command(0x00, 0xB0, 0x00, 0x00, le=65536, extended=True)
             self.assertEqual((data, status), (dg2[:4096], 0x9000))  # as much as the chip gives at once
+            data, status = t.command(0x00, 0xB0, 0x00, 0x00, le=256)
+            self.assertEqual((data, status), (dg2[:223], 0x9000))  # a short answer, protected, fits 256 bytes
             end = len(dg2) - 10
             data, status = t.command(0x00, 0xB0, end >> 8, end & 0xFF, le=100, extended=True)
             self.assertEqual((data, status), (dg2[end:], 0x6282))

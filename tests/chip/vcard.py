@@ -75,6 +75,7 @@ class Chip:
         self.access = None
         self.challenge = None
         self.pace = None
+        self.short_apdu = True
 
     def note(self, text):
         if self.log:
@@ -87,6 +88,7 @@ class Chip:
             cla, ins, p1, p2, data, le, extended = parse_apdu(apdu)
         except ValueError:
             return sw(0x6700)
+        self.short_apdu = not extended
         if cla & 0x0C:
             if self.sm is None:
                 return sw(0x6882)  # secure messaging not supported now
@@ -200,11 +202,22 @@ class Chip:
             self.note("card leaves the reader while %s is read at %d" % (name, offset))
             raise Vanish()
         want = le if le is not None else 256
-        take = min(want, MAX_READ, len(content) - offset)
+        take = min(want, self.most_per_answer(), len(content) - offset)
         chunk = content[offset:offset + take]
-        if take < want and want not in (256, 65536) and take < MAX_READ:
+        if take < want and want not in (256, 65536) and take < self.most_per_answer():
             return chunk, 0x6282  # end of file before Le bytes
         return chunk, SW_OK
+
+    def most_per_answer(self):
+        """The most data one answer carries: what extended length allows, or
+        in a short APDU what fits into 256 bytes once protected."""
+        if not self.short_apdu:
+            return MAX_READ
+        if self.sm is None:
+            return 256
+        block = self.sm.block
+        room = 256 - 4 - 10 - 4  # DO'87' tag, length and indicator; DO'8E'; DO'99'
+        return room // block * block - 1
 
     # -------------------------------------------------------------- BAC --
     def get_challenge(self, cla, p1, p2, data, le, secure):
