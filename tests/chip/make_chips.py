@@ -258,7 +258,7 @@ def write_card(out, name, lines, access, files, signer, work, pss=False, after_s
     for fname, data in files.items():
         with open(os.path.join(folder, fname), "wb") as f:
             f.write(data)
-    if lines[0][0] == "P":
+    if len(lines) == 2:  # passports' and older cards' zones of two lines
         number, birth, expiry = lines[1][0:9], lines[1][13:19], lines[1][21:27]
     else:
         number, birth, expiry = lines[0][5:14], lines[1][0:6], lines[1][8:14]
@@ -328,6 +328,21 @@ def main():
                     "DG1": dg1(german), "DG2": dg2(jp2, True, (240, 320))}
     write_card(out, "pace-only", german, {"bac": False, "pace": 13}, german_files, ds_ec, work)
     describe("pace-only", german, "PACE", "valid", "jpeg2000")
+
+    # Cards whose zone is printed on one of the repository's sample images:
+    # the access key comes from reading the image.
+    samples = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "zone")
+    with open(os.path.join(samples, "ground_truth.json"), encoding="utf-8") as f:
+        truth = json.load(f)["images"]
+    for image, name, access in (("pasaport_02.jpg", "image-passport", {"bac": True, "pace": 13}),
+                                ("alman_01.png", "image-card", {"bac": False, "pace": 12})):
+        lines = truth[image]["mrz_lines"]
+        files = {"EF.CardAccess": card_access(access["pace"]), "EF.COM": ef_com([0x61, 0x75]),
+                 "DG1": dg1(lines), "DG2": dg2(jpeg, False, (288, 384))}
+        write_card(out, name, lines, access, files, ds_ec, work)
+        describe(name, lines, "PACE", "valid", "jpeg")
+        cards[name]["image"] = os.path.abspath(os.path.join(samples, image))
+        cards[name]["fields"] = {k: v for k, v in truth[image]["fields"].items() if k != "EDIT_BELGETIPI"}
 
     with open(os.path.join(out, "cards.json"), "w", encoding="utf-8") as f:
         json.dump({"csca": home.cert, "trust_store": home.store,

@@ -153,6 +153,22 @@ class ReadChipCommand(unittest.TestCase):
         self.assertEqual(result["fields"].get("EDIT_ADI"), "ANNA LENA")
         self.assertIn("EDIT_ADI", result["chip"]["mismatches"])
 
+    def test_key_from_the_zone_read_on_the_image(self):
+        """With an image, the zone read on it opens the chip; the chip's
+        fields are the document's."""
+        for name, card in CARDS["cards"].items():
+            if "image" not in card:
+                continue
+            with self.subTest(card=name), self.card(name):
+                done, result, _ = self.read(extra=[card["image"]])
+                self.assertEqual(done.returncode, 0, self.explain(done))
+                chip = result["chip"]
+                self.assertEqual((chip["read"], chip["passive_authentication"]), (True, "valid"))
+                self.assertEqual(chip["zone_lines"], card["zone"])
+                self.assertEqual(chip["mismatches"], [])
+                for field, value in card["fields"].items():
+                    self.assertEqual(result["fields"].get(field), value, field)
+
     def test_wrong_birth_date_is_refused(self):
         for name in ("passport", "bac-only", "pace-only"):
             zone = with_birth(CARDS["cards"][name]["zone"], "010101")
