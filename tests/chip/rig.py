@@ -52,7 +52,7 @@ def wait_for_state(reader, present, timeout=10.0):
 
 
 @contextlib.contextmanager
-def card_in_reader(slot, chip_dir, vanish_in=None, log=None):
+def card_in_reader(slot, chip_dir, vanish_in=None, log=None, answer_delay=None):
     """The card of chip_dir in the slot for the time of the block; taken out
     after it."""
     args = ["/usr/bin/python3", os.path.join(HERE, "vcard.py"), "--port", str(slot.port), "--chip", chip_dir]
@@ -60,6 +60,8 @@ def card_in_reader(slot, chip_dir, vanish_in=None, log=None):
         args += ["--vanish-in", vanish_in]
     if log:
         args += ["--log", log]
+    if answer_delay:
+        args += ["--answer-delay", str(answer_delay)]
     card = subprocess.Popen(args)
     try:
         if not wait_for_state(slot.reader, True):

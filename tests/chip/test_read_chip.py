@@ -204,16 +204,18 @@ class ReadChipCommand(unittest.TestCase):
         self.assertEqual(result["chip"]["access"], "PACE")
 
     def test_full_read_time(self):
-        """Not a timed test: the figure is printed for the benchmark note."""
-        with self.card("passport"):
-            times = []
-            for _ in range(3):
-                done, _, seconds = self.read(CARDS["cards"]["passport"]["zone"])
-                self.assertEqual(done.returncode, 0, self.explain(done))
-                times.append(seconds)
-        print("full read (PACE, DG1, DG2 of %d bytes, SOD, verification): best %.2f s of %s" % (
-            os.path.getsize(os.path.join(CHIPS, "passport", "DG2")), min(times),
-            ", ".join("%.2f" % t for t in times)))
+        """Not a timed test: the figures are printed for the benchmark note,
+        with the card answering at once and as a real chip's 50 ms a command."""
+        size = os.path.getsize(os.path.join(CHIPS, "passport", "DG2"))
+        for delay in (None, 0.05):
+            with self.card("passport", answer_delay=delay):
+                times = []
+                for _ in range(3):
+                    done, _, seconds = self.read(CARDS["cards"]["passport"]["zone"])
+                    self.assertEqual(done.returncode, 0, self.explain(done))
+                    times.append(seconds)
+            print("full read (PACE, DG1, DG2 of %d bytes, SOD, verification), card answering after %d ms: "
+                  "best %.2f s of %s" % (size, (delay or 0) * 1000, min(times), ", ".join("%.2f" % t for t in times)))
 
 
 def main():

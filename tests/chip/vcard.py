@@ -7,13 +7,14 @@ identity card's chip would: the eMRTD application behind BAC and/or PACE
 EF.CardAccess readable without access, every data group only under secure
 messaging, errors as real chips give them.
 
-    vcard.py --port PORT --chip DIR [--vanish-in FILE] [--log FILE]
+    vcard.py --port PORT --chip DIR [--vanish-in FILE] [--answer-delay S] [--log FILE]
 
 DIR holds chip.json (the access key and what the chip offers) and the files
 it serves under their names (EF.CardAccess, EF.COM, DG1, DG2, DG11, EF.SOD).
 --vanish-in DG2 takes the card away (closes the connection without an
 answer) at the first read of that file past its start: a card pulled off the
-reader in the middle of a read."""
+reader in the middle of a read. --answer-delay makes every answer take that
+long, as a real chip's do (tens of milliseconds for a protected command)."""
 
 import argparse
 import json
@@ -391,11 +392,14 @@ def receive_exactly(conn, n):
         part = conn.recv(n - len(out))
         if not part:
             raise ConnectionError("reader closed the connection")
+        # The reader sends a message's length and its bytes apart; acknowledged
+        # at once, the second part is not held back waiting for a delayed ACK.
+        conn.setsockopt(socket.IPPROTO_TCP, socket.TCP_QUICKACK, 1)
         out += part
     return out
 
 
-def serve(chip, host, port, connect_timeout):
+def serve(chip, host, port, connect_timeout, answer_delay=0.0):
     deadline = time.monotonic() + connect_timeout
     while True:
         try:
@@ -424,6 +428,8 @@ def serve(chip, host, port, connect_timeout):
             except Vanish:
                 conn.close()
                 return
+            if answer_delay:
+                time.sleep(answer_delay)
             conn.sendall(struct.pack(">H", len(answer)) + answer)
     except ConnectionError:
         return
@@ -437,12 +443,13 @@ def main():
     ap.add_argument("--host", default="127.0.0.1")
     ap.add_argument("--chip", required=True)
     ap.add_argument("--vanish-in", choices=sorted(FILES))
+    ap.add_argument("--answer-delay", type=float, default=0.0)
     ap.add_argument("--log")
     ap.add_argument("--connect-timeout", type=float, default=10)
     args = ap.parse_args()
     log = open(args.log, "a", encoding="utf-8") if args.log else None
     chip = Chip(args.chip, args.vanish_in, log)
-    serve(chip, args.host, args.port, args.connect_timeout)
+    serve(chip, args.host, args.port, args.connect_timeout, args.answer_delay)
 
 
 if __name__ == "__main__":
