@@ -123,6 +123,58 @@ class WorkedExamples(unittest.TestCase):
             c.decode(bad)
 
 
+class ChipFiles(unittest.TestCase):
+    """The cards' files are what the verdict tests take them for: checked
+    with the openssl command and the hashes in each EF.SOD."""
+
+    def verify(self, card, store):
+        import subprocess
+        import tempfile
+        with open(os.path.join(CHIPS, card, "EF.SOD"), "rb") as f:
+            _, cms, _ = emrtd.read_tlv(f.read())
+        with tempfile.NamedTemporaryFile(suffix=".der") as der, tempfile.NamedTemporaryFile() as content:
+            der.write(cms)
+            der.flush()
+            done = subprocess.run(["openssl", "cms", "-verify", "-inform", "DER", "-in", der.name, "-binary",
+                                   "-CAfile", os.path.join(CHIPS, "trust", store, "csca.pem"),
+                                   "-purpose", "any", "-out", content.name], capture_output=True)
+            return done.returncode == 0, open(content.name, "rb").read()
+
+    def hashes(self, lso):
+        _, body, _ = emrtd.read_tlv(lso)
+        items = emrtd.read_tlvs(body)
+        return {int.from_bytes(dict(emrtd.read_tlvs(v))[0x02], "big"): dict(emrtd.read_tlvs(v))[0x04]
+                for _, v in emrtd.read_tlvs(items[2][1])}
+
+    def test_signatures_and_hashes(self):
+        import hashlib
+        cases = [("passport", "home", True, True), ("turkish-card", "home", True, True),
+                 ("bac-only", "home", True, True), ("pace-only", "home", True, True),
+                 ("data-changed", "home", True, False), ("other-csca", "home", False, True),
+                 ("other-csca", "abroad", True, True), ("bad-signature", "home", False, True)]
+        for card, store, signed, intact in cases:
+            with self.subTest(card=card, store=store):
+                ok, lso = self.verify(card, store)
+                self.assertEqual(ok, signed)
+                if not ok:
+                    continue
+                same = all(hashlib.sha256(open(os.path.join(CHIPS, card, "DG%d" % n), "rb").read()).digest() == h
+                           for n, h in self.hashes(lso).items())
+                self.assertEqual(same, intact)
+
+    def test_face_records(self):
+        for card, image_type, start in (("passport", 0, b"\xFF\xD8"), ("turkish-card", 1, b"\x00\x00\x00\x0CjP")):
+            with self.subTest(card=card):
+                with open(os.path.join(CHIPS, card, "DG2"), "rb") as f:
+                    dg2 = f.read()
+                record = dg2[dg2.index(b"FAC\x00"):]
+                self.assertEqual(int.from_bytes(record[8:12], "big"), len(record))
+                info = record[14 + 20:14 + 32]
+                self.assertEqual(info[1], image_type)
+                self.assertTrue(record[14 + 32:].startswith(start))
+        self.assertGreater(len(dg2), 10000)
+
+
 @unittest.skipUnless(os.environ.get("VESIKON_TEST_READER_0"),
                      "no virtual reader: run under scripts/test or eval \"$(scripts/start-pcscd DIR)\"")
 class CardInTheReader(unittest.TestCase):
