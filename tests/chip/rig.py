@@ -51,10 +51,26 @@ def wait_for_state(reader, present, timeout=10.0):
         scard.SCardReleaseContext(context)
 
 
+def _stop(card):
+    if card.poll() is None:
+        card.terminate()
+        try:
+            card.wait(5)
+        except subprocess.TimeoutExpired:
+            card.kill()
+            card.wait()
+
+
 @contextlib.contextmanager
 def card_in_reader(slot, chip_dir, vanish_in=None, log=None, answer_delay=None):
     """The card of chip_dir in the slot for the time of the block; taken out
-    after it."""
+    after it.
+
+    After a card was pulled out in the middle of a command and the reader's
+    side then powered it down, vpcd keeps the slot's next connection polled
+    (ATR requests) without pcscd ever powering it up; a second connection is
+    taken at once. So a card that does not show within a few seconds is taken
+    out and put in again, as a clerk would."""
     args = ["/usr/bin/python3", os.path.join(HERE, "vcard.py"), "--port", str(slot.port), "--chip", chip_dir]
     if vanish_in:
         args += ["--vanish-in", vanish_in]
@@ -62,19 +78,20 @@ def card_in_reader(slot, chip_dir, vanish_in=None, log=None, answer_delay=None):
         args += ["--log", log]
     if answer_delay:
         args += ["--answer-delay", str(answer_delay)]
-    card = subprocess.Popen(args)
+    card = None
     try:
-        if not wait_for_state(slot.reader, True):
+        for _ in range(3):
+            card = subprocess.Popen(args)
+            if wait_for_state(slot.reader, True, 3):
+                break
+            _stop(card)
+            wait_for_state(slot.reader, False, 3)
+        else:
             raise RuntimeError("the virtual card did not appear in %s" % slot.reader)
         yield card
     finally:
-        if card.poll() is None:
-            card.terminate()
-            try:
-                card.wait(5)
-            except subprocess.TimeoutExpired:
-                card.kill()
-                card.wait()
+        if card is not None:
+            _stop(card)
         wait_for_state(slot.reader, False, 5)
 
 

@@ -418,6 +418,7 @@ def serve(chip, host, port, connect_timeout, answer_delay=0.0):
             message = receive_exactly(conn, length)
             if length == 1:
                 code = message[0]
+                chip.note("reader: %s" % {0: "power off", 1: "power on", 2: "reset", 4: "ATR?"}.get(code, code))
                 if code in (0, 1, 2):  # power off, power on, reset
                     chip.reset()
                 elif code == 4:
