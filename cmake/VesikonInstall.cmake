@@ -7,11 +7,23 @@ include(GNUInstallDirs)
 set(_docdir ${CMAKE_INSTALL_DATAROOTDIR}/doc/vesikon)
 
 install(TARGETS vesikon vesikon-read RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# A stripped install (the package) also drops the compiler's notes, as
+# Debian's own packages do.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP AND EXISTS \"${CMAKE_OBJCOPY}\")
+    foreach(exe vesikon vesikon-read)
+      execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment --remove-section=.note
+        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${exe}\")
+    endforeach()
+  endif()")
 
 # The installed program recognises itself by this entry beside its bin
 # folder and keeps its files in the user's data folder (see ProgramFolder.h).
-install(FILES ${PROJECT_SOURCE_DIR}/packaging/vesikon.desktop
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/example.vesikon.Vesikon.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# What software centres show of the program (AppStream).
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/example.vesikon.Vesikon.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 set(_icons ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/icons/vesikon.svg DESTINATION ${_icons}/scalable/apps)
 foreach(size 48 256)
@@ -41,6 +53,17 @@ install(FILES ${_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 # build; the installed program opens it from here (see manualFile()).
 install(FILES ${VESIKON_MANUAL_PDF} DESTINATION ${_docdir}/Klavuz)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${_docdir})
+# The licence of the program and of every piece it bundles, and the
+# changelog, compressed as Debian wants it (no name or time in the header).
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION ${_docdir})
+if(GZIP_EXECUTABLE)
+  set(_changelog ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz)
+  add_custom_command(OUTPUT ${_changelog}
+    COMMAND ${GZIP_EXECUTABLE} -9 -n -c ${PROJECT_SOURCE_DIR}/packaging/changelog > ${_changelog}
+    DEPENDS ${PROJECT_SOURCE_DIR}/packaging/changelog VERBATIM)
+  add_custom_target(vesikon_changelog ALL DEPENDS ${_changelog})
+  install(FILES ${_changelog} DESTINATION ${_docdir})
+endif()
 
 # ---------------------------------------------------------------- package
 set(VESIKON_PACKAGE_MAINTAINER "Vesikon <destek@vesikon.example>"
@@ -53,10 +76,11 @@ set(CPACK_PACKAGE_VENDOR Vesikon)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "identity document reader for hotel front desks")
 # One argument (set() would join several with ';'); CPack indents each line.
-set(CPACK_PACKAGE_DESCRIPTION "Vesikon reads passports, German and Belgian identity cards and\n\
-Turkish identity cards from a scanner (SANE) or an image file with Tesseract OCR,\n\
-fills the reading fields, archives the image, stores the reading in its register\n\
-and transfers it into the hotel's program.")
+set(CPACK_PACKAGE_DESCRIPTION "Vesikon reads passports, German and Belgian identity cards\n\
+and Turkish identity cards from a scanner (SANE) or an image file\n\
+with Tesseract OCR, fills the reading fields, archives the image,\n\
+stores the reading in its register and transfers it into the\n\
+hotel's program.")
 set(CPACK_PACKAGE_CONTACT "${VESIKON_PACKAGE_MAINTAINER}")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
@@ -67,15 +91,15 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${VESIKON_PACKAGE_HOMEPAGE}")
 # libtiff, SANE, FreeType, fontconfig, AT-SPI, X11). What they load or read at
 # run time is named here: the OCR engine and its language data (opened with
 # dlopen), the fonts the zone reader draws its glyphs from, and Qt's SQLite
-# driver for the register.
+# driver for the register; the fonts the windows and the registration card
+# name (Arial and Times are Liberation's), Qt's Turkish texts for its own
+# dialogs, and the desktop's opener for the manual and the maker's pages.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libtesseract5, tesseract-ocr-tur, tesseract-ocr-eng, tesseract-ocr-osd, fonts-ocr-b, fonts-dejavu-core, libqt6sql6-sqlite")
-# A register on PostgreSQL or SQL Server, other programs' windows through the
-# accessibility bus, Qt's Turkish texts for its standard dialogs, and the
-# desktop's opener for the manual, the maker's pages and mail.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-    "libqt6sql6-psql, libqt6sql6-odbc, tdsodbc, at-spi2-core, qt6-translations-l10n, xdg-utils")
+    "libtesseract5, tesseract-ocr-tur, tesseract-ocr-eng, tesseract-ocr-osd, fonts-ocr-b, fonts-dejavu-core, libqt6sql6-sqlite, fonts-liberation2, qt6-translations-l10n, xdg-utils")
+# A register on PostgreSQL or SQL Server, and other programs' windows through
+# the accessibility bus.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libqt6sql6-psql, libqt6sql6-odbc, tdsodbc, at-spi2-core")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "sane-utils, postgresql-client")
 
 if(VESIKON_SANITIZE)

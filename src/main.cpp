@@ -1,4 +1,5 @@
 #include "app/InstanceLink.h"
+#include "app/Leftovers.h"
 #include "app/Messages.h"
 #include "app/ProgramFolder.h"
 #include "app/ProgramState.h"
@@ -105,7 +106,9 @@ int main(int argc, char** argv)
     if (handOffToRunningInstance(handOffArgument) != HandOffResult::NoInstance)
         return 0;
 
-    // 4. A full instance of our own.
+    // 4. A full instance of our own. What an earlier run that crashed left
+    //    of its working files goes first.
+    removeProgramLeftovers(AyarOku(keys::ArchivePath));
     Application app(argc, argv);
     QtDialogs qtDialogs;
     setDialogs(&qtDialogs);

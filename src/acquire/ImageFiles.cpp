@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QLoggingCategory>
 #include <csetjmp>
 #include <cstdarg>
 #include <cstdio>
@@ -25,16 +26,29 @@
 namespace vesikon {
 namespace {
 
+Q_LOGGING_CATEGORY(lcImages, "vesikon.images")
+
+// A file the decoder refuses for what it holds, not for ending early. The
+// library's own words go to the log; the clerk is told what to do.
 QString corruptFileMessage(const QString& what, const QString& detail)
 {
-    if (detail.isEmpty())
-        return QStringLiteral("Resim dosyası bozuk: %1").arg(what);
-    return QStringLiteral("Resim dosyası bozuk: %1 (%2)").arg(what, detail);
+    if (!detail.isEmpty())
+        qCWarning(lcImages).noquote() << what << detail;
+    return QStringLiteral("Resim dosyası bozuk veya okunamayan türde; belgeyi yeniden tarayınız "
+                          "ya da başka bir resim seçiniz: %1")
+        .arg(what);
 }
 
 QString tooLargeMessage(const QString& what)
 {
     return QStringLiteral("Resim çok büyük, belleğe sığmıyor: %1").arg(what);
+}
+
+// A picture wider or higher than JPEG can hold cannot be archived.
+QString tooLargeForJpegMessage()
+{
+    return QStringLiteral("Resim JPEG olarak saklanamayacak kadar büyük (en çok 65500 nokta); "
+                          "belgeyi daha düşük çözünürlükle tarayınız.");
 }
 
 bool tooManyPixels(qint64 width, qint64 height)
@@ -459,6 +473,148 @@ bool isPng(const QByteArray& data)
     return startsWith(data, {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'});
 }
 
+// Whether a file read by Qt holds all the data its header promises. Qt's
+// readers of these formats paint what is missing black and report success;
+// the others (PNM, XPM, ICO) refuse a short file themselves.
+
+quint32 littleEndian(const QByteArray& data, qsizetype at, int bytes)
+{
+    quint32 value = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        value = value << 8 | static_cast<unsigned char>(data[at + i]);
+    return value;
+}
+
+// Walks a run-length coded BMP's pixel data: whole when it reaches its end
+// mark, or covers every line, before the file ends.
+bool bmpRunsWhole(const QByteArray& data, qsizetype pos, qint64 lines, bool fourBit)
+{
+    qint64 line = 0;
+    while (pos + 2 <= data.size()) {
+        const unsigned char count = static_cast<unsigned char>(data[pos]);
+        const unsigned char code = static_cast<unsigned char>(data[pos + 1]);
+        pos += 2;
+        if (count != 0)
+            continue; // a run of one value
+        if (code == 0) {
+            ++line;
+        } else if (code == 1) {
+            return true;
+        } else if (code == 2) {
+            if (pos + 2 > data.size())
+                return false;
+            line += static_cast<unsigned char>(data[pos + 1]);
+            pos += 2;
+        } else {
+            const qsizetype bytes = fourBit ? (code + 1) / 2 : code;
+            pos += (bytes + 1) & ~qsizetype(1); // padded to a whole word
+        }
+    }
+    return line >= lines && pos <= data.size();
+}
+
+bool bmpWhole(const QByteArray& data)
+{
+    if (data.size() < 18)
+        return false;
+    const qint64 pixelStart = littleEndian(data, 10, 4);
+    const qint64 headerSize = littleEndian(data, 14, 4);
+    if (data.size() < 14 + std::min<qint64>(headerSize, 40))
+        return false;
+    qint64 width = 0;
+    qint64 height = 0;
+    int bitsPerPixel = 0;
+    quint32 compression = 0;
+    if (headerSize == 12) { // OS/2 1.x
+        width = littleEndian(data, 18, 2);
+        height = littleEndian(data, 20, 2);
+        bitsPerPixel = int(littleEndian(data, 24, 2));
+    } else if (headerSize >= 40) {
+        width = qint32(littleEndian(data, 18, 4));
+        height = std::abs(qint64(qint32(littleEndian(data, 22, 4)))); // negative: top-down
+        bitsPerPixel = int(littleEndian(data, 28, 2));
+        compression = littleEndian(data, 30, 4);
+    } else {
+        return true; // a header Qt refuses itself
+    }
+    // Nonsense sizes are Qt's to refuse (or ours, as too large).
+    if (width <= 0 || height <= 0 || bitsPerPixel <= 0 || bitsPerPixel > 32 ||
+        tooManyPixels(width, height))
+        return true;
+    if (pixelStart > data.size())
+        return false;
+    switch (compression) {
+    case 0: // uncompressed
+    case 3: // bit fields
+    case 6: // bit fields with alpha
+    {
+        const qint64 lineBytes = (width * bitsPerPixel + 31) / 32 * 4;
+        return data.size() - pixelStart >= lineBytes * height;
+    }
+    case 1:
+        return bmpRunsWhole(data, pixelStart, height, false);
+    case 2:
+        return bmpRunsWhole(data, pixelStart, height, true);
+    default:
+        return true; // JPEG or PNG inside: Qt refuses them
+    }
+}
+
+// Whole when the first picture's data ends, block by block, inside the
+// file: Qt reads only the first.
+bool gifWhole(const QByteArray& data)
+{
+    const auto byte = [&](qsizetype at) { return static_cast<unsigned char>(data[at]); };
+    const auto colourTable = [](unsigned char flags) {
+        return (flags & 0x80) ? qsizetype(3) << ((flags & 7) + 1) : 0;
+    };
+    if (data.size() < 13)
+        return false;
+    qsizetype pos = 13 + colourTable(byte(10));
+    const auto skipBlocks = [&]() {
+        while (pos < data.size()) {
+            const unsigned char length = byte(pos++);
+            if (length == 0)
+                return true;
+            pos += length;
+        }
+        return false;
+    };
+    while (pos < data.size()) {
+        const unsigned char kind = byte(pos++);
+        if (kind == 0x21) { // extension: its label, then blocks
+            if (++pos > data.size() || !skipBlocks())
+                return false;
+        } else if (kind == 0x2C) { // picture: descriptor, colours, code size, blocks
+            if (pos + 9 > data.size())
+                return false;
+            pos += 9 + colourTable(byte(pos + 8));
+            return ++pos <= data.size() && skipBlocks();
+        } else {
+            return true; // the trailer before any picture, or a stray byte: Qt refuses
+        }
+    }
+    return false;
+}
+
+// An X bitmap is C text: its data ends with the closing brace.
+bool xbmWhole(const QByteArray& data)
+{
+    const qsizetype open = data.indexOf('{');
+    return open >= 0 && data.indexOf('}', open) > open;
+}
+
+bool wholeForQt(const QByteArray& format, const QByteArray& data)
+{
+    if (format == "bmp")
+        return bmpWhole(data);
+    if (format == "gif")
+        return gifWhole(data);
+    if (format == "xbm")
+        return xbmWhole(data);
+    return true;
+}
+
 // The formats we have no decoder of our own for (BMP, GIF, ...), through
 // Qt's readers. Qt refuses pictures above 128 MB by default, less than a
 // 600 dpi A4 colour scan takes as 32-bit pixels; our own limit is in pixels
@@ -477,6 +633,8 @@ QImage decodeWithQt(const QByteArray& data, const QString& what)
     const QSize size = reader.size();
     if (size.isValid() && tooManyPixels(size.width(), size.height()))
         throw EException(tooLargeMessage(what));
+    if (!wholeForQt(reader.format(), data))
+        throw EException(damagedImageMessage(what));
     QImage image = reader.read();
     if (image.isNull())
         throw EException(damagedImageMessage(what));
@@ -594,9 +752,16 @@ QImage decodeJpeg(const QByteArray& data, const QString& what)
 {
     JpegReader reader;
     auto failure = [&]() {
-        if (reader.s.err.damaged)
+        const QString detail = QString::fromLatin1(reader.s.err.message);
+        if (reader.s.err.damaged) {
+            qCWarning(lcImages).noquote() << what << detail;
             return EException(damagedImageMessage(what));
-        return EException(corruptFileMessage(what, QString::fromLatin1(reader.s.err.message)));
+        }
+        if (reader.s.err.pub.msg_code == JERR_IMAGE_TOO_BIG) {
+            qCWarning(lcImages).noquote() << what << detail;
+            return EException(tooLargeMessage(what));
+        }
+        return EException(corruptFileMessage(what, detail));
     };
     if (!jpegReadHeader(&reader.s, reinterpret_cast<const unsigned char*>(data.constData()),
                         static_cast<unsigned long>(data.size())))
@@ -635,9 +800,13 @@ QByteArray encodeJpeg(const QImage& source, int quality)
     const int dpi = int(std::lround(image::dotsPerInch(image)));
     if (!jpegEncode(&writer.s, image.constBits(), size_t(image.bytesPerLine()), image.width(),
                     image.height(), image.format() == QImage::Format_Grayscale8 ? 1 : 3, quality,
-                    dpi))
-        throw EException(QStringLiteral("Resim JPEG olarak hazırlanamadı (%1)")
-                             .arg(QString::fromLatin1(writer.s.err.message)));
+                    dpi)) {
+        qCWarning(lcImages).noquote() << "JPEG encoding:" << writer.s.err.message;
+        if (writer.s.err.pub.msg_code == JERR_IMAGE_TOO_BIG)
+            throw EException(tooLargeForJpegMessage());
+        throw EException(QStringLiteral("Resim JPEG olarak hazırlanamadı; belleği boşaltmak için "
+                                        "programı kapatıp yeniden açınız."));
+    }
     return QByteArray(reinterpret_cast<const char*>(writer.s.out), qsizetype(writer.s.outSize));
 }
 
@@ -650,10 +819,14 @@ QImage decodeTiff(const QByteArray& data, const QString& what, int* pageCount)
     TiffHandle tif = openTiff(memory, "rm", messages);
     auto fail = [&]() -> EException {
         const QString detail = QString::fromLocal8Bit(messages.first);
-        // Reading past the end of the data is what a cut file looks like.
+        // Reading past the end of the data, or a directory that cannot be
+        // read whole, is what a cut file looks like.
         if (detail.contains(QLatin1String("Read error")) ||
-            detail.contains(QLatin1String("past end")) || detail.contains(QLatin1String("EOF")))
+            detail.contains(QLatin1String("past end")) || detail.contains(QLatin1String("EOF")) ||
+            detail.contains(QLatin1String("read TIFF directory"))) {
+            qCWarning(lcImages).noquote() << what << detail;
             return EException(damagedImageMessage(what));
+        }
         return EException(corruptFileMessage(what, detail));
     };
     if (!tif)
@@ -721,8 +894,9 @@ QByteArray encodeTiff(const QImage& source)
     {
         TiffHandle tif = openTiff(memory, "w", messages);
         auto fail = [&]() {
-            return EException(QStringLiteral("Resim TIFF olarak hazırlanamadı (%1)")
-                                  .arg(QString::fromLocal8Bit(messages.first)));
+            qCWarning(lcImages).noquote() << "TIFF encoding:" << messages.first;
+            return EException(QStringLiteral("Resim TIFF olarak hazırlanamadı; belleği boşaltmak "
+                                             "için programı kapatıp yeniden açınız."));
         };
         if (!tif)
             throw fail();

@@ -33,7 +33,7 @@ QString executableFolder()
 QString defaultProgramFolder(const QString& executableFolder)
 {
     const QDir exe(executableFolder);
-    if (!QFileInfo::exists(exe.filePath(QStringLiteral("../share/applications/vesikon.desktop"))))
+    if (!QFileInfo::exists(exe.filePath(QStringLiteral("../share/applications/example.vesikon.Vesikon.desktop"))))
         return withSlash(exe.absolutePath());
     QString data = qEnvironmentVariable("XDG_DATA_HOME");
     // The XDG rule: a relative path is to be ignored.

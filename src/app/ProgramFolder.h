@@ -11,7 +11,7 @@ QString programFolder();
 
 // Without VESIKON_HOME: the executable's own folder (a build tree, a copy
 // unpacked somewhere), unless the executable was installed as a desktop
-// program, with our desktop entry at ../share/applications/vesikon.desktop
+// program, with our desktop entry at ../share/applications/example.vesikon.Vesikon.desktop
 // beside its bin folder. Installed, the program folder is the user's data
 // folder, $XDG_DATA_HOME/vesikon (~/.local/share/vesikon): /usr/bin is no
 // place for settings, the register and the archive, and every user of the

@@ -18,6 +18,8 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     setApplicationName(QStringLiteral("Vesikon"));
     setApplicationDisplayName(kApplicationTitle.toString());
     setApplicationVersion(QStringLiteral("1.5"));
+    // The desktop entry, so that the desktop shows the window under its icon.
+    setDesktopFileName(QStringLiteral("example.vesikon.Vesikon"));
     installTurkishTranslations(*this);
 }
 

@@ -13,9 +13,11 @@
 #include "transfer/TargetFormTyping.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 
 namespace vesikon {
 
@@ -31,6 +33,11 @@ RegionDrag::RegionDrag(ReadingPanel& panel, Reading& reading, QObject* parent)
     }
 }
 
+RegionDrag::~RegionDrag()
+{
+    QFile::remove(regionFile());
+}
+
 QString RegionDrag::regionFile()
 {
     return programPath(QStringLiteral("temp/selection.tiff"));
@@ -41,11 +48,11 @@ void RegionDrag::selectionChanged(ImageView* view, const QRect& selection)
     if (selection.isEmpty() || selection.right() <= 0 || selection.bottom() <= 0)
         return;
     try {
-        const QImage region = view->image().copy(selection);
-        panel_.working()->setImage(region);
+        region_ = view->image().copy(selection);
+        panel_.working()->setImage(region_);
         ImageView* other = view == panel_.front() ? panel_.back() : panel_.front();
         other->clearSelection();
-        saveTiff(region, regionFile());
+        saveTiff(region_, regionFile());
     } catch (...) {
         showCurrentException();
     }
@@ -105,6 +112,8 @@ void RegionDrag::released(const QPoint& globalPos)
         framer_->stop();
     if (!wasDragging)
         return;
+    // However the drop ends, the crop does not stay on the disk.
+    const auto removeRegionFile = qScopeGuard([] { QFile::remove(regionFile()); });
     if (QWidget* ours = ownWidgetAt(globalPos)) {
         // Only a text box takes the region.
         if (auto* edit = qobject_cast<QLineEdit*>(ours))
@@ -120,6 +129,9 @@ QString RegionDrag::readRegion()
     QString listing;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
+        // Written again when an earlier drop of the same selection took it.
+        if (!QFile::exists(regionFile()))
+            saveTiff(region_, regionFile());
         OcrImageFile(regionFile(), phrases, listing);
     } catch (...) {
         QApplication::restoreOverrideCursor();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QObject>
 #include <QPoint>
 #include <QRect>
@@ -19,12 +20,16 @@ class ReadingPanel;
 // (it is written to temp/selection.tiff), presses on the view again and
 // drags onto a text box, one of ours or another program's single-line edit;
 // the region is read by OCR and its first phrase replaces the box's text.
+// The region file is a crop of a guest's document: it goes when the drag
+// ends (read or not) and with the object; a later drag of a selection still
+// shown writes it again.
 class RegionDrag : public QObject {
     Q_OBJECT
 public:
     // Other programs are reached through the program's desktop thread,
     // taken when a drag starts.
     RegionDrag(ReadingPanel& panel, Reading& reading, QObject* parent = nullptr);
+    ~RegionDrag() override;
 
     // The file a selection is written to.
     static QString regionFile();
@@ -54,6 +59,7 @@ private:
     Reading& reading_;
     ControlFramer* framer_ = nullptr; // during a drag
     ImageView* source_ = nullptr;
+    QImage region_; // the last selection's crop
 };
 
 } // namespace vesikon

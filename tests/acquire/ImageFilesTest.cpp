@@ -149,7 +149,7 @@ TEST(ImageFiles, OtherFormatsAndNamesThatLie)
 }
 
 // Runs `work` with the process's stderr going to a file, and returns what
-// was written there: the loaders must print nothing of their libraries'.
+// was written there.
 template <typename Work> QByteArray stderrOf(Work&& work)
 {
     QTemporaryFile sink;
@@ -163,6 +163,22 @@ template <typename Work> QByteArray stderrOf(Work&& work)
     ::close(saved);
     sink.seek(0);
     return sink.readAll();
+}
+
+// Runs `work` and returns the lines the program logged meanwhile.
+QStringList* loggedLines = nullptr;
+template <typename Work> QStringList logOf(Work&& work)
+{
+    QStringList lines;
+    loggedLines = &lines;
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context, const QString& text) {
+            loggedLines->append(QString::fromLatin1(context.category) + u": "_s + text);
+        });
+    work();
+    qInstallMessageHandler(previous);
+    loggedLines = nullptr;
+    return lines;
 }
 
 QString fixture(const char* name)
@@ -241,8 +257,125 @@ TEST(ImageFiles, ClearErrorsForBadFiles)
         EXPECT_TRUE(message.startsWith(c.expected))
             << c.file.toStdString() << ": " << message.toStdString();
         EXPECT_TRUE(message.contains(c.file)) << message.toStdString();
-        EXPECT_TRUE(printed.isEmpty()) << c.file.toStdString() << " printed " << printed.toStdString();
+        // Nothing of the libraries' own printing; their words reach the log.
+        for (const QByteArray& line : printed.split('\n'))
+            EXPECT_TRUE(line.isEmpty() || line.startsWith("vesikon.images: "))
+                << c.file.toStdString() << " printed " << printed.toStdString();
     }
+}
+
+// A file cut at any point is refused with the one message, whatever its
+// format: the clerk scans again instead of storing a picture with a black
+// block. Qt's readers of BMP, GIF and XBM paint what is missing and report
+// success; the rest refuse a short file themselves.
+TEST(ImageFiles, ACutFileOfEveryFormatIsRefused)
+{
+    const QImage picture = testPicture(64, 40);
+    const auto written = [](const QImage& image, const char* format) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        EXPECT_TRUE(image.save(&buffer, format)) << format;
+        return bytes;
+    };
+    const QImage mono = picture.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
+    struct Case {
+        const char* name;
+        QByteArray whole;
+    };
+    const Case cases[] = {
+        {"jpeg", encodeJpeg(picture)},
+        {"tiff", encodeTiff(picture)},
+        {"png", written(picture, "PNG")},
+        {"bmp 24-bit", written(picture, "BMP")},
+        {"bmp palette", written(picture.convertToFormat(QImage::Format_Indexed8), "BMP")},
+        {"bmp 1-bit", written(mono, "BMP")},
+        {"bmp run-length", fileBytes(fixture("whole-rle8.bmp"))},
+        {"gif", fileBytes(fixture("whole.gif"))},
+        {"ppm", written(picture, "PPM")},
+        {"pgm", written(picture, "PGM")},
+        {"pbm", written(mono, "PBM")},
+        {"xbm", written(mono, "XBM")},
+        {"xpm", written(picture.convertToFormat(QImage::Format_Indexed8), "XPM")},
+        {"ico", written(picture, "ICO")},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        ASSERT_FALSE(c.whole.isEmpty()) << c.name;
+        const QString whole = dir.filePath(QString::fromLatin1(c.name).replace(u' ', u'-'));
+        writeBytes(whole, c.whole);
+        EXPECT_EQ(loadImageFile(whole).size(), QSize(64, 40)) << c.name;
+        for (const int percent : {30, 60, 95}) {
+            const QString cut = whole + u"-cut-"_s + QString::number(percent);
+            writeBytes(cut, c.whole.left(c.whole.size() * percent / 100));
+            const QString message = errorOf(cut);
+            EXPECT_EQ(message.toStdString(), damagedImageMessage(cut).toStdString())
+                << c.name << " cut at " << percent << " %";
+        }
+    }
+}
+
+// What the image libraries say goes to the log; the clerk reads in Turkish
+// what to do.
+TEST(ImageFiles, LibraryTextsGoToTheLogAndTheClerkIsToldWhatToDo)
+{
+    QTemporaryDir dir;
+    const QByteArray jpeg = encodeJpeg(testPicture(64, 40));
+    const qsizetype sof = jpeg.indexOf("\xFF\xC0");
+    ASSERT_GT(sof, 0);
+    QByteArray noHeight = jpeg;
+    noHeight[sof + 5] = 0;
+    noHeight[sof + 6] = 0;
+    QByteArray tooWide = jpeg;
+    tooWide[sof + 7] = char(0xFF);
+    tooWide[sof + 8] = char(0xFF);
+    // A TIFF whose first directory starts in its last bytes.
+    QByteArray tiff = encodeTiff(testPicture(64, 40));
+    const quint32 lastBytes = quint32(tiff.size() - 4);
+    for (int i = 0; i < 4; ++i)
+        tiff[4 + i] = char(lastBytes >> (8 * i) & 0xFF);
+    writeBytes(dir.filePath(u"no-height.jpg"_s), noHeight);
+    writeBytes(dir.filePath(u"too-wide.jpg"_s), tooWide);
+    writeBytes(dir.filePath(u"directory.tif"_s), tiff);
+
+    struct Case {
+        QString file;
+        const char* library;
+        QString told;
+    };
+    const Case cases[] = {
+        {dir.filePath(u"no-height.jpg"_s), "Empty JPEG image",
+         u"Resim dosyası bozuk veya okunamayan türde; belgeyi yeniden tarayınız ya da başka bir "
+         "resim seçiniz"_s},
+        {dir.filePath(u"too-wide.jpg"_s), "Maximum supported image dimension",
+         u"Resim çok büyük, belleğe sığmıyor"_s},
+        {dir.filePath(u"directory.tif"_s), "TIFF directory",
+         u"Resim dosyası eksik veya bozuk; belgeyi yeniden tarayınız"_s},
+    };
+    for (const Case& c : cases) {
+        QString message;
+        const QStringList logged = logOf([&] { message = errorOf(c.file); });
+        EXPECT_TRUE(message.startsWith(c.told)) << c.library << ": " << message.toStdString();
+        EXPECT_FALSE(message.contains(QLatin1String(c.library))) << message.toStdString();
+        EXPECT_TRUE(logged.join(u'\n').contains(QLatin1String(c.library)))
+            << c.library << " not in the log: " << logged.join(u'\n').toStdString();
+    }
+
+    // Wider than JPEG can hold: the archive copy cannot be made.
+    QImage wide(65501, 2, QImage::Format_Grayscale8);
+    wide.fill(200);
+    QString message;
+    const QStringList logged = logOf([&] {
+        try {
+            encodeJpeg(wide);
+        } catch (const EException& e) {
+            message = e.message();
+        }
+    });
+    EXPECT_EQ(message.toStdString(), u"Resim JPEG olarak saklanamayacak kadar büyük (en çok 65500 nokta); "
+                       "belgeyi daha düşük çözünürlükle tarayınız."_s.toStdString());
+    EXPECT_TRUE(logged.join(u'\n').contains(u"Maximum supported image dimension"_s))
+        << logged.join(u'\n').toStdString();
 }
 
 TEST(ImageFiles, FirstPageOfAMultiPageTiffWithAWordAboutTheOthers)

@@ -1,4 +1,4 @@
-#include "acquire/FakeScanner.h"
+#include "support/FakeScanner.h"
 #include "acquire/ImageOps.h"
 #include "acquire/Scanner.h"
 #include "app/Errors.h"

@@ -4,10 +4,13 @@
 #include "support/TempProgramFolder.h"
 #include "support/WaitForFile.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -131,6 +134,39 @@ TEST_F(CommandLine, PathArgumentsKeepTheirMeaning)
     QFile f(record);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(f.readAll()), expected);
+}
+
+// A full start removes the working files an earlier run left when it
+// crashed, once they are a day old; a fresh one may be another desk's.
+TEST_F(CommandLine, AStartRemovesOldLeftoversOfEarlierRuns)
+{
+    const QString old = home.file(u"temp/lastimage-a1b2c3d4e5"_s);
+    const QString fresh = home.file(u"temp/lastimage-f6g7h8i9j0"_s);
+    const QString settingsTemp = home.file(u"Vesikon.Ini.0123456789abcdef.tmp"_s);
+    QDir().mkpath(home.file(u"temp"_s));
+    for (const QString& path : {old, fresh, settingsTemp}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("scan");
+        f.flush();
+        if (path != fresh)
+            ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addDays(-2),
+                                      QFileDevice::FileModificationTime));
+    }
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.start(kProgram, {});
+    ASSERT_TRUE(program.waitForStarted());
+    QElapsedTimer clock;
+    clock.start();
+    while ((QFile::exists(old) || QFile::exists(settingsTemp)) && clock.elapsed() < 60000 &&
+           program.state() == QProcess::Running)
+        QThread::msleep(50);
+    EXPECT_FALSE(QFile::exists(old));
+    EXPECT_FALSE(QFile::exists(settingsTemp));
+    EXPECT_TRUE(QFile::exists(fresh));
+    program.kill();
+    program.waitForFinished();
 }
 
 } // namespace

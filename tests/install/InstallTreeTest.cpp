@@ -87,11 +87,13 @@ TEST_F(InstallTree, PutsEveryFileInItsPlace)
     for (const QString& program : {u"bin/vesikon"_s, u"bin/vesikon-read"_s})
         EXPECT_TRUE(QFileInfo(prefix(program)).isExecutable()) << program.toStdString();
     for (const QString& file :
-         {u"share/applications/vesikon.desktop"_s, u"share/icons/hicolor/scalable/apps/vesikon.svg"_s,
+         {u"share/applications/example.vesikon.Vesikon.desktop"_s, u"share/icons/hicolor/scalable/apps/vesikon.svg"_s,
           u"share/icons/hicolor/48x48/apps/vesikon.png"_s,
           u"share/icons/hicolor/256x256/apps/vesikon.png"_s, u"share/man/man1/vesikon.1.gz"_s,
           u"share/man/man1/vesikon-read.1.gz"_s, u"share/doc/vesikon/README.md"_s,
-          u"share/doc/vesikon/Klavuz/Klavuz.PDF"_s})
+          u"share/doc/vesikon/Klavuz/Klavuz.PDF"_s, u"share/doc/vesikon/copyright"_s,
+          u"share/doc/vesikon/changelog.gz"_s,
+          u"share/metainfo/example.vesikon.Vesikon.metainfo.xml"_s})
         EXPECT_TRUE(QFileInfo(prefix(file)).isFile()) << file.toStdString();
     // No test, benchmark or sample tool goes with the program.
     EXPECT_EQ(QDir(prefix(u"bin"_s)).entryList(QDir::Files),
@@ -100,22 +102,40 @@ TEST_F(InstallTree, PutsEveryFileInItsPlace)
 
 TEST_F(InstallTree, DesktopEntryStartsTheProgramWithItsIcon)
 {
-    QSettings entry(prefix(u"share/applications/vesikon.desktop"_s), QSettings::IniFormat);
+    QSettings entry(prefix(u"share/applications/example.vesikon.Vesikon.desktop"_s), QSettings::IniFormat);
     entry.beginGroup(u"Desktop Entry"_s);
     EXPECT_EQ(entry.value(u"Type"_s).toString(), u"Application");
     EXPECT_EQ(entry.value(u"Name"_s).toString(), u"Vesikon");
     EXPECT_EQ(entry.value(u"Exec"_s).toString(), u"vesikon %f");
     EXPECT_EQ(entry.value(u"Icon"_s).toString(), u"vesikon");
     EXPECT_EQ(entry.value(u"Terminal"_s).toString(), u"false");
+    // "Open with" offers the program for the pictures it reads.
+    QFile text(prefix(u"share/applications/example.vesikon.Vesikon.desktop"_s));
+    ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(text.readAll())
+                    .split(u'\n')
+                    .contains(u"MimeType=image/jpeg;image/png;image/tiff;"_s));
     // The desktop's own check, where the machine has it.
     const QString validator = QStandardPaths::findExecutable(u"desktop-file-validate"_s);
     if (!validator.isEmpty()) {
-        const ProcessRun r = run(validator, {prefix(u"share/applications/vesikon.desktop"_s)});
+        const ProcessRun r = run(validator, {prefix(u"share/applications/example.vesikon.Vesikon.desktop"_s)});
         EXPECT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
         // Hints (a further category that might fit) are no faults.
         EXPECT_FALSE(r.out.contains(u"error:"_s) || r.out.contains(u"warning:"_s))
             << r.out.toStdString();
     }
+}
+
+TEST_F(InstallTree, SoftwareCentreEntryIsValid)
+{
+    const QString validator = QStandardPaths::findExecutable(u"appstreamcli"_s);
+    if (validator.isEmpty())
+        GTEST_SKIP() << "no appstreamcli";
+    const ProcessRun r =
+        run(validator, {u"validate"_s, u"--no-net"_s,
+                        prefix(u"share/metainfo/example.vesikon.Vesikon.metainfo.xml"_s)});
+    EXPECT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
+    EXPECT_FALSE(r.out.contains(u"\nW:"_s) || r.out.contains(u"\nE:"_s)) << r.out.toStdString();
 }
 
 TEST_F(InstallTree, InstalledProgramPrintsItsVersion)

@@ -2,7 +2,7 @@
 
 #include "app/Errors.h"
 #include "ocr/EngineHost.h"
-#include "ocr/FakeOcrEngine.h"
+#include "support/FakeOcrEngine.h"
 
 #include <QStringList>
 

@@ -3,7 +3,7 @@
 #include "WordPrinter.h"
 #include "app/Errors.h"
 #include "app/ProgramState.h"
-#include "ocr/FakeOcrEngine.h"
+#include "support/FakeOcrEngine.h"
 #include "ocr/Ocr.h"
 
 #include <gtest/gtest.h>

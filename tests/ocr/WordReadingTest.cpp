@@ -4,7 +4,7 @@
 
 #include "WordPrinter.h"
 #include "app/ProgramState.h"
-#include "ocr/FakeOcrEngine.h"
+#include "support/FakeOcrEngine.h"
 
 #include <gtest/gtest.h>
 

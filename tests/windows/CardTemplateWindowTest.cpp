@@ -1,6 +1,6 @@
 #include "windows/CardTemplateWindow.h"
 
-#include "acquire/FakeScanner.h"
+#include "support/FakeScanner.h"
 #include "acquire/ImageFiles.h"
 #include "app/ProgramState.h"
 #include "app/Settings.h"

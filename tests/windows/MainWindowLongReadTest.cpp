@@ -4,7 +4,7 @@
 // order they always came.
 #include "app/Messages.h"
 #include "ocr/EngineHost.h"
-#include "ocr/FakeOcrEngine.h"
+#include "support/FakeOcrEngine.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempProgramFolder.h"
 #include "windows/ImageView.h"

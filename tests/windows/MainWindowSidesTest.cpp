@@ -4,7 +4,7 @@
 // or a value the clerk did not agree to give up.
 #include "app/Settings.h"
 #include "ocr/EngineHost.h"
-#include "ocr/FakeOcrEngine.h"
+#include "support/FakeOcrEngine.h"
 #include "register/Register.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempProgramFolder.h"

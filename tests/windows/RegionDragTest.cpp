@@ -3,11 +3,11 @@
 #include "acquire/ImageFiles.h"
 #include "app/Reading.h"
 #include "ocr/EngineHost.h"
-#include "ocr/FakeOcrEngine.h"
+#include "support/FakeOcrEngine.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempProgramFolder.h"
 #include "transfer/DesktopThread.h"
-#include "transfer/FakeOtherWindows.h"
+#include "support/FakeOtherWindows.h"
 #include "windows/FrameOverlay.h"
 #include "windows/ImageView.h"
 #include "windows/MainWindow.h"
@@ -98,6 +98,34 @@ TEST_F(RegionDragTest, ARegionDroppedOnOurFieldReplacesItsTextWithTheFirstPhrase
     EXPECT_EQ(soyadi->text(), u"ÖZTÜRK"_s);
     EXPECT_EQ(engine.pathsRead, QStringList{RegionDrag::regionFile()});
     EXPECT_TRUE(front()->selection().isEmpty());
+}
+
+// The region file is a crop of a guest's document: it stays only while a
+// drag may still read it.
+TEST_F(RegionDragTest, TheRegionFileGoesWhenTheDragEnds)
+{
+    ImageView* back = window.panel()->back();
+    auto* soyadi = window.panel()->edit(Field::EDIT_SOYADI);
+    back->setSelection(QRect(20, 30, 100, 40));
+    ASSERT_TRUE(QFile::exists(RegionDrag::regionFile()));
+
+    drag()->pressed(back, Qt::LeftButton);
+    drag()->released(centreOf(soyadi));
+    EXPECT_EQ(window.reading().text(Field::EDIT_SOYADI), u"ÖZTÜRK"_s);
+    EXPECT_FALSE(QFile::exists(RegionDrag::regionFile())) << "after its read";
+
+    // The back side's selection stays: a drop that reads nothing takes the
+    // file as well, and the next drop of the same selection reads it again.
+    ASSERT_FALSE(back->selection().isEmpty());
+    drag()->pressed(back, Qt::LeftButton);
+    drag()->released(centreOf(window.findChild<QToolButton*>(u"SBTara"_s)));
+    EXPECT_FALSE(QFile::exists(RegionDrag::regionFile())) << "after a drop on a button";
+    window.reading().setText(Field::EDIT_SOYADI, u"OZTURK"_s);
+    drag()->pressed(back, Qt::LeftButton);
+    drag()->released(centreOf(soyadi));
+    EXPECT_EQ(window.reading().text(Field::EDIT_SOYADI), u"ÖZTÜRK"_s);
+    EXPECT_EQ(engine.pathsRead.size(), 2);
+    EXPECT_FALSE(QFile::exists(RegionDrag::regionFile()));
 }
 
 TEST_F(RegionDragTest, NothingReadSaysSoAndLeavesTheField)

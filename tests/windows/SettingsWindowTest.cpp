@@ -1,6 +1,6 @@
 #include "windows/SettingsWindow.h"
 
-#include "acquire/FakeScanner.h"
+#include "support/FakeScanner.h"
 #include "acquire/SaneTestConfig.h"
 #include "acquire/Scanner.h"
 #include "app/Settings.h"

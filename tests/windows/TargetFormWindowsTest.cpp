@@ -5,7 +5,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/TempProgramFolder.h"
 #include "transfer/DesktopThread.h"
-#include "transfer/FakeOtherWindows.h"
+#include "support/FakeOtherWindows.h"
 #include "windows/FrameOverlay.h"
 #include "windows/MainWindow.h"
 #include "windows/ReadingPanel.h"

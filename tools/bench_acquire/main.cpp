@@ -23,6 +23,7 @@
 // read command took and the longest stretch in which the GUI thread did not
 // get to its events (a 5 ms timer): how long the window stood frozen.
 // Needs a display, or QT_QPA_PLATFORM=offscreen.
+#include "ToolCommandLine.h"
 #include "acquire/Archive.h"
 #include "acquire/ImageFiles.h"
 #include "acquire/ImageOps.h"
@@ -30,7 +31,7 @@
 #include "app/Messages.h"
 #include "app/ProgramFolder.h"
 #include "ocr/EngineHost.h"
-#include "ocr/FakeOcrEngine.h"
+#include "support/FakeOcrEngine.h"
 #include "windows/MainWindow.h"
 
 #include <QApplication>
@@ -140,10 +141,15 @@ int measureWindow(const QStringList& files)
     return 0;
 }
 
+constexpr const char* kUsage = "usage: vesikon-bench-acquire [--repeat N | --window] PATH...\n";
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (const auto done = vesikon::tools::answerToolCommandLine(
+            argc, argv, {"vesikon-bench-acquire", kUsage, {"--repeat"}, {"--window"}}))
+        return *done;
     QApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     int repeat = 10;
@@ -157,7 +163,7 @@ int main(int argc, char** argv)
     }
     const QStringList files = collect(args);
     if (files.isEmpty()) {
-        std::fprintf(stderr, "usage: vesikon-bench-acquire [--repeat N | --window] PATH...\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
     if (window)

@@ -11,6 +11,7 @@
 //   - starts D desk processes at once, each transferring a register entry
 //     into the profiles of T guests without one, and reports the transfers
 //     per second over all desks and the profile numbers taken twice.
+#include "ToolCommandLine.h"
 #include "app/Messages.h"
 #include "register/Database.h"
 #include "register/KimlikTable.h"
@@ -227,10 +228,17 @@ bool raceDesks(Database& db, const QString& connection, QDate raceDay, int desks
     return failures == 0 && duplicates == 0;
 }
 
+constexpr const char* kUsage =
+    "usage: vesikon-bench-hotel [--reservations N] [--desks N] [--transfers N] [--runs N]\n"
+    "                           [--sqlite DIR]\n";
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (const auto done = vesikon::tools::answerToolCommandLine(
+            argc, argv, {"vesikon-bench-hotel", kUsage, {"--reservations", "--desks", "--transfers", "--runs", "--sqlite", "--desk"}, {}}))
+        return *done;
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() == 6 && args[1] == u"--desk")

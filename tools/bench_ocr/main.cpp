@@ -21,6 +21,7 @@
 //
 // The resolution of an image is the "dpi" of its ground_truth.json entry,
 // else --dpi (default 300).
+#include "ToolCommandLine.h"
 #include "app/Messages.h"
 #include "app/ProgramFolder.h"
 #include "app/ProgramState.h"
@@ -381,10 +382,18 @@ int processStarts(int count, const QString& image, double dpi)
     return 0;
 }
 
+constexpr const char* kUsage =
+    "usage: vesikon-bench-ocr [--turns] [--repeat N] [--dpi N] PATH...\n"
+    "       vesikon-bench-ocr --process N [--dpi N] IMAGE\n"
+    "       vesikon-bench-ocr --survey PATH...\n";
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (const auto done = vesikon::tools::answerToolCommandLine(
+            argc, argv, {"vesikon-bench-ocr", kUsage, {"--dpi", "--repeat", "--lang", "--set", "--psm", "--working-dpi", "--process"}, {"--turns", "--survey", "--once", "--resample-outside"}}))
+        return *done;
     ensureOmpThreadLimit(argv);
     QCoreApplication app(argc, argv);
     // Settings in a folder of our own unless the caller names one.
@@ -432,9 +441,7 @@ int main(int argc, char** argv)
             paths << a;
     }
     if (paths.isEmpty()) {
-        print(QStringLiteral("usage: vesikon-bench-ocr [--turns] [--repeat N] [--dpi N] PATH...\n"
-                             "       vesikon-bench-ocr --process N [--dpi N] IMAGE\n"
-                             "       vesikon-bench-ocr --survey PATH..."));
+        std::fputs(kUsage, stderr);
         return 2;
     }
     setTesseractTuning(tuning);

@@ -12,6 +12,7 @@
 // without the folded search column would write them, so the first run also
 // times filling that column for all of them, once, as an upgraded register
 // does. Each figure is the median of R runs; a list run includes connecting.
+#include "ToolCommandLine.h"
 #include "app/Messages.h"
 #include "app/ProgramFolder.h"
 #include "app/Settings.h"
@@ -282,10 +283,16 @@ void benchSaves(Register& reg, int runs)
     std::printf("%-48s %8.2f ms\n", "save with the duplicate search", median(duplicates));
 }
 
+constexpr const char* kUsage =
+    "usage: vesikon-bench-register [--entries N] [--folder DIR] [--runs N] [--connection STRING]\n";
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (const auto done = vesikon::tools::answerToolCommandLine(
+            argc, argv, {"vesikon-bench-register", kUsage, {"--entries", "--folder", "--runs", "--connection"}, {}}))
+        return *done;
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments();
     qint64 entries = 1000000;

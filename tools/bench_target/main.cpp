@@ -9,6 +9,7 @@
 // times and prints the median, fastest and slowest send. Each send is the
 // whole command: finding the window, the controls, typing and checking every
 // field.
+#include "ToolCommandLine.h"
 #include "app/Messages.h"
 #include "app/ProgramFolder.h"
 #include "app/ProgramState.h"
@@ -183,10 +184,16 @@ std::vector<qint64> timeSends(BenchHost& host, DesktopThread& desktop, int sends
     return times;
 }
 
+constexpr const char* kUsage =
+    "usage: vesikon-bench-target [--sends N] [--program PATH | --gtk SCRIPT]\n";
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (const auto done = vesikon::tools::answerToolCommandLine(
+            argc, argv, {"vesikon-bench-target", kUsage, {"--sends", "--program", "--gtk"}, {}}))
+        return *done;
     QCoreApplication app(argc, argv);
     const Options options = parseOptions(app.arguments());
     if (options.program.isEmpty())

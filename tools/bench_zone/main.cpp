@@ -50,6 +50,7 @@
 // the resolution pages scanned outside 200-400 dpi are resampled to (300
 // unless told), to measure what they give.
 
+#include "ToolCommandLine.h"
 #include "Synthetic.h"
 #include "app/Errors.h"
 #include "app/ProgramFolder.h"
@@ -740,10 +741,19 @@ void print(const char* title, Totals t)
     std::printf("  confusions (truth>read): %s\n", qPrintable(listed.join(u", ")));
 }
 
+constexpr const char* kUsage =
+    "usage: vesikon-bench-zone [--route glyph|tesseract|tesseract-alphabet|engine|engine+zone]\n"
+    "         [--upright] [--synthetic N [--skew DEG] [--photo] [--format F,... [--dpi D,...]]]\n"
+    "         [--lang L] [--working-dpi N] [--tess-var NAME=VALUE] [--dump DIR] [--verbose]\n"
+    "         FOLDER...\n";
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (const auto done = vesikon::tools::answerToolCommandLine(
+            argc, argv, {"vesikon-bench-zone", kUsage, {"--route", "--dump", "--synthetic", "--skew", "--format", "--dpi", "--lang", "--working-dpi", "--tess-var"}, {"--verbose", "--upright", "--photo"}}))
+        return *done;
     // One engine thread, as the program reads: benchmarks run side by side
     // would otherwise crowd the machine with spinning OpenMP threads.
     ensureOmpThreadLimit(argv);
@@ -795,12 +805,7 @@ int main(int argc, char** argv)
     const QStringList routes = {u"glyph"_s, u"tesseract"_s, u"tesseract-alphabet"_s, u"engine"_s,
                                 u"engine+zone"_s};
     if ((opt.folders.isEmpty() && opt.synthetic <= 0) || !routes.contains(opt.route)) {
-        std::fprintf(stderr,
-                     "usage: vesikon-bench-zone [--route "
-                     "glyph|tesseract|tesseract-alphabet|engine|engine+zone] [--upright] "
-                     "[--synthetic N [--skew DEG] [--photo] [--format F,... [--dpi D,...]]] "
-                     "[--lang L] [--tess-var NAME=VALUE] [--dump DIR] [--verbose] "
-                     "FOLDER...\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
     // The readers and the engine routes work in a program folder of their

@@ -7,6 +7,7 @@
 // Forms/RegCard.frx when it is missing); without COLUMN=VALUE pairs, a
 // sample guest. --png also writes the first page as a 150 dpi picture.
 // Runs headless: QT_QPA_PLATFORM=offscreen is taken when no display is set.
+#include "ToolCommandLine.h"
 #include "app/Errors.h"
 #include "report/ReportFile.h"
 #include "report/ReportPainter.h"
@@ -30,10 +31,12 @@ CardValues sampleGuest()
     };
 }
 
+constexpr const char* kUsage =
+    "usage: vesikon-card [--card FILE.frx] [--png FILE.png] OUT.pdf [COLUMN=VALUE ...]\n";
+
 int usage()
 {
-    std::fputs("usage: vesikon-card [--card FILE.frx] [--png FILE.png] OUT.pdf [COLUMN=VALUE ...]\n",
-               stderr);
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
@@ -41,6 +44,9 @@ int usage()
 
 int main(int argc, char** argv)
 {
+    if (const auto done = vesikon::tools::answerToolCommandLine(
+            argc, argv, {"vesikon-card", kUsage, {"--card", "--png"}, {}}))
+        return *done;
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -8,6 +8,7 @@
 // string, with a few reservations arriving today (the working date), and
 // prints the connection string to give the program. A database that already
 // holds one of the tables is left alone.
+#include "ToolCommandLine.h"
 #include "register/Database.h"
 #include "transfer/hotel/HotelTables.h"
 
@@ -18,8 +19,19 @@
 
 using namespace vesikon;
 
+namespace {
+
+constexpr const char* kUsage =
+    "usage: vesikon-hotel-demo [--today YYYY-MM-DD] FILE\n"
+    "       vesikon-hotel-demo [--today YYYY-MM-DD] --connection \"Provider=...\"\n";
+
+} // namespace
+
 int main(int argc, char** argv)
 {
+    if (const auto done = vesikon::tools::answerToolCommandLine(
+            argc, argv, {"vesikon-hotel-demo", kUsage, {"--today", "--connection"}, {}}))
+        return *done;
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     QDate today = QDate::currentDate();
@@ -39,9 +51,7 @@ int main(int argc, char** argv)
         }
     }
     if (!today.isValid() || file.isEmpty() == connection.isEmpty()) {
-        std::fputs("usage: vesikon-hotel-demo [--today YYYY-MM-DD] FILE\n"
-                   "       vesikon-hotel-demo [--today YYYY-MM-DD] --connection \"Provider=...\"\n",
-                   stderr);
+        std::fputs(kUsage, stderr);
         return 2;
     }
     if (!file.isEmpty()) {

@@ -6,6 +6,7 @@
 //   vesikon-make-samples tests/data
 //
 // The holders below are invented; identity numbers carry valid check digits.
+#include "ToolCommandLine.h"
 #include "SampleDocuments.h"
 
 #include <QDir>
@@ -134,16 +135,22 @@ bool writeCutJpeg(const QString& from, const QString& to)
            cut.commit();
 }
 
+constexpr const char* kUsage =
+    "usage: vesikon-make-samples OUTPUT_FOLDER (tests/data)\n";
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (const auto done = vesikon::tools::answerToolCommandLine(
+            argc, argv, {"vesikon-make-samples", kUsage, {}, {}}))
+        return *done;
     // Text is drawn with the window system's font machinery; no display needed.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     if (argc != 2) {
-        std::fprintf(stderr, "usage: vesikon-make-samples OUTPUT_FOLDER (tests/data)\n");
+        std::fputs(kUsage, stderr);
         return 1;
     }
     const QDir out(QString::fromLocal8Bit(argv[1]));

@@ -5,6 +5,10 @@
 // Pictures named in the source are read relative to its folder and scaled to
 // the width of the text; the first heading becomes the document's title, and
 // every page carries its number. Runs headless (QT_QPA_PLATFORM=offscreen).
+#include "ToolCommandLine.h"
+
+#include <QBuffer>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -17,6 +21,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFragment>
+#include <QTimeZone>
 #include <QUrl>
 #include <cstdio>
 
@@ -102,6 +107,27 @@ QString title(const QTextDocument& doc)
     return {};
 }
 
+// Qt stamps the PDF with the moment it was written. A build that names its
+// moment in SOURCE_DATE_EPOCH gets that date instead, so that the same
+// sources give the same manual byte for byte. The stamp keeps its length, so
+// the offsets of the file's cross-reference table stay right.
+void settleCreationDate(QByteArray& pdf)
+{
+    bool ok = false;
+    const qint64 epoch = qEnvironmentVariable("SOURCE_DATE_EPOCH").toLongLong(&ok);
+    if (!ok)
+        return;
+    static const QByteArray key = "/CreationDate (D:";
+    const qsizetype at = pdf.indexOf(key);
+    if (at < 0)
+        return;
+    const QByteArray stamp =
+        QDateTime::fromSecsSinceEpoch(epoch, QTimeZone::utc()).toString(u"yyyyMMddHHmmss").toLatin1();
+    const qsizetype from = at + key.size();
+    if (from + stamp.size() <= pdf.size())
+        pdf.replace(from, stamp.size(), stamp);
+}
+
 // Lays the document out on the writer's pages and paints them, each with
 // its number at the foot.
 void printPages(QTextDocument& doc, QPdfWriter& pdf)
@@ -128,27 +154,33 @@ void printPages(QTextDocument& doc, QPdfWriter& pdf)
     }
 }
 
+constexpr const char* kUsage =
+    "usage: vesikon-manual SOURCE.md OUT.pdf\n";
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (const auto done = vesikon::tools::answerToolCommandLine(
+            argc, argv, {"vesikon-manual", kUsage, {}, {}}))
+        return *done;
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if (args.size() != 2) {
-        std::fputs("usage: vesikon-manual SOURCE.md OUT.pdf\n", stderr);
+        std::fputs(kUsage, stderr);
         return 2;
     }
     QFile source(args[0]);
     if (!source.open(QIODevice::ReadOnly))
         fail(QStringLiteral("%1 okunamadı: %2").arg(args[0], source.errorString()));
 
-    // Written to a buffer first: a failed run leaves the last manual whole.
-    QSaveFile out(args[1]);
-    if (!out.open(QIODevice::WriteOnly))
-        fail(QStringLiteral("%1 yazılamadı: %2").arg(args[1], out.errorString()));
-    QPdfWriter pdf(&out);
+    // Written to memory first: the date is settled there, and a failed run
+    // leaves the last manual whole.
+    QBuffer rendered;
+    rendered.open(QIODevice::WriteOnly);
+    QPdfWriter pdf(&rendered);
     pdf.setResolution(kResolution);
     pdf.setPageSize(QPageSize(QPageSize::A4));
     pdf.setPageMargins(QMarginsF(20, 18, 20, 18), QPageLayout::Millimeter);
@@ -166,6 +198,12 @@ int main(int argc, char** argv)
                 area.height() / toDots);
     pdf.setTitle(title(doc));
     printPages(doc, pdf);
+    QByteArray bytes = rendered.data();
+    settleCreationDate(bytes);
+
+    QSaveFile out(args[1]);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+        fail(QStringLiteral("%1 yazılamadı: %2").arg(args[1], out.errorString()));
     if (!out.commit())
         fail(QStringLiteral("%1 yazılamadı: %2").arg(args[1], out.errorString()));
     return 0;

@@ -1,5 +1,5 @@
 #include "Printers.h"
-#include "transfer/FakeOtherWindows.h"
+#include "support/FakeOtherWindows.h"
 #include "transfer/OtherWindows.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "transfer/FakeOtherWindows.h"
+#include "support/FakeOtherWindows.h"
 
 namespace vesikon::test {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OtherWindows.h"
+#include "transfer/OtherWindows.h"
 
 #include <QStringList>
 #include <memory>
