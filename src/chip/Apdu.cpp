@@ -7,9 +7,9 @@ bool needsExtendedLength(const CommandApdu& apdu)
     return apdu.data.size() > 255 || apdu.ne > 256;
 }
 
-QByteArray encodeApdu(const CommandApdu& apdu, bool forceExtended)
+QByteArray encodeApdu(const CommandApdu& apdu)
 {
-    const bool extended = forceExtended || needsExtendedLength(apdu);
+    const bool extended = apdu.forceExtended || needsExtendedLength(apdu);
     QByteArray out;
     out.append(char(apdu.cla)).append(char(apdu.ins)).append(char(apdu.p1)).append(char(apdu.p2));
     const auto nc = quint32(apdu.data.size());

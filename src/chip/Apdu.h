@@ -17,6 +17,9 @@ struct CommandApdu {
     // Bytes expected back: 0 for none; 256 (short) or 65536 (extended) for
     // as many as the card has.
     int ne = 0;
+    // Sent in extended form even where the short one would do (to learn
+    // whether the chip and the reader take it).
+    bool forceExtended = false;
 };
 
 // Whether the command needs extended length: more than 255 data bytes or
@@ -24,8 +27,8 @@ struct CommandApdu {
 bool needsExtendedLength(const CommandApdu& apdu);
 
 // The bytes on the wire: Lc and Le in short form where they fit, else both
-// in extended form.
-QByteArray encodeApdu(const CommandApdu& apdu, bool forceExtended = false);
+// in extended form (always so with `forceExtended`).
+QByteArray encodeApdu(const CommandApdu& apdu);
 
 struct ResponseApdu {
     QByteArray data;

@@ -21,7 +21,8 @@ public:
     // Sends one command and returns the card's answer (data and status).
     virtual ResponseApdu transmit(const CommandApdu& command) = 0;
 
-    // Whether commands and answers of extended length pass the reader.
+    // Whether the reader says that commands and answers of extended length
+    // pass it (false also where it does not say).
     virtual bool extendedLength() const = 0;
 };
 

@@ -15,7 +15,9 @@ const QByteArray kMrtdApplication = QByteArray::fromHex("a0000002471001");
 
 CommandApdu selectFile(quint16 fid)
 {
-    return CommandApdu{0x00, 0xA4, 0x02, 0x0C, QByteArray{char(fid >> 8), char(fid & 0xFF)}, 0};
+    QByteArray id;
+    id.append(char(fid >> 8)).append(char(fid & 0xFF));
+    return CommandApdu{0x00, 0xA4, 0x02, 0x0C, id, 0};
 }
 
 CommandApdu selectApplication()
@@ -84,9 +86,30 @@ std::pair<SessionKeys, ChipAccess> openSession(CardChannel& card, const AccessKe
     return {performBac(card, key), ChipAccess::Bac};
 }
 
-void readGroups(CardChannel& channel, const ChipReadOptions& options, ChipReading& reading)
+// Whether commands of extended length reach the chip: as the reader says,
+// else as a SELECT in extended form shows (answered with the file or its
+// absence, it was understood). Readers that do not pass such commands fail
+// the transmission; chips that do not take them answer "wrong length".
+bool extendedLengthWorks(CardChannel& card)
 {
-    const int chunk = channel.extendedLength() ? options.extendedChunk : options.shortChunk;
+    if (card.extendedLength())
+        return true;
+    CommandApdu probe = selectFile(kFileCardAccess);
+    probe.forceExtended = true;
+    try {
+        const ResponseApdu r = card.transmit(probe);
+        return r.sw == kSwOk || r.sw == kSwFileNotFound;
+    } catch (const ChipError& e) {
+        if (e.kind() != ChipFailure::Protocol)
+            throw;
+        return false;
+    }
+}
+
+void readGroups(CardChannel& channel, bool extended, const ChipReadOptions& options,
+                ChipReading& reading)
+{
+    const int chunk = extended ? options.extendedChunk : options.shortChunk;
     const auto read = [&](quint16 fid) {
         return readElementaryFile(channel, fid, chunk, options.maxFileSize);
     };
@@ -133,9 +156,6 @@ QString accessName(ChipAccess access)
 std::vector<PaceInfo> readCardAccess(CardChannel& card)
 {
     // EF.CardAccess lies in the master file, readable without access control.
-    const ResponseApdu selected = card.transmit(selectFile(kFileCardAccess));
-    if (!selected.ok())
-        return {};
     const std::optional<QByteArray> file = readElementaryFile(card, kFileCardAccess, 0xDF, 0x1000);
     if (!file)
         return {};
@@ -185,6 +205,7 @@ ChipReading readChip(CardChannel& card, const ChipReadOptions& options)
     clock.start();
     ChipReading reading;
     try {
+        const bool extended = extendedLengthWorks(card);
         auto [keys, access] = openSession(card, options.key);
         reading.access = access;
         SecureChannel channel(card, std::move(keys));
@@ -193,7 +214,7 @@ ChipReading readChip(CardChannel& card, const ChipReadOptions& options)
             if (!selected.ok())
                 throwChip(ChipFailure::NotADocument, statusText(selected.sw));
         }
-        readGroups(channel, options, reading);
+        readGroups(channel, extended, options, reading);
         reading.read = true;
         reading.authentication = authenticate(reading.sod, reading.groups, options.trust);
     } catch (const ChipError& e) {

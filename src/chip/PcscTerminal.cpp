@@ -49,9 +49,12 @@ public:
     }
     ~PcscCard() override
     {
-        if (inTransaction_)
+        if (inTransaction_ && !gone_)
             SCardEndTransaction(handle_, SCARD_LEAVE_CARD);
-        SCardDisconnect(handle_, SCARD_RESET_CARD);
+        // A reset ends the chip's secure messaging session, so that no one
+        // goes on with it; a card that went away is only let go (resetting
+        // it leaves some drivers waiting on the card that is not there).
+        SCardDisconnect(handle_, gone_ ? SCARD_LEAVE_CARD : SCARD_RESET_CARD);
     }
     PcscCard(const PcscCard&) = delete;
     PcscCard& operator=(const PcscCard&) = delete;
@@ -63,7 +66,7 @@ public:
         QByteArray data = r.data;
         for (int rounds = 0; (r.sw >> 8) == 0x61 && rounds < 64; ++rounds) {
             const int ne = (r.sw & 0xFF) == 0 ? 256 : (r.sw & 0xFF);
-            r = exchange(encodeApdu(CommandApdu{0x00, 0xC0, 0x00, 0x00, {}, ne}));
+            r = exchange(encodeApdu(CommandApdu{0x00, 0xC0, 0x00, 0x00, {}, ne, false}));
             data += r.data;
         }
         r.data = data;
@@ -82,8 +85,16 @@ private:
                                                                         : SCARD_PCI_T1;
         const LONG rv = SCardTransmit(handle_, pci, reinterpret_cast<const BYTE*>(send.constData()),
                                       DWORD(send.size()), nullptr, answer.data(), &length);
-        if (rv != SCARD_S_SUCCESS)
+        if (rv != SCARD_S_SUCCESS) {
+            gone_ = true;
             throwPcsc(rv, "SCardTransmit");
+        }
+        // An answer without a status word: the card left the reader's
+        // field in the middle of the exchange.
+        if (length < 2) {
+            gone_ = true;
+            throwChip(ChipFailure::CardRemoved, QStringLiteral("yanıt gelmedi"));
+        }
         return splitResponse(
             QByteArrayView(reinterpret_cast<const char*>(answer.data()), qsizetype(length)));
     }
@@ -92,6 +103,7 @@ private:
     DWORD protocol_;
     bool extended_;
     bool inTransaction_ = false;
+    bool gone_ = false; // the card stopped answering
 };
 
 } // namespace
