@@ -86,26 +86,6 @@ std::pair<SessionKeys, ChipAccess> openSession(CardChannel& card, const AccessKe
     return {performBac(card, key), ChipAccess::Bac};
 }
 
-// Whether commands of extended length reach the chip: as the reader says,
-// else as a SELECT in extended form shows (answered with the file or its
-// absence, it was understood). Readers that do not pass such commands fail
-// the transmission; chips that do not take them answer "wrong length".
-bool extendedLengthWorks(CardChannel& card)
-{
-    if (card.extendedLength())
-        return true;
-    CommandApdu probe = selectFile(kFileCardAccess);
-    probe.forceExtended = true;
-    try {
-        const ResponseApdu r = card.transmit(probe);
-        return r.sw == kSwOk || r.sw == kSwFileNotFound;
-    } catch (const ChipError& e) {
-        if (e.kind() != ChipFailure::Protocol)
-            throw;
-        return false;
-    }
-}
-
 void readGroups(CardChannel& channel, bool extended, const ChipReadOptions& options,
                 ChipReading& reading)
 {
@@ -160,6 +140,25 @@ std::vector<PaceInfo> readCardAccess(CardChannel& card)
     if (!file)
         return {};
     return parseCardAccess(*file).value_or(std::vector<PaceInfo>{});
+}
+
+// A SELECT in extended form answered with the file or its absence was
+// understood; readers that do not pass such commands fail the transmission,
+// chips that do not take them answer "wrong length".
+bool extendedLengthWorks(CardChannel& card)
+{
+    if (card.extendedLength())
+        return true;
+    CommandApdu probe = selectFile(kFileCardAccess);
+    probe.forceExtended = true;
+    try {
+        const ResponseApdu r = card.transmit(probe);
+        return r.sw == kSwOk || r.sw == kSwFileNotFound;
+    } catch (const ChipError& e) {
+        if (e.kind() != ChipFailure::Protocol)
+            throw;
+        return false;
+    }
 }
 
 std::optional<QByteArray> readElementaryFile(CardChannel& card, quint16 fid, int chunk,

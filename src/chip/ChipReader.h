@@ -85,6 +85,10 @@ ChipReading readChip(CardTerminal& terminal, const QString& reader, int waitMs,
 // card has no such file.
 std::vector<PaceInfo> readCardAccess(CardChannel& card);
 
+// Whether commands of extended length reach the chip: as the reader says,
+// else as a command in extended form sent to the chip shows.
+bool extendedLengthWorks(CardChannel& card);
+
 // The bytes of file `fid` of the selected application: selected, its
 // length taken from its first element, read in chunks. Nothing when the
 // file is not there or access to it is denied; throws ChipError on a
