@@ -26,3 +26,19 @@ function(vesikon_add_test name)
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
     DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# A library's headers are seen by its own sources and by the targets that
+# link it, under its folder's name ("ocr/Words.h"), and by nothing else. Each
+# library gets an include folder of its own in the build tree that holds one
+# link to its source folder, so that a header of a layer the library does not
+# link (a layer above it) fails to compile instead of tying the layers
+# together unseen.
+function(vesikon_library_headers target folder)
+  set(root ${CMAKE_BINARY_DIR}/include/${target})
+  get_filename_component(parent ${root}/${folder} DIRECTORY)
+  file(MAKE_DIRECTORY ${parent})
+  if(NOT EXISTS ${root}/${folder})
+    file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/${folder} SYMBOLIC)
+  endif()
+  target_include_directories(${target} PUBLIC ${root})
+endfunction()
