@@ -62,7 +62,7 @@ def _stop(card):
 
 
 @contextlib.contextmanager
-def card_in_reader(slot, chip_dir, vanish_in=None, log=None, answer_delay=None):
+def card_in_reader(slot, chip_dir, vanish_in=None, log=None, answer_delay=None, hang_in=None):
     """The card of chip_dir in the slot for the time of the block; taken out
     after it.
 
@@ -74,6 +74,8 @@ def card_in_reader(slot, chip_dir, vanish_in=None, log=None, answer_delay=None):
     args = ["/usr/bin/python3", os.path.join(HERE, "vcard.py"), "--port", str(slot.port), "--chip", chip_dir]
     if vanish_in:
         args += ["--vanish-in", vanish_in]
+    if hang_in:
+        args += ["--hang-in", hang_in]
     if log:
         args += ["--log", log]
     if answer_delay:

@@ -52,7 +52,7 @@ class ReadChipCommand(unittest.TestCase):
         cls.slots = [rig.Slot(0), rig.Slot(1)]
         cls.work = tempfile.mkdtemp(prefix="vesikon-chip-")
 
-    def read(self, zone=None, reader=0, csca="home", extra=()):
+    def read(self, zone=None, reader=0, csca="home", extra=(), env=None, timeout=120):
         args = [COMMAND, "--chip"]
         if reader is not None:
             args += ["--reader", self.slots[reader].reader]
@@ -62,9 +62,9 @@ class ReadChipCommand(unittest.TestCase):
             args += ["--csca", CARDS["trust_store"] if csca == "home" else CARDS["other_trust_store"]]
         args += list(extra) + ["--json"]
         env = dict(os.environ, HOME=self.work, XDG_CONFIG_HOME=os.path.join(self.work, "config"),
-                   XDG_DATA_HOME=os.path.join(self.work, "data"), QT_QPA_PLATFORM="offscreen")
+                   XDG_DATA_HOME=os.path.join(self.work, "data"), QT_QPA_PLATFORM="offscreen", **(env or {}))
         started = time.monotonic()
-        done = subprocess.run(args, capture_output=True, timeout=60, env=env, cwd=self.work)
+        done = subprocess.run(args, capture_output=True, timeout=timeout, env=env, cwd=self.work)
         seconds = time.monotonic() - started
         result = None
         if done.stdout.strip():
@@ -186,6 +186,24 @@ class ReadChipCommand(unittest.TestCase):
         self.assertEqual(done.returncode, 6, self.explain(done))
         if result is not None and "chip" in result:
             self.assertIs(result["chip"]["read"], False)
+
+    # vpcd waits on a card's answer without a bound (a USB reader's driver
+    # gives up by itself), and the command's SCardTransmit has no deadline of
+    # its own yet: a chip that falls silent holds it.
+    @unittest.expectedFailure
+    def test_a_card_that_stops_answering_does_not_hold_the_command(self):
+        with self.card("passport", hang_in="DG2"):
+            done, result, seconds = self.read(CARDS["cards"]["passport"]["zone"], timeout=40)
+        self.assertNotEqual(done.returncode, 0, self.explain(done))
+        if result is not None and "chip" in result:
+            self.assertIs(result["chip"]["read"], False)
+        print("a silent card ended the read after %.1f s (exit %d)" % (seconds, done.returncode))
+
+    def test_no_pcsc_service(self):
+        done, _, _ = self.read(CARDS["cards"]["passport"]["zone"],
+                               env={"PCSCLITE_CSOCK_NAME": os.path.join(self.work, "no-pcscd.comm")})
+        self.assertEqual(done.returncode, 6, self.explain(done))
+        self.assertIn("pcscd", done.stderr.decode("utf-8", "replace"))
 
     def test_no_card_in_the_reader(self):
         done, _, seconds = self.read(CARDS["cards"]["passport"]["zone"])

@@ -7,13 +7,14 @@ identity card's chip would: the eMRTD application behind BAC and/or PACE
 EF.CardAccess readable without access, every data group only under secure
 messaging, errors as real chips give them.
 
-    vcard.py --port PORT --chip DIR [--vanish-in FILE] [--answer-delay S] [--log FILE]
+    vcard.py --port PORT --chip DIR [--vanish-in FILE | --hang-in FILE] [--answer-delay S] [--log FILE]
 
 DIR holds chip.json (the access key and what the chip offers) and the files
 it serves under their names (EF.CardAccess, EF.COM, DG1, DG2, DG11, EF.SOD).
 --vanish-in DG2 takes the card away (closes the connection without an
 answer) at the first read of that file past its start: a card pulled off the
-reader in the middle of a read. --answer-delay makes every answer take that
+reader in the middle of a read; --hang-in makes the card fall silent there
+instead, its connection left open (a chip that stops answering). --answer-delay makes every answer take that
 long, as a real chip's do (tens of milliseconds for a protected command)."""
 
 import argparse
@@ -50,8 +51,12 @@ class Vanish(Exception):
     """The card leaves the reader."""
 
 
+class Hang(Exception):
+    """The card stops answering."""
+
+
 class Chip:
-    def __init__(self, folder, vanish_in=None, log=None):
+    def __init__(self, folder, vanish_in=None, log=None, hang_in=None):
         with open(os.path.join(folder, "chip.json"), encoding="utf-8") as f:
             self.config = json.load(f)
         self.files = {}
@@ -66,6 +71,7 @@ class Chip:
         self.pace_parameter = c.get("pace_parameter_id")  # None: no PACE
         self.can = c.get("can")
         self.vanish_in = vanish_in
+        self.hang_in = hang_in
         self.log = log
         self.reset()
 
@@ -202,6 +208,9 @@ class Chip:
         if self.vanish_in == name and offset > 0:
             self.note("card leaves the reader while %s is read at %d" % (name, offset))
             raise Vanish()
+        if self.hang_in == name and offset > 0:
+            self.note("card falls silent while %s is read at %d" % (name, offset))
+            raise Hang()
         want = le if le is not None else 256
         take = min(want, self.most_per_answer(), len(content) - offset)
         chunk = content[offset:offset + take]
@@ -429,6 +438,9 @@ def serve(chip, host, port, connect_timeout, answer_delay=0.0):
             except Vanish:
                 conn.close()
                 return
+            except Hang:
+                while True:
+                    time.sleep(60)
             if answer_delay:
                 time.sleep(answer_delay)
             conn.sendall(struct.pack(">H", len(answer)) + answer)
@@ -444,12 +456,13 @@ def main():
     ap.add_argument("--host", default="127.0.0.1")
     ap.add_argument("--chip", required=True)
     ap.add_argument("--vanish-in", choices=sorted(FILES))
+    ap.add_argument("--hang-in", choices=sorted(FILES))
     ap.add_argument("--answer-delay", type=float, default=0.0)
     ap.add_argument("--log")
     ap.add_argument("--connect-timeout", type=float, default=10)
     args = ap.parse_args()
     log = open(args.log, "a", encoding="utf-8") if args.log else None
-    chip = Chip(args.chip, args.vanish_in, log)
+    chip = Chip(args.chip, args.vanish_in, log, args.hang_in)
     serve(chip, args.host, args.port, args.connect_timeout, args.answer_delay)
 
 
