@@ -6,6 +6,11 @@
 #include <PCSC/winscard.h>
 
 #include <QElapsedTimer>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace vesikon::chip {
@@ -36,12 +41,31 @@ bool is(LONG rv, LONG code)
     throwChip(ChipFailure::Protocol, detail);
 }
 
+// Set when a call into PC/SC did not come back in time: the thread still
+// inside it holds the library's lock of the context, so neither the card nor
+// the context may be released after it (they go with the process).
+using HungFlag = std::shared_ptr<std::atomic<bool>>;
+
+// One SCardTransmit on a thread of its own, so that the caller waits no
+// longer than its bound: PC/SC gives the call no timeout, and a reader
+// whose card stops answering keeps it waiting.
+struct TransmitCall {
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    LONG rv = SCARD_S_SUCCESS;
+    QByteArray send;
+    std::vector<BYTE> answer = std::vector<BYTE>(MAX_BUFFER_SIZE_EXTENDED);
+    DWORD length = 0;
+};
+
 // One connected card: the handle, the transaction held on it while it is
 // read, the protocol it speaks.
 class PcscCard final : public CardChannel {
 public:
-    PcscCard(SCARDHANDLE handle, DWORD protocol, bool extended)
-        : handle_(handle), protocol_(protocol), extended_(extended)
+    PcscCard(SCARDHANDLE handle, DWORD protocol, bool extended, int transmitMs, HungFlag hung)
+        : handle_(handle), protocol_(protocol), extended_(extended), transmitMs_(transmitMs),
+          hung_(std::move(hung))
     {
         // Holding a transaction keeps other programs off the card between
         // the commands of one secure messaging session.
@@ -49,6 +73,8 @@ public:
     }
     ~PcscCard() override
     {
+        if (*hung_)
+            return;
         if (inTransaction_ && !gone_)
             SCardEndTransaction(handle_, SCARD_LEAVE_CARD);
         // A reset ends the chip's secure messaging session, so that no one
@@ -78,13 +104,35 @@ public:
 private:
     ResponseApdu exchange(const QByteArray& send)
     {
-        std::vector<BYTE> answer(MAX_BUFFER_SIZE_EXTENDED);
-        DWORD length = DWORD(answer.size());
+        if (*hung_)
+            throwChip(ChipFailure::Timeout);
+        auto call = std::make_shared<TransmitCall>();
+        call->send = send;
+        call->length = DWORD(call->answer.size());
         const SCARD_IO_REQUEST* pci = protocol_ == SCARD_PROTOCOL_T0 ? SCARD_PCI_T0
                                       : protocol_ == SCARD_PROTOCOL_RAW ? SCARD_PCI_RAW
                                                                         : SCARD_PCI_T1;
-        const LONG rv = SCardTransmit(handle_, pci, reinterpret_cast<const BYTE*>(send.constData()),
-                                      DWORD(send.size()), nullptr, answer.data(), &length);
+        std::thread([call, handle = handle_, pci] {
+            const LONG rv = SCardTransmit(handle, pci,
+                                          reinterpret_cast<const BYTE*>(call->send.constData()),
+                                          DWORD(call->send.size()), nullptr, call->answer.data(),
+                                          &call->length);
+            const std::lock_guard lock(call->mutex);
+            call->rv = rv;
+            call->done = true;
+            call->finished.notify_all();
+        }).detach();
+        {
+            std::unique_lock lock(call->mutex);
+            if (!call->finished.wait_for(lock, std::chrono::milliseconds(transmitMs_),
+                                         [&] { return call->done; })) {
+                *hung_ = true;
+                throwChip(ChipFailure::Timeout);
+            }
+        }
+        const LONG rv = call->rv;
+        const DWORD length = call->length;
+        const std::vector<BYTE>& answer = call->answer;
         if (rv != SCARD_S_SUCCESS) {
             gone_ = true;
             throwPcsc(rv, "SCardTransmit");
@@ -102,6 +150,8 @@ private:
     SCARDHANDLE handle_;
     DWORD protocol_;
     bool extended_;
+    int transmitMs_;
+    HungFlag hung_;
     bool inTransaction_ = false;
     bool gone_ = false; // the card stopped answering
 };
@@ -110,9 +160,10 @@ private:
 
 struct PcscTerminal::Context {
     SCARDCONTEXT handle = 0;
+    HungFlag hung = std::make_shared<std::atomic<bool>>(false);
     ~Context()
     {
-        if (handle)
+        if (handle && !*hung)
             SCardReleaseContext(handle);
     }
 };
@@ -218,7 +269,8 @@ std::unique_ptr<CardChannel> PcscTerminal::connect(const QString& reader, int wa
             size == sizeof value)
             extended = value > 261;
     }
-    return std::make_unique<PcscCard>(handle, protocol, extended);
+    return std::make_unique<PcscCard>(handle, protocol, extended, options_.transmitMs,
+                                      context_->hung);
 }
 
 } // namespace vesikon::chip
