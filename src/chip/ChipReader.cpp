@@ -161,15 +161,15 @@ bool extendedLengthWorks(CardChannel& card)
     }
 }
 
-std::optional<QByteArray> readElementaryFile(CardChannel& card, quint16 fid, int chunk,
-                                             int maxSize)
+std::optional<QByteArray> readElementaryFile(CardChannel& card, quint16 fid, int chunk, int maxSize)
 {
     const ResponseApdu selected = card.transmit(selectFile(fid));
     if (isAbsent(selected.sw))
         return std::nullopt;
     if (!selected.ok())
-        throwChip(ChipFailure::Protocol,
-                  QStringLiteral("SELECT %1: %2").arg(fid, 4, 16, QLatin1Char('0')).arg(statusText(selected.sw)));
+        throwChip(ChipFailure::Protocol, QStringLiteral("SELECT %1: %2")
+                                             .arg(fid, 4, 16, QLatin1Char('0'))
+                                             .arg(statusText(selected.sw)));
 
     // The first element's header gives the file's length: tag and a length
     // of up to four bytes fit in the first eight.
@@ -177,12 +177,14 @@ std::optional<QByteArray> readElementaryFile(CardChannel& card, quint16 fid, int
     if (isAbsent(head.sw))
         return std::nullopt;
     if ((!head.ok() && head.sw != kSwEndOfFile) || head.data.isEmpty())
-        throwChip(ChipFailure::Protocol,
-                  QStringLiteral("READ BINARY %1: %2").arg(fid, 4, 16, QLatin1Char('0')).arg(statusText(head.sw)));
+        throwChip(ChipFailure::Protocol, QStringLiteral("READ BINARY %1: %2")
+                                             .arg(fid, 4, 16, QLatin1Char('0'))
+                                             .arg(statusText(head.sw)));
     const std::optional<int> total = elementLength(head.data);
     if (!total || *total > maxSize || *total > 0x7FFF + chunk)
         throwChip(ChipFailure::Protocol,
-                  QStringLiteral("dosya %1 okunamayacak kadar büyük ya da bozuk").arg(fid, 4, 16, QLatin1Char('0')));
+                  QStringLiteral("dosya %1 okunamayacak kadar büyük ya da bozuk")
+                      .arg(fid, 4, 16, QLatin1Char('0')));
     QByteArray file = head.data.left(*total);
     while (file.size() < *total) {
         const int offset = int(file.size());
@@ -191,8 +193,9 @@ std::optional<QByteArray> readElementaryFile(CardChannel& card, quint16 fid, int
         const int want = std::min(chunk, *total - offset);
         const ResponseApdu part = card.transmit(readBinary(offset, want));
         if ((!part.ok() && part.sw != kSwEndOfFile) || part.data.isEmpty())
-            throwChip(ChipFailure::Protocol,
-                      QStringLiteral("READ BINARY %1: %2").arg(fid, 4, 16, QLatin1Char('0')).arg(statusText(part.sw)));
+            throwChip(ChipFailure::Protocol, QStringLiteral("READ BINARY %1: %2")
+                                                 .arg(fid, 4, 16, QLatin1Char('0'))
+                                                 .arg(statusText(part.sw)));
         file += part.data.left(want);
     }
     return file;

@@ -12,7 +12,6 @@
 #include "Pace.h"
 #include "PassiveAuthentication.h"
 #include "TrustStore.h"
-
 #include "app/Fields.h"
 
 #include <QByteArray>

@@ -253,7 +253,8 @@ QByteArray paceSharedSecret(int curve, const QByteArray& generator, const QByteA
     if (!peer || !shared || !x ||
         EC_POINT_mul(group.get(), shared.get(), nullptr, peer.get(), key.get(), ctx.get()) != 1 ||
         EC_POINT_is_at_infinity(group.get(), shared.get()) ||
-        EC_POINT_get_affine_coordinates(group.get(), shared.get(), x.get(), nullptr, ctx.get()) != 1)
+        EC_POINT_get_affine_coordinates(group.get(), shared.get(), x.get(), nullptr, ctx.get()) !=
+            1)
         return {};
     QByteArray out((EC_GROUP_get_degree(group.get()) + 7) / 8, '\0');
     if (BN_bn2binpad(x.get(), bytesOf(out), int(out.size())) < 0)

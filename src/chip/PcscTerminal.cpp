@@ -4,7 +4,6 @@
 
 #include <PCSC/reader.h>
 #include <PCSC/winscard.h>
-
 #include <QElapsedTimer>
 #include <atomic>
 #include <chrono>
@@ -24,8 +23,8 @@ bool is(LONG rv, LONG code)
 
 [[noreturn]] void throwPcsc(LONG rv, const char* call)
 {
-    const QString detail =
-        QStringLiteral("%1: %2").arg(QLatin1String(call), QString::fromLocal8Bit(pcsc_stringify_error(rv)));
+    const QString detail = QStringLiteral("%1: %2").arg(
+        QLatin1String(call), QString::fromLocal8Bit(pcsc_stringify_error(rv)));
     if (is(rv, LONG(SCARD_E_NO_SERVICE)) || is(rv, LONG(SCARD_E_SERVICE_STOPPED)))
         throwChip(ChipFailure::NoService, detail);
     if (is(rv, LONG(SCARD_E_NO_READERS_AVAILABLE)) || is(rv, LONG(SCARD_E_UNKNOWN_READER)) ||
@@ -109,14 +108,13 @@ private:
         auto call = std::make_shared<TransmitCall>();
         call->send = send;
         call->length = DWORD(call->answer.size());
-        const SCARD_IO_REQUEST* pci = protocol_ == SCARD_PROTOCOL_T0 ? SCARD_PCI_T0
+        const SCARD_IO_REQUEST* pci = protocol_ == SCARD_PROTOCOL_T0    ? SCARD_PCI_T0
                                       : protocol_ == SCARD_PROTOCOL_RAW ? SCARD_PCI_RAW
                                                                         : SCARD_PCI_T1;
         std::thread([call, handle = handle_, pci] {
-            const LONG rv = SCardTransmit(handle, pci,
-                                          reinterpret_cast<const BYTE*>(call->send.constData()),
-                                          DWORD(call->send.size()), nullptr, call->answer.data(),
-                                          &call->length);
+            const LONG rv = SCardTransmit(
+                handle, pci, reinterpret_cast<const BYTE*>(call->send.constData()),
+                DWORD(call->send.size()), nullptr, call->answer.data(), &call->length);
             const std::lock_guard lock(call->mutex);
             call->rv = rv;
             call->done = true;
@@ -178,8 +176,7 @@ SCARDCONTEXT establish()
     SCARDCONTEXT handle = 0;
     const LONG rv = SCardEstablishContext(SCARD_SCOPE_SYSTEM, nullptr, nullptr, &handle);
     if (rv != SCARD_S_SUCCESS)
-        throwChip(ChipFailure::NoService,
-                  QString::fromLocal8Bit(pcsc_stringify_error(rv)));
+        throwChip(ChipFailure::NoService, QString::fromLocal8Bit(pcsc_stringify_error(rv)));
     return handle;
 }
 
@@ -235,11 +232,13 @@ std::unique_ptr<CardChannel> PcscTerminal::connect(const QString& reader, int wa
     for (;;) {
         const qint64 left = std::max<qint64>(0, waitMs - clock.elapsed());
         const DWORD timeout = DWORD(std::min<qint64>(left, options_.statusWaitMs));
-        const LONG rv = SCardGetStatusChange(context_->handle, timeout, states.data(), DWORD(states.size()));
+        const LONG rv =
+            SCardGetStatusChange(context_->handle, timeout, states.data(), DWORD(states.size()));
         if (rv != SCARD_S_SUCCESS && rv != LONG(SCARD_E_TIMEOUT))
             throwPcsc(rv, "SCardGetStatusChange");
         for (size_t i = 0; i < states.size(); ++i) {
-            if ((states[i].dwEventState & SCARD_STATE_PRESENT) && !(states[i].dwEventState & SCARD_STATE_MUTE)) {
+            if ((states[i].dwEventState & SCARD_STATE_PRESENT) &&
+                !(states[i].dwEventState & SCARD_STATE_MUTE)) {
                 holding = int(i);
                 break;
             }
@@ -253,8 +252,9 @@ std::unique_ptr<CardChannel> PcscTerminal::connect(const QString& reader, int wa
 
     SCARDHANDLE handle = 0;
     DWORD protocol = 0;
-    const LONG rv = SCardConnect(context_->handle, names[size_t(holding)].constData(), SCARD_SHARE_SHARED,
-                                 SCARD_PROTOCOL_T0 | SCARD_PROTOCOL_T1, &handle, &protocol);
+    const LONG rv =
+        SCardConnect(context_->handle, names[size_t(holding)].constData(), SCARD_SHARE_SHARED,
+                     SCARD_PROTOCOL_T0 | SCARD_PROTOCOL_T1, &handle, &protocol);
     if (rv != SCARD_S_SUCCESS)
         throwPcsc(rv, "SCardConnect");
 

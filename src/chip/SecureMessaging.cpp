@@ -36,8 +36,8 @@ CommandApdu SecureMessaging::protect(const CommandApdu& command)
 
     QByteArray objects;
     if (!command.data.isEmpty()) {
-        const QByteArray cryptogram = sessionEncrypt(keys_.cipher, keys_.encryption,
-                                                     padBlocks(command.data, block), iv());
+        const QByteArray cryptogram =
+            sessionEncrypt(keys_.cipher, keys_.encryption, padBlocks(command.data, block), iv());
         objects += encodeTlv(0x87, QByteArray(1, '\x01') + cryptogram);
     }
     const bool longAnswer = command.ne > 256;

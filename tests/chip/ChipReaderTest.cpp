@@ -1,11 +1,11 @@
 // The reader's steps on a card held in memory (files without access
 // control): files read in chunks to the length their first element gives,
 // absent and hostile files, and the test for extended length.
-#include "ChipFiles.h"
 #include "chip/ChipReader.h"
 
-#include <gtest/gtest.h>
+#include "ChipFiles.h"
 
+#include <gtest/gtest.h>
 #include <map>
 
 using namespace vesikon::chip;
@@ -53,7 +53,8 @@ private:
 TEST(ChipReader, FileIsReadInChunksToTheLengthItsFirstElementGives)
 {
     MemoryCard card;
-    const QByteArray dg2 = chiptest::dg2(chiptest::faceRecord(QByteArray::fromHex("FFD8FF") + QByteArray(3000, 'f'), 1, 1, 0));
+    const QByteArray dg2 = chiptest::dg2(
+        chiptest::faceRecord(QByteArray::fromHex("FFD8FF") + QByteArray(3000, 'f'), 1, 1, 0));
     card.files[0x0102] = dg2 + QByteArray(40, '\xFF'); // the file is longer than its element
     const std::optional<QByteArray> file = readElementaryFile(card, 0x0102, 1024, 0x10000);
     ASSERT_TRUE(file);
@@ -94,8 +95,8 @@ TEST(ChipReader, ACardWithoutTravelDocumentOrKeyEndsInAClearFailure)
 {
     MemoryCard card;
     ChipReadOptions options;
-    options.key = AccessKey{QStringLiteral("L898902C3"), QStringLiteral("740812"),
-                            QStringLiteral("120415"), {}};
+    options.key = AccessKey{
+        QStringLiteral("L898902C3"), QStringLiteral("740812"), QStringLiteral("120415"), {}};
     ChipReading reading = readChip(card, options);
     EXPECT_FALSE(reading.read);
     EXPECT_EQ(reading.failure, ChipFailure::NotADocument);

@@ -1,13 +1,13 @@
 // The data groups as issuers write them: the zone of DG1 in its three
 // formats, EF.COM's list, the face of DG2 in JPEG and JPEG 2000, DG11.
+#include "chip/DataGroups.h"
+
 #include "ChipFiles.h"
 #include "Hex.h"
-#include "chip/DataGroups.h"
 #include "chip/FaceImage.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 using namespace vesikon::chip;
@@ -25,8 +25,8 @@ TEST(DataGroups, ZoneOfDg1InEachFormat)
     }
     // A zone of another length, or with characters no zone has.
     EXPECT_FALSE(parseDg1(chiptest::dg1({QStringLiteral("P<UTO")})));
-    EXPECT_FALSE(parseDg1(chiptest::dg1({chiptest::passportZone()[0],
-                                         chiptest::passportZone()[1].toLower()})));
+    EXPECT_FALSE(parseDg1(
+        chiptest::dg1({chiptest::passportZone()[0], chiptest::passportZone()[1].toLower()})));
     EXPECT_FALSE(parseDg1(chiptest::efCom(hex("61"))));
 }
 
@@ -41,7 +41,8 @@ TEST(DataGroups, EfComListsTheGroupsPresent)
 TEST(DataGroups, JpegFaceIsTakenByItsSignature)
 {
     const QByteArray jpeg = hex("FFD8FFE000104A464946") + QByteArray(500, 'j') + hex("FFD9");
-    const std::optional<FaceImage> face = parseDg2(chiptest::dg2(chiptest::faceRecord(jpeg, 240, 320, 0)));
+    const std::optional<FaceImage> face =
+        parseDg2(chiptest::dg2(chiptest::faceRecord(jpeg, 240, 320, 0)));
     ASSERT_TRUE(face);
     EXPECT_EQ(face->format, FaceFormat::Jpeg);
     EXPECT_EQ(face->bytes, jpeg);
@@ -88,7 +89,8 @@ TEST(FaceImage, Jpeg2000FaceDecodesToItsPixels)
     QTemporaryDir dir;
     const QByteArray jp2 = encodeJpeg2000(dir, 40, 50);
     ASSERT_FALSE(jp2.isEmpty()) << "opj_compress (libopenjp2-tools) made no image";
-    const std::optional<FaceImage> face = parseDg2(chiptest::dg2(chiptest::faceRecord(jp2, 40, 50, 1)));
+    const std::optional<FaceImage> face =
+        parseDg2(chiptest::dg2(chiptest::faceRecord(jp2, 40, 50, 1)));
     ASSERT_TRUE(face);
     EXPECT_EQ(face->format, FaceFormat::Jpeg2000);
 
