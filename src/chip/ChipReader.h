@@ -29,7 +29,7 @@ struct ChipReadOptions {
     bool readFace = true;            // DG2
     bool readPersonalDetails = true; // DG11, where EF.COM lists it
     // The longest file taken; a larger one ends the read as malformed.
-    int maxFileSize = 0x7FFF + 0x1000;
+    int maxFileSize = 0x40000;
     // Bytes asked for per READ BINARY where the reader allows extended
     // length, and where it does not.
     int extendedChunk = 0x0400;

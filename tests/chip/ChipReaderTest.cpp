@@ -4,6 +4,7 @@
 #include "chip/ChipReader.h"
 
 #include "ChipFiles.h"
+#include "chip/Tlv.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -42,6 +43,18 @@ public:
             const QByteArray part = f.mid(offset, c.ne);
             return {part, part.size() < c.ne ? kSwEndOfFile : kSwOk};
         }
+        if (c.ins == 0xB1 && selected_) {
+            // The offset in data object 54, the bytes back in 53.
+            reads.push_back(c.ne);
+            qsizetype pos = 0;
+            const std::optional<TlvElement> at = readTlv(c.data, pos);
+            if (!at || at->tag != 0x54)
+                return {{}, 0x6A80};
+            const int offset = int(tlvUnsigned(at->value).value_or(0));
+            const QByteArray& f = files[selected_];
+            const QByteArray part = f.mid(offset, c.ne - 4);
+            return {encodeTlv(0x53, part), kSwOk};
+        }
         return {{}, kSwInsNotSupported};
     }
     bool extendedLength() const override { return false; }
@@ -61,6 +74,19 @@ TEST(ChipReader, FileIsReadInChunksToTheLengthItsFirstElementGives)
     EXPECT_EQ(*file, dg2);
     EXPECT_EQ(card.reads.front(), 8);
     EXPECT_EQ(int(card.reads.size()), 1 + int((dg2.size() - 8 + 1023) / 1024));
+}
+
+TEST(ChipReader, FilesBeyondTheShortOffsetsAreReadWithTheOddInstruction)
+{
+    MemoryCard card;
+    QByteArray image = QByteArray::fromHex("FFD8FF");
+    for (int i = 0; image.size() < 70000; ++i)
+        image.append(char(i * 7));
+    const QByteArray dg2 = chiptest::dg2(chiptest::faceRecord(image, 1, 1, 0));
+    card.files[0x0102] = dg2;
+    const std::optional<QByteArray> file = readElementaryFile(card, 0x0102, 1024, 0x40000);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(*file, dg2);
 }
 
 TEST(ChipReader, AbsentCutAndOversizedFiles)

@@ -6,6 +6,7 @@
 #include "Hex.h"
 #include "chip/ChipCrypto.h"
 #include "chip/ChipErrors.h"
+#include "chip/Tlv.h"
 
 #include <deque>
 #include <gtest/gtest.h>
@@ -147,6 +148,26 @@ TEST(SecureMessaging, AesSessionsRoundTripWithExtendedLength)
         terminal.unprotect(ResponseApdu{do87 + do99 + hex("8E08") + mac, 0x9000});
     ASSERT_TRUE(r);
     EXPECT_EQ(r->data, data);
+}
+
+TEST(SecureMessaging, OddInstructionsCarryTheirDataInDataObject85)
+{
+    SecureMessaging terminal(workedExampleSession());
+    const CommandApdu read =
+        terminal.protect(CommandApdu{0x00, 0xB1, 0x00, 0x00, hex("5403008000"), 200});
+    EXPECT_EQ(read.data.left(2), hex("8508")); // eight bytes of cryptogram, no indicator
+
+    // The chip's answer: data object 53 encrypted in 85.
+    QByteArray ssc = hex("887022120C06C228");
+    const QByteArray plain = hex("5303414243");
+    const QByteArray cryptogram =
+        tripleDesCbc(true, workedExampleSession().encryption, padBlocks(plain, 8));
+    const QByteArray do85 = encodeTlv(0x85, cryptogram);
+    const QByteArray mac = retailMac(workedExampleSession().mac, ssc + do85 + hex("99029000"));
+    const std::optional<ResponseApdu> r =
+        terminal.unprotect(ResponseApdu{do85 + hex("99029000") + hex("8E08") + mac, 0x9000});
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->data, plain);
 }
 
 TEST(ChipCrypto, RetailMacAndCmacOfPublishedExamples)
