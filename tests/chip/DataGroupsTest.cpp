@@ -5,7 +5,10 @@
 #include "ChipFiles.h"
 #include "Hex.h"
 #include "chip/FaceImage.h"
+#include "chip/FacePicture.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -106,10 +109,29 @@ TEST(FaceImage, Jpeg2000FaceDecodesToItsPixels)
     EXPECT_EQ(pixel(10, 20, 1), 80);
     EXPECT_EQ(pixel(39, 49, 2), 128);
 
+    const QImage picture = facePicture(*face);
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.size(), QSize(40, 50));
+    EXPECT_EQ(picture.pixelColor(10, 20), QColor(50, 80, 128));
+
     // Cut images give nothing rather than a read past their end.
     for (const qsizetype cut : {qsizetype(0), qsizetype(12), jp2.size() / 2, jp2.size() - 1})
         (void)decodeJpeg2000(QByteArrayView(jp2).first(cut));
     EXPECT_FALSE(decodeJpeg2000(QByteArrayView(jp2).first(40)));
+}
+
+TEST(FaceImage, JpegFaceBecomesAPictureAndADamagedOneNone)
+{
+    QImage drawn(30, 40, QImage::Format_RGB888);
+    drawn.fill(QColor(200, 100, 50));
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(drawn.save(&buffer, "JPEG", 95));
+    const QImage picture = facePicture(FaceImage{FaceFormat::Jpeg, jpeg, 30, 40});
+    EXPECT_EQ(picture.size(), QSize(30, 40));
+    EXPECT_TRUE(facePicture(FaceImage{FaceFormat::Jpeg, jpeg.left(20), 30, 40}).isNull());
+    EXPECT_TRUE(facePicture(FaceImage{FaceFormat::Jpeg2000, jpeg, 30, 40}).isNull());
 }
 
 TEST(DataGroups, PersonalDetailsInNationalCharacters)
