@@ -104,6 +104,17 @@ TEST(BasicAccessControl, DerivesTheWorkedExamplesKeys)
     EXPECT_EQ(hexOf(keys.mac), "7962D9ECE03D1ACD4C76089DCE131543");
 }
 
+TEST(BasicAccessControl, LongDocumentNumberKeysAsTheStandardsCardExample)
+{
+    // The TD2 example of ICAO 9303-11 (D23145890734, a number continued in
+    // the optional data).
+    const std::optional<AccessKey> key =
+        accessKeyFromZone({QStringLiteral("I<UTOSTEVENSON<<PETER<JOHN<<<<<<<<<<"),
+                           QStringLiteral("D23145890<UTO3407127M95071227349<<<8")});
+    ASSERT_TRUE(key);
+    EXPECT_EQ(hexOf(bacKeys(mrzInformation(*key)).seed), "B366AD857DDCA2B08C0E299811714730");
+}
+
 TEST(BasicAccessControl, MutualAuthenticationGivesTheWorkedExamplesSession)
 {
     const BacKeys keys = bacKeys("L898902C<369080619406236");
