@@ -318,8 +318,13 @@ SessionKeys performPace(CardChannel& card, const PaceInfo& info, const AccessKey
 
     const ResponseApdu last = card.transmit(
         generalAuthenticate(0x85, paceToken(cipher, session.mac, info.protocol, chipPoint), true));
-    if (refusesPassword(last.sw))
+    if (refusesPassword(last.sw)) {
+        if (key.usesCardAccessNumber())
+            throw ChipError(ChipFailure::AccessRefused,
+                            QStringLiteral("Çip kart erişim numarasını (CAN) kabul etmedi. Kartın "
+                                           "ön yüzündeki numarayı kontrol edip tekrar deneyiniz."));
         throwChip(ChipFailure::AccessRefused);
+    }
     const QByteArray chipToken = answerObject(last, 0x86, "4");
     if (chipToken != paceToken(cipher, session.mac, info.protocol, ownPoint))
         throwChip(ChipFailure::Protocol, QStringLiteral("çipin PACE doğrulaması tutmadı"));
