@@ -278,6 +278,14 @@ void printReadable(const ChipReading& reading, const QString& photo)
             s << "   (basılı bölgeden farklı)";
         s << "\n";
     }
+    if (reading.details) {
+        if (!reading.details->fullName.isEmpty())
+            s << "Tam adı    : " << reading.details->fullName << "\n";
+        if (!reading.details->placeOfBirth.isEmpty())
+            s << "Doğum yeri : " << reading.details->placeOfBirth << "\n";
+        if (!reading.details->personalNumber.isEmpty())
+            s << "Kişisel no : " << reading.details->personalNumber << "\n";
+    }
     if (!photo.isEmpty())
         s << "Fotoğraf   : " << photo << "\n";
     s << "Süre       : " << QString::number(reading.seconds, 'f', 2) << " sn\n";
