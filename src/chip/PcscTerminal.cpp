@@ -45,14 +45,40 @@ bool is(LONG rv, LONG code)
 // the context may be released after it (they go with the process).
 using HungFlag = std::shared_ptr<std::atomic<bool>>;
 
-// One SCardTransmit on a thread of its own, so that the caller waits no
-// longer than its bound: PC/SC gives the call no timeout, and a reader
-// whose card stops answering keeps it waiting.
-struct TransmitCall {
-    std::mutex mutex;
-    std::condition_variable finished;
-    bool done = false;
-    LONG rv = SCARD_S_SUCCESS;
+// Runs `call` (a PC/SC function that owns what it uses) on a thread of its
+// own and waits for it at most `ms`: PC/SC gives SCardTransmit and
+// SCardBeginTransaction no timeout, and a card that stops answering or a
+// program that keeps its transaction holds them. Throws ChipError (Timeout)
+// and sets `hung` when the call has not come back.
+template <typename Call> LONG callWithin(int ms, const HungFlag& hung, Call call)
+{
+    struct State {
+        std::mutex mutex;
+        std::condition_variable finished;
+        bool done = false;
+        LONG rv = SCARD_S_SUCCESS;
+    };
+    if (*hung)
+        throwChip(ChipFailure::Timeout);
+    auto state = std::make_shared<State>();
+    std::thread([state, call = std::move(call)]() mutable {
+        const LONG rv = call();
+        const std::lock_guard lock(state->mutex);
+        state->rv = rv;
+        state->done = true;
+        state->finished.notify_all();
+    }).detach();
+    std::unique_lock lock(state->mutex);
+    if (!state->finished.wait_for(lock, std::chrono::milliseconds(ms),
+                                  [&] { return state->done; })) {
+        *hung = true;
+        throwChip(ChipFailure::Timeout);
+    }
+    return state->rv;
+}
+
+// The buffers of one SCardTransmit, kept alive by the call that uses them.
+struct TransmitBuffers {
     QByteArray send;
     std::vector<BYTE> answer = std::vector<BYTE>(MAX_BUFFER_SIZE_EXTENDED);
     DWORD length = 0;
@@ -67,8 +93,11 @@ public:
           hung_(std::move(hung))
     {
         // Holding a transaction keeps other programs off the card between
-        // the commands of one secure messaging session.
-        inTransaction_ = SCardBeginTransaction(handle_) == SCARD_S_SUCCESS;
+        // the commands of one secure messaging session; a program that holds
+        // one itself makes the read wait, but not for ever.
+        inTransaction_ = callWithin(transmitMs_, hung_, [handle] {
+                             return SCardBeginTransaction(handle);
+                         }) == SCARD_S_SUCCESS;
     }
     ~PcscCard() override
     {
@@ -105,32 +134,19 @@ private:
     {
         if (*hung_)
             throwChip(ChipFailure::Timeout);
-        auto call = std::make_shared<TransmitCall>();
-        call->send = send;
-        call->length = DWORD(call->answer.size());
+        auto buffers = std::make_shared<TransmitBuffers>();
+        buffers->send = send;
+        buffers->length = DWORD(buffers->answer.size());
         const SCARD_IO_REQUEST* pci = protocol_ == SCARD_PROTOCOL_T0    ? SCARD_PCI_T0
                                       : protocol_ == SCARD_PROTOCOL_RAW ? SCARD_PCI_RAW
                                                                         : SCARD_PCI_T1;
-        std::thread([call, handle = handle_, pci] {
-            const LONG rv = SCardTransmit(
-                handle, pci, reinterpret_cast<const BYTE*>(call->send.constData()),
-                DWORD(call->send.size()), nullptr, call->answer.data(), &call->length);
-            const std::lock_guard lock(call->mutex);
-            call->rv = rv;
-            call->done = true;
-            call->finished.notify_all();
-        }).detach();
-        {
-            std::unique_lock lock(call->mutex);
-            if (!call->finished.wait_for(lock, std::chrono::milliseconds(transmitMs_),
-                                         [&] { return call->done; })) {
-                *hung_ = true;
-                throwChip(ChipFailure::Timeout);
-            }
-        }
-        const LONG rv = call->rv;
-        const DWORD length = call->length;
-        const std::vector<BYTE>& answer = call->answer;
+        const LONG rv = callWithin(transmitMs_, hung_, [buffers, handle = handle_, pci] {
+            return SCardTransmit(
+                handle, pci, reinterpret_cast<const BYTE*>(buffers->send.constData()),
+                DWORD(buffers->send.size()), nullptr, buffers->answer.data(), &buffers->length);
+        });
+        const DWORD length = buffers->length;
+        const std::vector<BYTE>& answer = buffers->answer;
         if (rv != SCARD_S_SUCCESS) {
             gone_ = true;
             throwPcsc(rv, "SCardTransmit");
@@ -250,13 +266,24 @@ std::unique_ptr<CardChannel> PcscTerminal::connect(const QString& reader, int wa
     if (holding < 0)
         throwChip(ChipFailure::NoCard);
 
-    SCARDHANDLE handle = 0;
-    DWORD protocol = 0;
+    // Connecting waits while another program holds the card in a
+    // transaction; the wait has the bound of a command.
+    struct Connection {
+        SCARDHANDLE handle = 0;
+        DWORD protocol = 0;
+    };
+    auto connection = std::make_shared<Connection>();
     const LONG rv =
-        SCardConnect(context_->handle, names[size_t(holding)].constData(), SCARD_SHARE_SHARED,
-                     SCARD_PROTOCOL_T0 | SCARD_PROTOCOL_T1, &handle, &protocol);
+        callWithin(options_.transmitMs, context_->hung,
+                   [connection, context = context_->handle, name = names[size_t(holding)]] {
+                       return SCardConnect(context, name.constData(), SCARD_SHARE_SHARED,
+                                           SCARD_PROTOCOL_T0 | SCARD_PROTOCOL_T1,
+                                           &connection->handle, &connection->protocol);
+                   });
     if (rv != SCARD_S_SUCCESS)
         throwPcsc(rv, "SCardConnect");
+    const SCARDHANDLE handle = connection->handle;
+    const DWORD protocol = connection->protocol;
 
     bool extended = options_.extended == PcscOptions::Extended::Always;
     if (options_.extended == PcscOptions::Extended::Auto) {
