@@ -146,6 +146,11 @@ void readGroups(CardChannel& channel, bool extended, const ChipReadOptions& opti
         reading.sod = *sod;
 }
 
+double seconds(const QElapsedTimer& clock)
+{
+    return double(clock.nsecsElapsed()) / 1e9;
+}
+
 } // namespace
 
 QString accessName(ChipAccess access)
@@ -235,15 +240,18 @@ ChipReading readChip(CardChannel& card, const ChipReadOptions& options)
             if (!selected.ok())
                 throwChip(ChipFailure::NotADocument, statusText(selected.sw));
         }
+        reading.accessSeconds = seconds(clock);
         readGroups(channel, extended, options, reading);
         reading.read = true;
+        reading.filesSeconds = seconds(clock) - reading.accessSeconds;
         reading.authentication = authenticate(reading.sod, reading.groups, options.trust);
+        reading.verificationSeconds = seconds(clock) - reading.accessSeconds - reading.filesSeconds;
     } catch (const ChipError& e) {
         reading.read = false;
         reading.failure = e.kind();
         reading.message = e.message();
     }
-    reading.seconds = double(clock.nsecsElapsed()) / 1e9;
+    reading.seconds = seconds(clock);
     return reading;
 }
 

@@ -66,7 +66,12 @@ struct ChipReading {
     // The files as read, by data group number, and EF.SOD.
     std::map<int, QByteArray> groups;
     QByteArray sod;
-    double seconds = 0; // the read's wall time
+    // Wall times: the whole read, and its access control, files and
+    // passive authentication.
+    double seconds = 0;
+    double accessSeconds = 0;
+    double filesSeconds = 0;
+    double verificationSeconds = 0;
 };
 
 // Reads the chip of the card in `card`. Failures come back in the value:
