@@ -241,7 +241,8 @@ QJsonObject toJson(const ChipReading& reading, const std::vector<ChipField>& pag
     // The page's fields, each the chip has replaced by the chip's.
     QJsonObject fields;
     for (const ChipField& f : pageFields)
-        fields.insert(fieldInfo(f.field).name.toString(), f.text);
+        if (!f.text.isEmpty())
+            fields.insert(fieldInfo(f.field).name.toString(), f.text);
     for (const ChipField& f : reading.fields)
         if (!f.text.isEmpty())
             fields.insert(fieldInfo(f.field).name.toString(), f.text);
