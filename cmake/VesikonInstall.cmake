@@ -53,6 +53,13 @@ install(FILES ${_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 # build; the installed program opens it from here (see manualFile()).
 install(FILES ${VESIKON_MANUAL_PDF} DESTINATION ${_docdir}/Klavuz)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${_docdir})
+# For the hotel program's developers: the reading format, its schema and the
+# sample page that connects to the local service.
+install(FILES ${PROJECT_SOURCE_DIR}/docs/reading-format.md
+              ${PROJECT_SOURCE_DIR}/docs/reading-format.schema.json
+        DESTINATION ${_docdir})
+install(FILES ${PROJECT_SOURCE_DIR}/docs/integration/ornek-otel.html
+        DESTINATION ${_docdir}/integration)
 # The licence of the program and of every piece it bundles, and the
 # changelog, compressed as Debian wants it (no name or time in the header).
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION ${_docdir})

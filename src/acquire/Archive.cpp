@@ -57,6 +57,14 @@ QString prepareArchiveFolder(const QDate& day)
 {
     // Written as it stands, relative to the program folder: a program folder
     // that is moved or copied takes its archive along.
+    // A setting whose line cannot be read names no folder: the pictures do
+    // not go to the standard one in its place.
+    for (const SettingKey& key : {keys::ArchivePath, keys::ArchiveDayFolders}) {
+        if (settingLineUnreadable(key)) {
+            ShowMessage(unreadableSettingMessage(key));
+            return {};
+        }
+    }
     const QString standard = QStringLiteral("Archive/");
     const QString base = AyarOku(keys::ArchivePath, standard);
     const QString folder = archiveFolderFor(base, isOn(AyarOku(keys::ArchiveDayFolders)), day);
@@ -90,6 +98,10 @@ QString archiveFileName(const QString& folder, const QDateTime& when)
 
 QString archiveImage(const QImage& image, const QString& folder, const QDateTime& when)
 {
+    if (folder.isEmpty())
+        throw EException(QStringLiteral("Arşiv klasörü belirlenemedi; resim arşivlenmedi. "
+                                        "Vesikon.Ini dosyasındaki \"ArchivePath\" ayarını "
+                                        "düzeltip programı yeniden başlatınız."));
     const QByteArray jpeg = encodeJpeg(image);
     const QString first = archiveFileName(folder, when);
     const QFileInfo info(first);

@@ -33,8 +33,9 @@ QString archiveFolderFor(const QString& archivePath, bool dayFolders, const QDat
 // user. A folder named by the setting that does not exist is reported in a
 // message box and not made (the standard one is); a folder that cannot be
 // created is not reported here. Either way the first archive write into it
-// fails with a message. The caller keeps the result for the whole run
-// (programState().archiveFolder).
+// fails with a message. A setting whose line cannot be read gives no folder
+// (empty, after the message): no picture is archived then. The caller keeps
+// the result for the whole run (programState().archiveFolder).
 QString prepareArchiveFolder(const QDate& day = QDate::currentDate());
 
 // "Arşiv klasörü bulunamadı: ..." with what to do about it.

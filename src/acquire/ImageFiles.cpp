@@ -604,6 +604,17 @@ bool xbmWhole(const QByteArray& data)
     return open >= 0 && data.indexOf('}', open) > open;
 }
 
+// The formats read through Qt: those whose readers refuse a short file or
+// whose completeness is checked above. A format a plugin installed later
+// brings is not taken, since nobody has seen what its reader does with a
+// cut file.
+bool takenThroughQt(const QByteArray& format)
+{
+    static const QByteArrayList formats{"bmp", "gif", "xbm", "xpm", "pbm", "pgm",
+                                        "ppm", "ico", "cur"};
+    return formats.contains(format);
+}
+
 bool wholeForQt(const QByteArray& format, const QByteArray& data)
 {
     if (format == "bmp")
@@ -628,7 +639,7 @@ QImage decodeWithQt(const QByteArray& data, const QString& what)
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setDecideFormatFromContent(true);
-    if (reader.format().isEmpty())
+    if (!takenThroughQt(reader.format()))
         throw EException(QStringLiteral("Resim dosyası tanınmadı: %1").arg(what));
     const QSize size = reader.size();
     if (size.isValid() && tooManyPixels(size.width(), size.height()))

@@ -7,8 +7,10 @@
 namespace vesikon {
 
 // Image files of the program: JPEG through libjpeg, TIFF through libtiff,
-// the rest (PNG, BMP, ...) through Qt's image readers. Every failure is an
-// EException with a Turkish message naming the file.
+// PNG through libpng, and BMP, GIF, ICO and the X and PNM formats through
+// Qt's image readers; a file cut short is refused in every one of them.
+// Every failure is an EException with a Turkish message naming the file;
+// what the libraries say goes to the log ("vesikon.images").
 
 // libjpeg's own default quality, used by the image library of the original.
 inline constexpr int kDefaultJpegQuality = 75;

@@ -165,6 +165,22 @@ bool hasLineBreakOrControl(QStringView text)
     return false;
 }
 
+// The characters of a line that could not be read that are text: what the
+// line says once its NULs, control characters and undecodable bytes are
+// dropped (a UTF-16 file read as 8-bit text gives its words back so).
+QString readableCharacters(QStringView text)
+{
+    QString kept;
+    kept.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if ((u < 0x20 && u != u'\t') || u == 0x7F || u == 0xFFFD || c.isSurrogate())
+            continue;
+        kept += c;
+    }
+    return kept;
+}
+
 } // namespace
 
 QString foldSettingName(QStringView name)
@@ -223,6 +239,39 @@ IniDocument IniDocument::parse(const QByteArray& bytes)
         doc.lines_.append(line);
     }
     return doc;
+}
+
+bool IniDocument::keyLineUnreadable(const QString& section, const QString& key) const
+{
+    if (badLines_.isEmpty())
+        return false;
+    const QString wantedSection = foldSettingName(section);
+    const QString wantedKey = foldSettingName(key);
+    // Keys below a section line that could not be read may be the section's
+    // whatever its damaged name reads as.
+    bool inSection = false;
+    bool sectionBad = false;
+    for (const Line& line : lines_) {
+        Line read = line;
+        if (line.bad) {
+            read.text = readableCharacters(line.text);
+            classify(read);
+        }
+        if (read.kind == Kind::Section) {
+            inSection = read.folded == wantedSection;
+            sectionBad = line.bad;
+        } else if (read.kind == Kind::Key && (inSection || sectionBad) &&
+                   read.folded == wantedKey) {
+            return line.bad || sectionBad;
+        }
+    }
+    // No line names the key where it belongs: a bad line that mentions it
+    // (a section line damaged beyond reading above it) may hold it.
+    for (const Line& line : lines_) {
+        if (line.bad && foldSettingName(readableCharacters(line.text)).contains(wantedKey))
+            return true;
+    }
+    return false;
 }
 
 void IniDocument::classify(Line& line) const

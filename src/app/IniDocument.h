@@ -52,6 +52,13 @@ public:
     // The value of (section, key), trimmed; nullopt when missing.
     std::optional<QString> value(const QString& section, const QString& key) const;
 
+    // True when the line that would hold (section, key) is one that could not
+    // be read: read without its bad characters it names that key (or, when no
+    // line names it, a bad line mentions the key's name), and no readable
+    // line of the section holds it before. The value such a line holds is
+    // unknown, so no default may stand in for it.
+    bool keyLineUnreadable(const QString& section, const QString& key) const;
+
     // Sets (section, key): the existing line keeps its spelling and spacing
     // before the value; a new key goes to the end of the first section of
     // that name; a new section to the end of the file. Returns false, and

@@ -86,9 +86,9 @@ int removeLeftovers(const std::vector<LeftoverPlace>& places, const QDateTime& c
 {
     int removed = 0;
     for (const LeftoverPlace& place : places) {
-        const QStringList folders =
-            place.dayFolders ? QStringList{place.folder} + dayFoldersOf(place.folder)
-                             : QStringList{place.folder};
+        const QStringList folders = place.dayFolders
+                                        ? QStringList{place.folder} + dayFoldersOf(place.folder)
+                                        : QStringList{place.folder};
         for (const QString& folder : folders) {
             const QStringList names =
                 QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);

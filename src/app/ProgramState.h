@@ -17,7 +17,6 @@ struct ProgramState {
     QString archiveFolder;  // fixed at creation for the whole run
     QString configFolder;   // program folder + "Config/"
     QString targetFormFile; // configFolder + "PostInfo2.cfg"
-    QString registerConnectionString;
     bool showOriginal = false;
     bool autoSend = false;
     bool nationalityIntoBirthplace = true;

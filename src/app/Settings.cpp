@@ -3,7 +3,6 @@
 #include "Errors.h"
 #include "FileDescriptor.h"
 #include "IniDocument.h"
-#include "Messages.h"
 #include "PrivateFiles.h"
 #include "ProgramFolder.h"
 
@@ -96,6 +95,8 @@ struct LoadedFile {
     std::shared_ptr<const IniDocument> doc = std::make_shared<IniDocument>();
     QString problem; // for the clerk; empty when the file reads cleanly
     bool announced = false;
+    QString writeProblem; // why the last write into this state failed
+    bool writeAnnounced = false;
 };
 
 QHash<QString, LoadedFile>& loadedFiles()
@@ -298,6 +299,19 @@ void store(const QString& path, const LoadedFile& current, const IniDocument& do
     }
 }
 
+// A read whose default could not be written: logged once for each state of
+// the file (every missing key of a read-only file fails alike), and kept for
+// the window to tell the clerk once.
+void noteWriteProblem(const QString& path, const QString& message)
+{
+    LoadedFile& cached = loadedFiles()[path];
+    if (cached.writeProblem == message)
+        return;
+    cached.writeProblem = message;
+    cached.writeAnnounced = false;
+    qCWarning(lcSettings).noquote() << message;
+}
+
 } // namespace
 
 QString settingsFilePath(const QString& stem)
@@ -329,10 +343,10 @@ QString AyarOku(const QString& stem, const QString& section, const QString& key,
         store(path, current, changed);
         return defaultValue;
     } catch (const EException& e) {
-        ShowMessage(e.message());
+        noteWriteProblem(path, e.message());
         return defaultValue;
     } catch (const std::exception& e) {
-        ShowMessage(QString::fromUtf8(e.what()));
+        noteWriteProblem(path, QString::fromUtf8(e.what()));
         return defaultValue;
     }
 }
@@ -397,20 +411,47 @@ QString settingsFileProblem(const QString& stem)
     }
 }
 
-void announceSettingsProblem(const QString& stem)
+QString settingsProblemToAnnounce(const QString& stem)
 {
     std::lock_guard lock(fileMutex);
     const QString path = settingsFilePath(stem);
     try {
         load(path);
-    } catch (const EException&) {
-        return; // the reads that need the file show why
+    } catch (const EException& e) {
+        return e.message();
     }
     LoadedFile& cached = loadedFiles()[path];
-    if (cached.problem.isEmpty() || cached.announced)
-        return;
-    cached.announced = true;
-    StatuYaz(cached.problem);
+    if (!cached.problem.isEmpty() && !cached.announced) {
+        cached.announced = true;
+        return cached.problem;
+    }
+    if (!cached.writeProblem.isEmpty() && !cached.writeAnnounced) {
+        cached.writeAnnounced = true;
+        return cached.writeProblem;
+    }
+    return {};
+}
+
+bool settingLineUnreadable(const SettingKey& key, const QString& stem)
+{
+    std::lock_guard lock(fileMutex);
+    try {
+        return load(settingsFilePath(stem))
+            .doc->keyLineUnreadable(key.section.toString(), key.key.toString());
+    } catch (const EException& e) {
+        qCWarning(lcSettings).noquote() << e.message();
+        return true;
+    }
+}
+
+QString unreadableSettingMessage(const SettingKey& key)
+{
+    return QStringLiteral("%1.Ini dosyasındaki [%2] bölümünün \"%3\" ayarı okunamıyor (satırda "
+                          "okunamayan karakterler var ya da dosya okunamıyor). Kayıtlar başka bir "
+                          "yere gitmesin diye varsayılan değer kullanılmadı. Bu satırı Ayarlar "
+                          "penceresinde ya da bir metin düzenleyicide düzeltip dosyayı UTF-8 "
+                          "olarak kaydediniz.")
+        .arg(kSettingsStem.toString(), key.section.toString(), key.key.toString());
 }
 
 QString AyarOku(const SettingKey& key)

@@ -30,8 +30,8 @@ inline constexpr QStringView kMissingSentinel = u"xyz123";
 
 // Returns the stored value of (section, key); a missing key is written with
 // `defaultValue` first. A present key with an empty value stays empty. When
-// the file cannot be read or written, shows the error in a message box and
-// returns the default.
+// the file cannot be read or written, logs why (settingsFileProblem() tells
+// the clerk) and returns the default.
 QString AyarOku(const QString& stem, const QString& section, const QString& key,
                 const QString& defaultValue);
 
@@ -55,10 +55,10 @@ QString readSettingsText(const QString& stem = kSettingsStem.toString());
 // satırı okunamadı (NUL karakteri); ..."), empty when it can. Logged as a
 // warning once for each state of the file.
 QString settingsFileProblem(const QString& stem = kSettingsStem.toString());
-// Writes settingsFileProblem() into the status line, once for each state of
-// the file. Called on the GUI thread (the main window when it is shown and
-// after the settings window).
-void announceSettingsProblem(const QString& stem = kSettingsStem.toString());
+// settingsFileProblem() the first time it is asked for each state of the
+// file, empty after: the window shows it in the status line once. Also the
+// reason a write failed (a file no one may write), once for each state.
+QString settingsProblemToAnnounce(const QString& stem = kSettingsStem.toString());
 
 // One key of the settings file, with the default written on first read.
 // Keys whose default depends on the moment (a path, the window size) have an
@@ -72,6 +72,15 @@ struct SettingKey {
 QString AyarOku(const SettingKey& key);
 QString AyarOku(const SettingKey& key, const QString& defaultValue);
 QString AyarYaz(const SettingKey& key, const QString& newValue);
+
+// True when the line of the settings file that holds `key` cannot be read (a
+// NUL, bytes that are no text, a UTF-16 file without its byte-order mark),
+// or the file itself cannot be read: the value is unknown, and a setting
+// that names where guests or their pictures go must then not fall back to
+// its default.
+bool settingLineUnreadable(const SettingKey& key, const QString& stem = kSettingsStem.toString());
+// The clerk's message for such a setting: which one, and what to do.
+QString unreadableSettingMessage(const SettingKey& key);
 
 // A switch is on only when its value is exactly "1".
 bool isOn(const QString& value);

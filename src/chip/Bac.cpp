@@ -22,8 +22,7 @@ QByteArray bacAuthenticationData(const BacKeys& keys, const QByteArray& chipChal
 }
 
 std::optional<SessionKeys> bacSessionKeys(const BacKeys& keys, const QByteArray& answer,
-                                          const QByteArray& chipChallenge,
-                                          const BacNonces& nonces)
+                                          const QByteArray& chipChallenge, const BacNonces& nonces)
 {
     if (answer.size() != 40)
         return std::nullopt;

@@ -34,8 +34,7 @@ QByteArray bacAuthenticationData(const BacKeys& keys, const QByteArray& chipChal
 // The session keys from the chip's answer; nothing when its MAC fails or it
 // does not return our challenge.
 std::optional<SessionKeys> bacSessionKeys(const BacKeys& keys, const QByteArray& answer,
-                                          const QByteArray& chipChallenge,
-                                          const BacNonces& nonces);
+                                          const QByteArray& chipChallenge, const BacNonces& nonces);
 
 // Runs BAC with the travel document application selected. Throws ChipError:
 // AccessRefused when the chip does not take the key, Protocol for other

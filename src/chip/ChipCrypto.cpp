@@ -134,7 +134,8 @@ QByteArray retailMac(QByteArrayView key, QByteArrayView message)
     QByteArray chain(8, '\0');
     if (padded.size() > 8) {
         const QByteArray singleKey = k1.toByteArray() + k1.toByteArray();
-        const QByteArray head = tripleDesCbc(true, singleKey, QByteArrayView(padded).first(padded.size() - 8));
+        const QByteArray head =
+            tripleDesCbc(true, singleKey, QByteArrayView(padded).first(padded.size() - 8));
         if (head.isEmpty())
             return {};
         chain = head.right(8);

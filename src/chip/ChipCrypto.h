@@ -19,7 +19,10 @@ int keyLength(SessionCipher cipher);
 // The digest of `data` by OpenSSL's name ("SHA1", "SHA256", ...); empty when
 // the name is unknown.
 QByteArray digest(const char* name, QByteArrayView data);
-inline QByteArray sha1(QByteArrayView data) { return digest("SHA1", data); }
+inline QByteArray sha1(QByteArrayView data)
+{
+    return digest("SHA1", data);
+}
 
 // ISO/IEC 9797-1 padding method 2: 0x80, then zeros to the block's end.
 QByteArray padBlocks(QByteArrayView data, int block);

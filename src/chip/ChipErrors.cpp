@@ -8,15 +8,18 @@ QString chipFailureMessage(ChipFailure kind)
 {
     switch (kind) {
     case ChipFailure::NoService:
-        return QStringLiteral("Akıllı kart hizmeti (pcscd) çalışmıyor; kart okuyucuya ulaşılamadı.");
+        return QStringLiteral(
+            "Akıllı kart hizmeti (pcscd) çalışmıyor; kart okuyucuya ulaşılamadı.");
     case ChipFailure::NoReader:
         return QStringLiteral("Bağlı kart okuyucu bulunamadı!");
     case ChipFailure::NoCard:
         return QStringLiteral("Kart okuyucuda belge yok. Belgeyi okuyucunun üzerine koyunuz.");
     case ChipFailure::CardRemoved:
-        return QStringLiteral("Belge okunurken okuyucudan kaldırıldı. Belgeyi okuyucuda bırakıp tekrar deneyiniz.");
+        return QStringLiteral(
+            "Belge okunurken okuyucudan kaldırıldı. Belgeyi okuyucuda bırakıp tekrar deneyiniz.");
     case ChipFailure::Timeout:
-        return QStringLiteral("Çip zamanında yanıt vermedi. Belgeyi okuyucuda bırakıp tekrar deneyiniz.");
+        return QStringLiteral(
+            "Çip zamanında yanıt vermedi. Belgeyi okuyucuda bırakıp tekrar deneyiniz.");
     case ChipFailure::AccessRefused:
         return QStringLiteral("Çip erişim anahtarını kabul etmedi. Belge No, Doğum Tarihi ve Son "
                               "Geçerlilik Tarihi alanlarını kontrol edip tekrar deneyiniz.");

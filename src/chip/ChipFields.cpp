@@ -37,8 +37,7 @@ std::vector<ChipField> zoneFields(const QStringList& zoneLines, const QString& d
     std::vector<ChipField> out;
     const FieldReading fields = ZoneDocumentFields(zoneLines, dateSeparator);
     for (const FieldValue& v : fields.values()) {
-        const QString text =
-            v.field == Field::EDIT_PASS_UYRUK ? GermanNationality(v.text) : v.text;
+        const QString text = v.field == Field::EDIT_PASS_UYRUK ? GermanNationality(v.text) : v.text;
         out.push_back(ChipField{v.field, text});
     }
     return out;

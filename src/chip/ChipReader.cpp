@@ -25,9 +25,29 @@ CommandApdu selectApplication()
     return CommandApdu{0x00, 0xA4, 0x04, 0x0C, kMrtdApplication, 0};
 }
 
+// READ BINARY at `offset`: the offset in P1-P2 up to 32 767, beyond that in
+// the data object 54 of the odd instruction B1.
 CommandApdu readBinary(int offset, int ne)
 {
-    return CommandApdu{0x00, 0xB0, quint8(offset >> 8), quint8(offset & 0xFF), {}, ne};
+    if (offset <= 0x7FFF)
+        return CommandApdu{0x00, 0xB0, quint8(offset >> 8), quint8(offset & 0xFF), {}, ne};
+    QByteArray at;
+    at.append(char(offset >> 16)).append(char((offset >> 8) & 0xFF)).append(char(offset & 0xFF));
+    // Room for the answer's own data object 53 around the bytes.
+    return CommandApdu{0x00, 0xB1, 0x00, 0x00, encodeTlv(0x54, at), ne + 4};
+}
+
+// The file's bytes in an answer to readBinary(): as they come for B0,
+// inside data object 53 for B1.
+std::optional<QByteArray> bytesRead(int offset, const ResponseApdu& r)
+{
+    if (offset <= 0x7FFF)
+        return r.data;
+    qsizetype pos = 0;
+    const std::optional<TlvElement> e = readTlv(r.data, pos);
+    if (!e || e->tag != 0x53)
+        return std::nullopt;
+    return e->value.toByteArray();
 }
 
 // Statuses that say a file is not there or not ours to read.
@@ -126,6 +146,11 @@ void readGroups(CardChannel& channel, bool extended, const ChipReadOptions& opti
         reading.sod = *sod;
 }
 
+double seconds(const QElapsedTimer& clock)
+{
+    return double(clock.nsecsElapsed()) / 1e9;
+}
+
 } // namespace
 
 QString accessName(ChipAccess access)
@@ -161,15 +186,15 @@ bool extendedLengthWorks(CardChannel& card)
     }
 }
 
-std::optional<QByteArray> readElementaryFile(CardChannel& card, quint16 fid, int chunk,
-                                             int maxSize)
+std::optional<QByteArray> readElementaryFile(CardChannel& card, quint16 fid, int chunk, int maxSize)
 {
     const ResponseApdu selected = card.transmit(selectFile(fid));
     if (isAbsent(selected.sw))
         return std::nullopt;
     if (!selected.ok())
-        throwChip(ChipFailure::Protocol,
-                  QStringLiteral("SELECT %1: %2").arg(fid, 4, 16, QLatin1Char('0')).arg(statusText(selected.sw)));
+        throwChip(ChipFailure::Protocol, QStringLiteral("SELECT %1: %2")
+                                             .arg(fid, 4, 16, QLatin1Char('0'))
+                                             .arg(statusText(selected.sw)));
 
     // The first element's header gives the file's length: tag and a length
     // of up to four bytes fit in the first eight.
@@ -177,23 +202,25 @@ std::optional<QByteArray> readElementaryFile(CardChannel& card, quint16 fid, int
     if (isAbsent(head.sw))
         return std::nullopt;
     if ((!head.ok() && head.sw != kSwEndOfFile) || head.data.isEmpty())
-        throwChip(ChipFailure::Protocol,
-                  QStringLiteral("READ BINARY %1: %2").arg(fid, 4, 16, QLatin1Char('0')).arg(statusText(head.sw)));
+        throwChip(ChipFailure::Protocol, QStringLiteral("READ BINARY %1: %2")
+                                             .arg(fid, 4, 16, QLatin1Char('0'))
+                                             .arg(statusText(head.sw)));
     const std::optional<int> total = elementLength(head.data);
-    if (!total || *total > maxSize || *total > 0x7FFF + chunk)
+    if (!total || *total > maxSize)
         throwChip(ChipFailure::Protocol,
-                  QStringLiteral("dosya %1 okunamayacak kadar büyük ya da bozuk").arg(fid, 4, 16, QLatin1Char('0')));
+                  QStringLiteral("dosya %1 okunamayacak kadar büyük ya da bozuk")
+                      .arg(fid, 4, 16, QLatin1Char('0')));
     QByteArray file = head.data.left(*total);
     while (file.size() < *total) {
         const int offset = int(file.size());
-        if (offset > 0x7FFF)
-            throwChip(ChipFailure::Protocol, QStringLiteral("dosya çok büyük"));
         const int want = std::min(chunk, *total - offset);
-        const ResponseApdu part = card.transmit(readBinary(offset, want));
-        if ((!part.ok() && part.sw != kSwEndOfFile) || part.data.isEmpty())
-            throwChip(ChipFailure::Protocol,
-                      QStringLiteral("READ BINARY %1: %2").arg(fid, 4, 16, QLatin1Char('0')).arg(statusText(part.sw)));
-        file += part.data.left(want);
+        const ResponseApdu answer = card.transmit(readBinary(offset, want));
+        const std::optional<QByteArray> part = bytesRead(offset, answer);
+        if ((!answer.ok() && answer.sw != kSwEndOfFile) || !part || part->isEmpty())
+            throwChip(ChipFailure::Protocol, QStringLiteral("READ BINARY %1: %2")
+                                                 .arg(fid, 4, 16, QLatin1Char('0'))
+                                                 .arg(statusText(answer.sw)));
+        file += part->left(want);
     }
     return file;
 }
@@ -213,15 +240,18 @@ ChipReading readChip(CardChannel& card, const ChipReadOptions& options)
             if (!selected.ok())
                 throwChip(ChipFailure::NotADocument, statusText(selected.sw));
         }
+        reading.accessSeconds = seconds(clock);
         readGroups(channel, extended, options, reading);
         reading.read = true;
+        reading.filesSeconds = seconds(clock) - reading.accessSeconds;
         reading.authentication = authenticate(reading.sod, reading.groups, options.trust);
+        reading.verificationSeconds = seconds(clock) - reading.accessSeconds - reading.filesSeconds;
     } catch (const ChipError& e) {
         reading.read = false;
         reading.failure = e.kind();
         reading.message = e.message();
     }
-    reading.seconds = double(clock.nsecsElapsed()) / 1e9;
+    reading.seconds = seconds(clock);
     return reading;
 }
 

@@ -12,7 +12,6 @@
 #include "Pace.h"
 #include "PassiveAuthentication.h"
 #include "TrustStore.h"
-
 #include "app/Fields.h"
 
 #include <QByteArray>
@@ -30,7 +29,7 @@ struct ChipReadOptions {
     bool readFace = true;            // DG2
     bool readPersonalDetails = true; // DG11, where EF.COM lists it
     // The longest file taken; a larger one ends the read as malformed.
-    int maxFileSize = 0x7FFF + 0x1000;
+    int maxFileSize = 0x40000;
     // Bytes asked for per READ BINARY where the reader allows extended
     // length, and where it does not.
     int extendedChunk = 0x0400;
@@ -67,7 +66,12 @@ struct ChipReading {
     // The files as read, by data group number, and EF.SOD.
     std::map<int, QByteArray> groups;
     QByteArray sod;
-    double seconds = 0; // the read's wall time
+    // Wall times: the whole read, and its access control, files and
+    // passive authentication.
+    double seconds = 0;
+    double accessSeconds = 0;
+    double filesSeconds = 0;
+    double verificationSeconds = 0;
 };
 
 // Reads the chip of the card in `card`. Failures come back in the value:

@@ -78,23 +78,40 @@ QString utf8(QByteArrayView v)
 int dataGroupOfTag(quint8 tag)
 {
     switch (tag) {
-    case 0x61: return 1;
-    case 0x75: return 2;
-    case 0x63: return 3;
-    case 0x76: return 4;
-    case 0x65: return 5;
-    case 0x66: return 6;
-    case 0x67: return 7;
-    case 0x68: return 8;
-    case 0x69: return 9;
-    case 0x6A: return 10;
-    case 0x6B: return 11;
-    case 0x6C: return 12;
-    case 0x6D: return 13;
-    case 0x6E: return 14;
-    case 0x6F: return 15;
-    case 0x70: return 16;
-    default: return 0;
+    case 0x61:
+        return 1;
+    case 0x75:
+        return 2;
+    case 0x63:
+        return 3;
+    case 0x76:
+        return 4;
+    case 0x65:
+        return 5;
+    case 0x66:
+        return 6;
+    case 0x67:
+        return 7;
+    case 0x68:
+        return 8;
+    case 0x69:
+        return 9;
+    case 0x6A:
+        return 10;
+    case 0x6B:
+        return 11;
+    case 0x6C:
+        return 12;
+    case 0x6D:
+        return 13;
+    case 0x6E:
+        return 14;
+    case 0x6F:
+        return 15;
+    case 0x70:
+        return 16;
+    default:
+        return 0;
     }
 }
 

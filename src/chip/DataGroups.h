@@ -30,11 +30,14 @@ inline constexpr quint8 kTagDg11 = 0x6B;
 // is 1, 0x75 is 2, ...), 0 for none.
 int dataGroupOfTag(quint8 tag);
 // The file identifier of data group `n` (1 to 16): 0x0101 to 0x0110.
-inline quint16 dataGroupFile(int n) { return quint16(0x0100 + n); }
+inline quint16 dataGroupFile(int n)
+{
+    return quint16(0x0100 + n);
+}
 
 struct EfCom {
-    QString ldsVersion;     // "0107"
-    QString unicodeVersion; // "040000"
+    QString ldsVersion;          // "0107"
+    QString unicodeVersion;      // "040000"
     std::vector<int> dataGroups; // the numbers of the groups present
 };
 std::optional<EfCom> parseEfCom(QByteArrayView file);
@@ -57,10 +60,10 @@ std::optional<FaceImage> parseDg2(QByteArrayView file);
 
 // Additional personal details, as far as the chip holds them.
 struct PersonalDetails {
-    QString fullName;       // "SURNAME<<GIVEN<NAMES", in national characters
+    QString fullName; // "SURNAME<<GIVEN<NAMES", in national characters
     QString personalNumber;
-    QString birthDate;      // YYYYMMDD
-    QString placeOfBirth;   // parts separated by "<"
+    QString birthDate;    // YYYYMMDD
+    QString placeOfBirth; // parts separated by "<"
     QString address;
     QString telephone;
     QString profession;

@@ -1,10 +1,9 @@
 #include "FaceImage.h"
 
-#include <openjpeg.h>
-
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <openjpeg.h>
 
 namespace vesikon::chip {
 namespace {

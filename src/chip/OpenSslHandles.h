@@ -3,6 +3,9 @@
 // One owner per OpenSSL handle. Private to the chip layer's sources: no
 // OpenSSL type appears in its public headers.
 
+#include <QByteArray>
+#include <QByteArrayView>
+#include <memory>
 #include <openssl/bio.h>
 #include <openssl/bn.h>
 #include <openssl/cms.h>
@@ -11,14 +14,9 @@
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
 
-#include <QByteArray>
-#include <QByteArrayView>
-#include <memory>
-
 namespace vesikon::chip {
 
-template <typename T, void (*Free)(T*)>
-struct OsslDeleter {
+template <typename T, void (*Free)(T*)> struct OsslDeleter {
     void operator()(T* p) const noexcept
     {
         if (p)
@@ -26,12 +24,20 @@ struct OsslDeleter {
     }
 };
 
-template <typename T, void (*Free)(T*)>
-using OsslPtr = std::unique_ptr<T, OsslDeleter<T, Free>>;
+template <typename T, void (*Free)(T*)> using OsslPtr = std::unique_ptr<T, OsslDeleter<T, Free>>;
 
-inline void freeBio(BIO* b) { BIO_free(b); }
-inline void freeX509Stack(STACK_OF(X509) * s) { sk_X509_pop_free(s, X509_free); }
-inline void freeX509StackShallow(STACK_OF(X509) * s) { sk_X509_free(s); }
+inline void freeBio(BIO* b)
+{
+    BIO_free(b);
+}
+inline void freeX509Stack(STACK_OF(X509) * s)
+{
+    sk_X509_pop_free(s, X509_free);
+}
+inline void freeX509StackShallow(STACK_OF(X509) * s)
+{
+    sk_X509_free(s);
+}
 
 using CipherCtx = OsslPtr<EVP_CIPHER_CTX, EVP_CIPHER_CTX_free>;
 using Cipher = OsslPtr<EVP_CIPHER, EVP_CIPHER_free>;

@@ -253,7 +253,8 @@ QByteArray paceSharedSecret(int curve, const QByteArray& generator, const QByteA
     if (!peer || !shared || !x ||
         EC_POINT_mul(group.get(), shared.get(), nullptr, peer.get(), key.get(), ctx.get()) != 1 ||
         EC_POINT_is_at_infinity(group.get(), shared.get()) ||
-        EC_POINT_get_affine_coordinates(group.get(), shared.get(), x.get(), nullptr, ctx.get()) != 1)
+        EC_POINT_get_affine_coordinates(group.get(), shared.get(), x.get(), nullptr, ctx.get()) !=
+            1)
         return {};
     QByteArray out((EC_GROUP_get_degree(group.get()) + 7) / 8, '\0');
     if (BN_bn2binpad(x.get(), bytesOf(out), int(out.size())) < 0)
@@ -317,8 +318,13 @@ SessionKeys performPace(CardChannel& card, const PaceInfo& info, const AccessKey
 
     const ResponseApdu last = card.transmit(
         generalAuthenticate(0x85, paceToken(cipher, session.mac, info.protocol, chipPoint), true));
-    if (refusesPassword(last.sw))
+    if (refusesPassword(last.sw)) {
+        if (key.usesCardAccessNumber())
+            throw ChipError(ChipFailure::AccessRefused,
+                            QStringLiteral("Çip kart erişim numarasını (CAN) kabul etmedi. Kartın "
+                                           "ön yüzündeki numarayı kontrol edip tekrar deneyiniz."));
         throwChip(ChipFailure::AccessRefused);
+    }
     const QByteArray chipToken = answerObject(last, 0x86, "4");
     if (chipToken != paceToken(cipher, session.mac, info.protocol, ownPoint))
         throwChip(ChipFailure::Protocol, QStringLiteral("çipin PACE doğrulaması tutmadı"));

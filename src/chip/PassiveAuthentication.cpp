@@ -1,8 +1,8 @@
 #include "PassiveAuthentication.h"
 
 #include "ChipCrypto.h"
-#include "TrustStoreCertificates.h"
 #include "Tlv.h"
+#include "TrustStoreCertificates.h"
 
 #include <openssl/err.h>
 #include <openssl/objects.h>
@@ -212,12 +212,14 @@ PassiveAuthentication authenticate(const QByteArray& sod, const std::map<int, QB
     if (!signers || sk_X509_num(signers.get()) != 1)
         return outcome(ChipVerdict::SignatureInvalid,
                        QStringLiteral("belge imzacısının sertifikası yok"));
-    const int chain = verifySignerChain(sk_X509_value(signers.get(), 0), carried.get(), trust, when);
+    const int chain =
+        verifySignerChain(sk_X509_value(signers.get(), 0), carried.get(), trust, when);
     ERR_clear_error();
     if (chain == 0)
         return outcome(ChipVerdict::Valid, {});
     const QString why = QString::fromLatin1(X509_verify_cert_error_string(chain));
-    return outcome(issuerUnknown(chain) ? ChipVerdict::IssuerUnknown : ChipVerdict::SignatureInvalid,
+    return outcome(issuerUnknown(chain) ? ChipVerdict::IssuerUnknown
+                                        : ChipVerdict::SignatureInvalid,
                    QStringLiteral("sertifika zinciri: %1").arg(why));
 }
 

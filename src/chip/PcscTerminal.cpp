@@ -4,8 +4,12 @@
 
 #include <PCSC/reader.h>
 #include <PCSC/winscard.h>
-
 #include <QElapsedTimer>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace vesikon::chip {
@@ -19,8 +23,8 @@ bool is(LONG rv, LONG code)
 
 [[noreturn]] void throwPcsc(LONG rv, const char* call)
 {
-    const QString detail =
-        QStringLiteral("%1: %2").arg(QLatin1String(call), QString::fromLocal8Bit(pcsc_stringify_error(rv)));
+    const QString detail = QStringLiteral("%1: %2").arg(
+        QLatin1String(call), QString::fromLocal8Bit(pcsc_stringify_error(rv)));
     if (is(rv, LONG(SCARD_E_NO_SERVICE)) || is(rv, LONG(SCARD_E_SERVICE_STOPPED)))
         throwChip(ChipFailure::NoService, detail);
     if (is(rv, LONG(SCARD_E_NO_READERS_AVAILABLE)) || is(rv, LONG(SCARD_E_UNKNOWN_READER)) ||
@@ -36,19 +40,69 @@ bool is(LONG rv, LONG code)
     throwChip(ChipFailure::Protocol, detail);
 }
 
+// Set when a call into PC/SC did not come back in time: the thread still
+// inside it holds the library's lock of the context, so neither the card nor
+// the context may be released after it (they go with the process).
+using HungFlag = std::shared_ptr<std::atomic<bool>>;
+
+// Runs `call` (a PC/SC function that owns what it uses) on a thread of its
+// own and waits for it at most `ms`: PC/SC gives SCardTransmit and
+// SCardBeginTransaction no timeout, and a card that stops answering or a
+// program that keeps its transaction holds them. Throws ChipError (Timeout)
+// and sets `hung` when the call has not come back.
+template <typename Call> LONG callWithin(int ms, const HungFlag& hung, Call call)
+{
+    struct State {
+        std::mutex mutex;
+        std::condition_variable finished;
+        bool done = false;
+        LONG rv = SCARD_S_SUCCESS;
+    };
+    if (*hung)
+        throwChip(ChipFailure::Timeout);
+    auto state = std::make_shared<State>();
+    std::thread([state, call = std::move(call)]() mutable {
+        const LONG rv = call();
+        const std::lock_guard lock(state->mutex);
+        state->rv = rv;
+        state->done = true;
+        state->finished.notify_all();
+    }).detach();
+    std::unique_lock lock(state->mutex);
+    if (!state->finished.wait_for(lock, std::chrono::milliseconds(ms),
+                                  [&] { return state->done; })) {
+        *hung = true;
+        throwChip(ChipFailure::Timeout);
+    }
+    return state->rv;
+}
+
+// The buffers of one SCardTransmit, kept alive by the call that uses them.
+struct TransmitBuffers {
+    QByteArray send;
+    std::vector<BYTE> answer = std::vector<BYTE>(MAX_BUFFER_SIZE_EXTENDED);
+    DWORD length = 0;
+};
+
 // One connected card: the handle, the transaction held on it while it is
 // read, the protocol it speaks.
 class PcscCard final : public CardChannel {
 public:
-    PcscCard(SCARDHANDLE handle, DWORD protocol, bool extended)
-        : handle_(handle), protocol_(protocol), extended_(extended)
+    PcscCard(SCARDHANDLE handle, DWORD protocol, bool extended, int transmitMs, HungFlag hung)
+        : handle_(handle), protocol_(protocol), extended_(extended), transmitMs_(transmitMs),
+          hung_(std::move(hung))
     {
         // Holding a transaction keeps other programs off the card between
-        // the commands of one secure messaging session.
-        inTransaction_ = SCardBeginTransaction(handle_) == SCARD_S_SUCCESS;
+        // the commands of one secure messaging session; a program that holds
+        // one itself makes the read wait, but not for ever.
+        inTransaction_ = callWithin(transmitMs_, hung_, [handle] {
+                             return SCardBeginTransaction(handle);
+                         }) == SCARD_S_SUCCESS;
     }
     ~PcscCard() override
     {
+        if (*hung_)
+            return;
         if (inTransaction_ && !gone_)
             SCardEndTransaction(handle_, SCARD_LEAVE_CARD);
         // A reset ends the chip's secure messaging session, so that no one
@@ -78,13 +132,21 @@ public:
 private:
     ResponseApdu exchange(const QByteArray& send)
     {
-        std::vector<BYTE> answer(MAX_BUFFER_SIZE_EXTENDED);
-        DWORD length = DWORD(answer.size());
-        const SCARD_IO_REQUEST* pci = protocol_ == SCARD_PROTOCOL_T0 ? SCARD_PCI_T0
+        if (*hung_)
+            throwChip(ChipFailure::Timeout);
+        auto buffers = std::make_shared<TransmitBuffers>();
+        buffers->send = send;
+        buffers->length = DWORD(buffers->answer.size());
+        const SCARD_IO_REQUEST* pci = protocol_ == SCARD_PROTOCOL_T0    ? SCARD_PCI_T0
                                       : protocol_ == SCARD_PROTOCOL_RAW ? SCARD_PCI_RAW
                                                                         : SCARD_PCI_T1;
-        const LONG rv = SCardTransmit(handle_, pci, reinterpret_cast<const BYTE*>(send.constData()),
-                                      DWORD(send.size()), nullptr, answer.data(), &length);
+        const LONG rv = callWithin(transmitMs_, hung_, [buffers, handle = handle_, pci] {
+            return SCardTransmit(
+                handle, pci, reinterpret_cast<const BYTE*>(buffers->send.constData()),
+                DWORD(buffers->send.size()), nullptr, buffers->answer.data(), &buffers->length);
+        });
+        const DWORD length = buffers->length;
+        const std::vector<BYTE>& answer = buffers->answer;
         if (rv != SCARD_S_SUCCESS) {
             gone_ = true;
             throwPcsc(rv, "SCardTransmit");
@@ -102,6 +164,8 @@ private:
     SCARDHANDLE handle_;
     DWORD protocol_;
     bool extended_;
+    int transmitMs_;
+    HungFlag hung_;
     bool inTransaction_ = false;
     bool gone_ = false; // the card stopped answering
 };
@@ -110,9 +174,10 @@ private:
 
 struct PcscTerminal::Context {
     SCARDCONTEXT handle = 0;
+    HungFlag hung = std::make_shared<std::atomic<bool>>(false);
     ~Context()
     {
-        if (handle)
+        if (handle && !*hung)
             SCardReleaseContext(handle);
     }
 };
@@ -127,8 +192,7 @@ SCARDCONTEXT establish()
     SCARDCONTEXT handle = 0;
     const LONG rv = SCardEstablishContext(SCARD_SCOPE_SYSTEM, nullptr, nullptr, &handle);
     if (rv != SCARD_S_SUCCESS)
-        throwChip(ChipFailure::NoService,
-                  QString::fromLocal8Bit(pcsc_stringify_error(rv)));
+        throwChip(ChipFailure::NoService, QString::fromLocal8Bit(pcsc_stringify_error(rv)));
     return handle;
 }
 
@@ -184,11 +248,13 @@ std::unique_ptr<CardChannel> PcscTerminal::connect(const QString& reader, int wa
     for (;;) {
         const qint64 left = std::max<qint64>(0, waitMs - clock.elapsed());
         const DWORD timeout = DWORD(std::min<qint64>(left, options_.statusWaitMs));
-        const LONG rv = SCardGetStatusChange(context_->handle, timeout, states.data(), DWORD(states.size()));
+        const LONG rv =
+            SCardGetStatusChange(context_->handle, timeout, states.data(), DWORD(states.size()));
         if (rv != SCARD_S_SUCCESS && rv != LONG(SCARD_E_TIMEOUT))
             throwPcsc(rv, "SCardGetStatusChange");
         for (size_t i = 0; i < states.size(); ++i) {
-            if ((states[i].dwEventState & SCARD_STATE_PRESENT) && !(states[i].dwEventState & SCARD_STATE_MUTE)) {
+            if ((states[i].dwEventState & SCARD_STATE_PRESENT) &&
+                !(states[i].dwEventState & SCARD_STATE_MUTE)) {
                 holding = int(i);
                 break;
             }
@@ -200,12 +266,24 @@ std::unique_ptr<CardChannel> PcscTerminal::connect(const QString& reader, int wa
     if (holding < 0)
         throwChip(ChipFailure::NoCard);
 
-    SCARDHANDLE handle = 0;
-    DWORD protocol = 0;
-    const LONG rv = SCardConnect(context_->handle, names[size_t(holding)].constData(), SCARD_SHARE_SHARED,
-                                 SCARD_PROTOCOL_T0 | SCARD_PROTOCOL_T1, &handle, &protocol);
+    // Connecting waits while another program holds the card in a
+    // transaction; the wait has the bound of a command.
+    struct Connection {
+        SCARDHANDLE handle = 0;
+        DWORD protocol = 0;
+    };
+    auto connection = std::make_shared<Connection>();
+    const LONG rv =
+        callWithin(options_.transmitMs, context_->hung,
+                   [connection, context = context_->handle, name = names[size_t(holding)]] {
+                       return SCardConnect(context, name.constData(), SCARD_SHARE_SHARED,
+                                           SCARD_PROTOCOL_T0 | SCARD_PROTOCOL_T1,
+                                           &connection->handle, &connection->protocol);
+                   });
     if (rv != SCARD_S_SUCCESS)
         throwPcsc(rv, "SCardConnect");
+    const SCARDHANDLE handle = connection->handle;
+    const DWORD protocol = connection->protocol;
 
     bool extended = options_.extended == PcscOptions::Extended::Always;
     if (options_.extended == PcscOptions::Extended::Auto) {
@@ -218,7 +296,8 @@ std::unique_ptr<CardChannel> PcscTerminal::connect(const QString& reader, int wa
             size == sizeof value)
             extended = value > 261;
     }
-    return std::make_unique<PcscCard>(handle, protocol, extended);
+    return std::make_unique<PcscCard>(handle, protocol, extended, options_.transmitMs,
+                                      context_->hung);
 }
 
 } // namespace vesikon::chip

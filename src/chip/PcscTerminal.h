@@ -9,6 +9,9 @@ namespace vesikon::chip {
 struct PcscOptions {
     // Longest wait for the service's answers about readers and cards.
     int statusWaitMs = 3000;
+    // Longest wait for the card's answer to one command: the slowest a chip
+    // takes is far below it.
+    int transmitMs = 10000;
     // Whether commands of extended length are sent: by what the reader
     // reports (Auto), or as set.
     enum class Extended { Auto, Always, Never } extended = Extended::Auto;

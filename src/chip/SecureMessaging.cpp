@@ -36,9 +36,12 @@ CommandApdu SecureMessaging::protect(const CommandApdu& command)
 
     QByteArray objects;
     if (!command.data.isEmpty()) {
-        const QByteArray cryptogram = sessionEncrypt(keys_.cipher, keys_.encryption,
-                                                     padBlocks(command.data, block), iv());
-        objects += encodeTlv(0x87, QByteArray(1, '\x01') + cryptogram);
+        const QByteArray cryptogram =
+            sessionEncrypt(keys_.cipher, keys_.encryption, padBlocks(command.data, block), iv());
+        // An odd instruction's data are BER-TLV already: DO85, without the
+        // padding-content indicator of DO87.
+        objects += (command.ins & 1) ? encodeTlv(0x85, cryptogram)
+                                     : encodeTlv(0x87, QByteArray(1, '\x01') + cryptogram);
     }
     const bool longAnswer = command.ne > 256;
     if (command.ne > 0) {
@@ -67,6 +70,7 @@ std::optional<ResponseApdu> SecureMessaging::unprotect(const ResponseApdu& respo
     if (!objects)
         return std::nullopt;
     const TlvElement* cryptogram = findTlv(*objects, 0x87);
+    const TlvElement* plainTlvCryptogram = findTlv(*objects, 0x85);
     const TlvElement* status = findTlv(*objects, 0x99);
     const TlvElement* mac = findTlv(*objects, 0x8E);
     if (!mac) {
@@ -91,12 +95,14 @@ std::optional<ResponseApdu> SecureMessaging::unprotect(const ResponseApdu& respo
             return std::nullopt;
         out.sw = quint16((quint8(status->value[0]) << 8) | quint8(status->value[1]));
     }
-    if (cryptogram) {
-        const QByteArrayView value = cryptogram->value;
-        if (value.size() < 2 || value[0] != '\x01')
-            return std::nullopt;
-        const QByteArray plain =
-            sessionDecrypt(keys_.cipher, keys_.encryption, value.sliced(1), iv());
+    if (cryptogram || plainTlvCryptogram) {
+        QByteArrayView value = cryptogram ? cryptogram->value : plainTlvCryptogram->value;
+        if (cryptogram) {
+            if (value.size() < 2 || value[0] != '\x01')
+                return std::nullopt;
+            value = value.sliced(1);
+        }
+        const QByteArray plain = sessionDecrypt(keys_.cipher, keys_.encryption, value, iv());
         std::optional<QByteArray> data = unpadBlocks(plain);
         if (!data)
             return std::nullopt;

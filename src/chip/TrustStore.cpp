@@ -1,14 +1,13 @@
 #include "TrustStore.h"
 
-#include "TrustStoreCertificates.h"
 #include "Tlv.h"
-
-#include <openssl/err.h>
-#include <openssl/pem.h>
+#include "TrustStoreCertificates.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <openssl/err.h>
+#include <openssl/pem.h>
 #include <vector>
 
 namespace vesikon::chip {

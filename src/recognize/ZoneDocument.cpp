@@ -1,15 +1,18 @@
 #include "ZoneDocument.h"
 
-#include "ZoneReaders.h"
+#include "ZoneLayouts.h"
 #include "app/ProgramState.h"
 #include "ocr/zone/ZoneCheck.h"
 
 #include <algorithm>
 
 namespace vesikon {
+
+using namespace zone_detail;
+
 namespace {
 
-// Where a zone document keeps its fields (0-based spans).
+// Where a zone document keeps its fields.
 struct ZoneLayout {
     ZoneSpan names;
     std::vector<ZoneSpan> number; // a long number continues in the optional data
@@ -22,29 +25,23 @@ struct ZoneLayout {
 
 ZoneLayout layoutOf(const QStringList& lines, ZoneFormat format)
 {
+    const FormatLayout& table = *formatLayout(format);
     ZoneLayout l;
-    if (format == ZoneFormat::TD1) {
-        l.number = {{0, 5, 9}};
-        l.birth = {1, 0, 6};
-        l.sex = {1, 7, 1};
-        l.expiry = {1, 8, 6};
-        l.nationality = {1, 15, 3};
-        l.optional = {{0, 15, 15}, {1, 18, 11}};
-        l.names = {2, 0, 30};
-    } else {
-        const int n = zoneLineLength(format);
-        const bool visa = lines[0].startsWith(u'V');
-        l.names = {0, 5, n - 5};
-        l.number = {{1, 0, 9}};
-        l.nationality = {1, 10, 3};
-        l.birth = {1, 13, 6};
-        l.sex = {1, 20, 1};
-        l.expiry = {1, 21, 6};
-        // A visa leaves the rest of the line to its issuer; other documents
-        // end it with check digits (the optional data's own on passports,
-        // then the composite).
-        const int end = visa ? n : (format == ZoneFormat::TD3 ? 42 : 35);
-        l.optional = {{1, 28, end - 28}};
+    l.names = table.names;
+    l.number = {table.number};
+    l.nationality = table.nationality;
+    l.birth = table.birth;
+    l.sex = table.sex;
+    l.expiry = table.expiry;
+    for (const ZoneSpan& s : table.optional)
+        if (s.length > 0)
+            l.optional.push_back(s);
+    // A visa leaves the rest of its second line to its issuer; other
+    // documents end it with check digits (the optional data's own on
+    // passports, then the composite).
+    if (format != ZoneFormat::TD1 && lines[0].startsWith(u'V')) {
+        ZoneSpan& rest = l.optional.front();
+        rest.length = zoneLineLength(format) - rest.start;
     }
     for (const CheckedField& c : checkedFields(lines)) {
         if (c.field != ZoneField::DocumentNumber || c.spans.size() < 2)
@@ -60,49 +57,9 @@ ZoneLayout layoutOf(const QStringList& lines, ZoneFormat format)
     return l;
 }
 
-QString cut(const QStringList& lines, const ZoneSpan& s)
-{
-    return lines[s.line].mid(s.start, s.length);
-}
-
-QString cut(const QStringList& lines, const std::vector<ZoneSpan>& spans)
-{
-    QString out;
-    for (const ZoneSpan& s : spans)
-        out += cut(lines, s);
-    return out;
-}
-
 QString withoutFillers(QString s)
 {
     return s.remove(u'<');
-}
-
-// Whether a cell of `spans` holds a character that is no zone character, or
-// one the glyph reader doubts.
-bool cellsInDoubt(const QStringList& lines, const std::vector<ZoneSpan>& spans,
-                  const ZoneReading* zone)
-{
-    for (const ZoneSpan& s : spans) {
-        const std::vector<bool>* doubtful = zone ? &zone->lines[size_t(s.line)].doubtful : nullptr;
-        for (int p = s.start; p < s.start + s.length; ++p)
-            if (zoneSymbolIndex(lines[s.line][p]) < 0 ||
-                (doubtful && p < int(doubtful->size()) && (*doubtful)[size_t(p)]))
-                return true;
-    }
-    return false;
-}
-
-// The surname's cells run to the first "<<" of the name part, the given
-// names' from there.
-std::pair<ZoneSpan, ZoneSpan> nameSpans(const QStringList& lines, const ZoneSpan& names)
-{
-    const qsizetype split = lines[names.line].indexOf(u"<<", names.start);
-    const int end = names.start + names.length;
-    if (split < 0 || split >= end)
-        return {names, {names.line, end, 0}};
-    return {{names.line, names.start, int(split) - names.start},
-            {names.line, int(split) + 2, end - int(split) - 2}};
 }
 
 } // namespace
@@ -222,22 +179,12 @@ SideOutcome ReadZoneDocument(const SideInput& side, ZoneDocumentType type)
     PrepareFrontSide(side.reading, outcome);
     FieldReading fields =
         ZoneDocumentFields(zoneLinesOf(side), programState().dateSeparator, side.zone);
-    QStringView kind = kTypeIdCard;
-    switch (type) {
-    case ZoneDocumentType::IdCard:
-        break;
-    case ZoneDocumentType::GermanIdCard:
-        kind = kTypeGermanCard;
-        if (fields.has(Field::EDIT_PASS_UYRUK))
-            fields.set(Field::EDIT_PASS_UYRUK,
-                       GermanNationality(fields.text(Field::EDIT_PASS_UYRUK)),
-                       fields.isMarked(Field::EDIT_PASS_UYRUK));
-        break;
-    case ZoneDocumentType::Visa:
-        kind = kTypeVisa;
-        break;
-    }
-    fields.set(Field::EDIT_BELGETIPI, kind.toString());
+    const ZoneDocumentSpec& document = zoneDocument(type);
+    if (document.nationality != NationalityRule::AsWritten && fields.has(Field::EDIT_PASS_UYRUK))
+        fields.set(Field::EDIT_PASS_UYRUK,
+                   nationalityText(document, fields.text(Field::EDIT_PASS_UYRUK)),
+                   fields.isMarked(Field::EDIT_PASS_UYRUK));
+    fields.set(Field::EDIT_BELGETIPI, document.kind.toString());
     applyFieldReading(side.reading, fields);
     PlaceFront(side, outcome);
     return outcome;

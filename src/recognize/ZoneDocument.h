@@ -1,13 +1,23 @@
 #pragma once
 
-// Documents read from their machine-readable zone alone, whatever state
-// issued them: identity and residence cards (three lines of 30 or two of
-// 36), the Turkish identity card's back ("I<TUR"), the German identity card
-// of three lines, and visas (two lines of 44 or of 36). The zone lines come
-// from the glyph reader or from the phrases; the fields are cut by the
-// layout of the format, the document number's continuation in the optional
-// data included, and every field a check digit or a doubtful cell puts in
-// question is marked.
+// Documents read from their machine-readable zone, whatever state issued
+// them, in one module driven by two tables (ZoneLayouts.h): where each
+// format keeps its fields, and what each document takes of them with its
+// state's quirks.
+//
+// The passport (two lines of 44), the German identity card of the older
+// kind (two lines of 36, "IDD<<") and the Belgian identity card (three lines
+// of 30, "IDB") are read through their template of the page: it places the
+// zone lines, which are re-cut to their class layout before the fields are
+// cut out by position; check digits only mark (MarkDoubtfulZoneFields).
+//
+// The other documents are read from their zone alone: identity and
+// residence cards (three lines of 30 or two of 36), the Turkish identity
+// card's back ("I<TUR"), the German identity card of three lines, and visas
+// (two lines of 44 or of 36). The zone lines come from the glyph reader or
+// from the phrases; the fields are cut by the layout of the format, the
+// document number's continuation in the optional data included, and every
+// field a check digit or a doubtful cell puts in question is marked.
 
 #include "FieldReading.h"
 #include "SideOutcome.h"
@@ -16,8 +26,62 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 namespace vesikon {
+
+// ---- The fields' texts
+
+// The text without any space (code 32); other white space stays.
+QString RemoveSpaces(QStringView s);
+
+struct MrzNames {
+    QString surname;
+    QString givenNames;
+};
+
+// Splits the name part of a zone line at its first "<<": a "<" stands for a
+// space; the given names lose their leading and trailing spaces, the surname
+// keeps its own.
+MrzNames SplitMrzNames(QStringView s);
+
+// YYMMDD as DD<sep>MM<sep>CCYY: century 20 up to year 20, else 19; a year
+// that is not a number counts as 19 (and so gives 20).
+QString MrzBirthDate(QStringView s, const QString& separator);
+// YYMMDD as DD<sep>MM<sep>20YY.
+QString MrzExpiryDate(QStringView s, const QString& separator);
+
+// The nationality a German card's zone gives, without fillers; Germany's
+// own "D<<" is written "DEU", as the German cards have always been read.
+QString GermanNationality(QStringView code);
+
+// ---- Read through a template of the page
+
+// Cut the fields out of the zone lines into the reading; dates are joined
+// with the program's date separator ("Tarih Ayiraci"). Each returns the lines
+// as aligned, the text the fields were cut from.
+QStringList PassYerlestir(Reading& reading, QStringView line1, QStringView line2);
+QStringList AlmanKimligiYerlestir(Reading& reading, QStringView line1, QStringView line2);
+QStringList BelcikaKimligiYerlestir(Reading& reading, QStringView line1, QStringView line2,
+                                    QStringView line3);
+
+// Marks the document number, birth date and expiry date when a check digit
+// of the aligned zone lines puts them in doubt (the text stays as read); the
+// other marks of these fields follow their own shape checks. Every field
+// cut from a cell that holds no zone character ("_" of the aligner where a
+// line came short) is marked. With `zone`,
+// the glyph reader's reading of the same lines, every field cut from a cell
+// it doubts is marked as well (names, nationality, sex, personal number);
+// and a nationality that names no state is marked. A change of a
+// marked field lifts the mark (FieldChecks).
+void MarkDoubtfulZoneFields(Reading& reading, const QStringList& alignedLines,
+                            const ZoneReading* zone = nullptr);
+
+SideOutcome ReadPassport(const SideInput& side);
+SideOutcome ReadGermanCard(const SideInput& side);
+SideOutcome ReadBelgianCard(const SideInput& side);
+
+// ---- Read from the zone alone
 
 // Whether `lines` are a zone the readers can take: the line count and
 // lengths of a format, zone characters and capital letters only (a letter

@@ -6,9 +6,7 @@
 #include "SqliteFunctions.h"
 #include "app/Errors.h"
 #include "app/FileDescriptor.h"
-#include "app/Messages.h"
 #include "app/PrivateFiles.h"
-#include "app/Settings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -89,7 +87,7 @@ QString defaultBackupFolder()
     return QDir::homePath() + QStringLiteral("/Yedek/");
 }
 
-bool DosyaKopyala(const QString& source, const QString& target)
+bool DosyaKopyala(const QString& source, const QString& target, QString* error)
 {
     const QString temp = target + QStringLiteral(".%1.tmp").arg(QCoreApplication::applicationPid());
     try {
@@ -114,22 +112,26 @@ bool DosyaKopyala(const QString& source, const QString& target)
     } catch (const std::exception& e) {
         QFile::remove(temp);
         const auto* ee = dynamic_cast<const EException*>(&e);
-        ShowMessage(ee ? ee->message() : QString::fromLocal8Bit(e.what()));
+        const QString why = ee ? ee->message() : QString::fromLocal8Bit(e.what());
+        qCWarning(lcBackup).noquote() << "copy failed:" << why;
+        if (error)
+            *error = why;
         return false;
     }
 }
 
-BackupResult OtomatikYedekle(Register* reg, const QDate& today,
-                             const std::function<void(bool)>& waitCursor)
+BackupResult OtomatikYedekle(Register* reg, const BackupOptions& options, BackupClerk& clerk,
+                             const QDate& today)
 {
-    const QString s = AyarOku(keys::ConnectionString, DefaultKimlikConnectionString());
+    const QString s = reg ? reg->connectionString() : composeDefaultKimlikConnectionString();
     setKimlikOnSqlServer(isSqlServerConnectionString(s));
     if (KimlikOnSqlServer()) {
-        StatuYaz(QStringLiteral("SQL Serverda Otomatk Yedekleme Yapılamaz"));
+        clerk.status(QStringLiteral("SQL Serverda Otomatk Yedekleme Yapılamaz"));
         return BackupResult::Nothing;
     }
-    const QString targetFolder = AyarOku(keys::OtomatikYedeklemeDizini, defaultBackupFolder()) +
-                                 weekdayFolderName(today) + u'/';
+    const QString targetFolder =
+        (options.folder.isEmpty() ? defaultBackupFolder() : options.folder) +
+        weekdayFolderName(today) + u'/';
     const QString dbPath = backupDatabasePath(s);
     // A relative path (the built-in one is) is taken from the program folder,
     // backslashes as folder separators; the status line names the file in full.
@@ -138,8 +140,8 @@ BackupResult OtomatikYedekle(Register* reg, const QDate& today,
     fileName.replace(u'\\', u'/');
     fileName = fileName.mid(fileName.lastIndexOf(u'/') + 1);
     if (dbFile.isEmpty() || !QFileInfo(dbFile).isFile()) {
-        StatuYaz(QStringLiteral("Yedeklenecek Dosya Bulunamadı : ") +
-                 (dbFile.isEmpty() ? dbPath : dbFile));
+        clerk.status(QStringLiteral("Yedeklenecek Dosya Bulunamadı : ") +
+                     (dbFile.isEmpty() ? dbPath : dbFile));
         return BackupResult::Nothing;
     }
     const QString target = targetFolder + fileName;
@@ -155,37 +157,40 @@ BackupResult OtomatikYedekle(Register* reg, const QDate& today,
                     copy.fileTime(QFileDevice::FileModificationTime).toLocalTime().date() != today;
         }
         if (!due ||
-            !SoruSor(QStringLiteral("Bu Gün Yedek Alınması Gerekiyor; Onaylıyor musunuz ?")))
+            !clerk.confirm(QStringLiteral("Bu Gün Yedek Alınması Gerekiyor; Onaylıyor musunuz ?")))
             return BackupResult::Nothing;
         result = BackupResult::Failed;
-        StatuYaz(QStringLiteral("Yedekleniyor : ") + dbFile + QStringLiteral(" --> ") + target);
+        clerk.status(QStringLiteral("Yedekleniyor : ") + dbFile + QStringLiteral(" --> ") + target);
         if (!makePrivatePath(targetFolder))
             throw EException(QStringLiteral("Yedek klasörü oluşturulamadı: %1").arg(targetFolder));
-        if (waitCursor) {
-            waitCursor(true);
-            busy = true;
-        }
+        clerk.busy(true);
+        busy = true;
         if (reg)
             reg->disconnect();
         // The old copy is replaced only by a complete new one.
-        if (DosyaKopyala(dbFile, target)) {
-            StatuYaz(QStringLiteral("Yedeklendi : ") + dbFile + QStringLiteral(" --> ") + target);
-            result = BackupResult::Copied;
-        }
+        QString error;
+        if (!DosyaKopyala(dbFile, target, &error))
+            throw EException(error);
+        clerk.status(QStringLiteral("Yedeklendi : ") + dbFile + QStringLiteral(" --> ") + target);
+        result = BackupResult::Copied;
     } catch (const std::exception& e) {
+        if (busy) {
+            clerk.busy(false);
+            busy = false;
+        }
         const auto* ee = dynamic_cast<const EException*>(&e);
-        ShowMessage(ee ? ee->message() : QString::fromLocal8Bit(e.what()));
+        clerk.failed(ee ? ee->message() : QString::fromLocal8Bit(e.what()));
     }
     if (busy)
-        waitCursor(false);
+        clerk.busy(false);
     return result;
 }
 
-BackupResult backupOnShow(Register* reg, const std::function<void(bool)>& waitCursor)
+BackupResult backupOnShow(Register* reg, const BackupOptions& options, BackupClerk& clerk)
 {
     try {
-        if (isOn(AyarOku(keys::OtomatikYedekleme)))
-            return OtomatikYedekle(reg, QDate::currentDate(), waitCursor);
+        if (options.onShow)
+            return OtomatikYedekle(reg, options, clerk, QDate::currentDate());
     } catch (const std::exception& e) {
         qCWarning(lcBackup) << "backup on show failed:" << e.what();
     } catch (...) {

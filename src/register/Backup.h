@@ -2,7 +2,6 @@
 
 #include <QDate>
 #include <QString>
-#include <functional>
 
 namespace vesikon {
 
@@ -21,30 +20,52 @@ QString backupDatabasePath(const QString& connectionString);
 // The default backup folder: the user's home folder + "/Yedek/".
 QString defaultBackupFolder();
 
+// The daily backup's settings, read at the edge.
+struct BackupOptions {
+    // "Acılısta Otomatik Yedekleme Atif": the backup runs when the main
+    // window is shown.
+    bool onShow = true;
+    // "Otomatik Yedekleme Dizini"; empty: defaultBackupFolder().
+    QString folder;
+};
+
+// How the backup talks to the clerk: the window implements it.
+class BackupClerk {
+public:
+    virtual ~BackupClerk() = default;
+    // The daily question; true only for Yes.
+    virtual bool confirm(const QString& question) = 0;
+    // A line for the status bar: what the backup does.
+    virtual void status(const QString& text) = 0;
+    // Why the backup failed.
+    virtual void failed(const QString& message) = 0;
+    // Brackets the copy (a wait cursor).
+    virtual void busy(bool on) { (void)on; }
+};
+
 // DosyaKopyala: copies `source` to `target` without ever leaving a cut copy:
 // the copy is made under a temporary name beside the target and renamed
 // over it once complete. An SQLite database is copied as one consistent
 // snapshot even while it is open and written; any other file byte for byte.
-// A failure is shown in a message box; the result says whether it worked.
-bool DosyaKopyala(const QString& source, const QString& target);
+// False, with the reason in `error`, when the copy failed.
+bool DosyaKopyala(const QString& source, const QString& target, QString* error = nullptr);
 
 // What the daily backup did.
 enum class BackupResult {
     Nothing, // switched off, a server register, no file, made today already, declined
     Copied,  // today's copy is made
-    Failed,  // the clerk agreed and the copy failed; its message was shown
+    Failed,  // the clerk agreed and the copy failed; the clerk was told why
 };
 
-// OtomatikYedekle: once a day, asks and copies the register file into
-// today's weekday folder below the backup folder; the status line tells
-// what happens. The register's connection is closed before copying
-// (`reg` may be null). `waitCursor(true/false)` brackets the copy.
-BackupResult OtomatikYedekle(Register* reg, const QDate& today = QDate::currentDate(),
-                             const std::function<void(bool)>& waitCursor = {});
+// OtomatikYedekle: once a day, asks and copies the register file of `reg`
+// (the built-in one when `reg` is null) into today's weekday folder below
+// the backup folder; the status line tells what happens. The register's
+// connection is closed before copying.
+BackupResult OtomatikYedekle(Register* reg, const BackupOptions& options, BackupClerk& clerk,
+                             const QDate& today = QDate::currentDate());
 
-// What the main window runs when it is shown: the backup when
-// "Acılısta Otomatik Yedekleme Atif" is "1"; any error that escapes it is
-// swallowed (and logged).
-BackupResult backupOnShow(Register* reg, const std::function<void(bool)>& waitCursor = {});
+// What the main window runs when it is shown: the backup when the options
+// say so; any error that escapes it is swallowed (and logged).
+BackupResult backupOnShow(Register* reg, const BackupOptions& options, BackupClerk& clerk);
 
 } // namespace vesikon

@@ -1,5 +1,6 @@
 #include "ConnectionString.h"
 
+#include <QRegularExpression>
 #include <array>
 
 namespace vesikon {
@@ -136,14 +137,27 @@ QString ConnectionString::redacted() const
     return out;
 }
 
-QString ConnectionString::hidePassword(QString message) const
+QString ConnectionString::hidePassword(QString message)
 {
-    for (const Property& p : properties_) {
-        const bool secret = p.key.contains(u"Password", Qt::CaseInsensitive);
-        if (secret && !p.value.isEmpty())
-            message.replace(p.value, QStringLiteral("***"));
+    // A property whose name holds "Password" or is one of its synonyms,
+    // then "=", then the value: quoted, braced or up to ";" or the line end.
+    static const QRegularExpression property(
+        QStringLiteral(R"((?<![\w ])((?:[\w :]*password|pwd|pass)\s*=\s*))"
+                       R"(("(?:[^"]|"")*"|'(?:[^']|'')*'|\{(?:[^}]|\}\})*\}|[^;\r\n]*))"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString out;
+    qsizetype last = 0;
+    QRegularExpressionMatchIterator it = property.globalMatch(message);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        out += QStringView(message).mid(last, m.capturedStart(2) - last);
+        const QString value = m.captured(2);
+        const bool empty = value.isEmpty() || value == u"\"\"" || value == u"''" || value == u"{}";
+        out += empty ? value : QStringLiteral("***");
+        last = m.capturedEnd(2);
     }
-    return message;
+    out += QStringView(message).mid(last);
+    return out;
 }
 
 } // namespace vesikon

@@ -32,9 +32,12 @@ public:
     // The text with every password value replaced by "***": the only form of
     // a connection string that may be logged or shown.
     QString redacted() const;
-    // `message` with every occurrence of the password replaced by "***", for
-    // driver messages that might echo it.
-    QString hidePassword(QString message) const;
+    // `message` with the value of every password property of a connection
+    // string quoted in it ("Password=...", "PWD=...", up to the ";" or the
+    // end of the line) replaced by "***". Nothing else of the message is
+    // touched: a password that happens to be a word, a number or the user's
+    // name leaves the rest of the text as it is.
+    static QString hidePassword(QString message);
 
 private:
     struct Property {

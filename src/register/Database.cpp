@@ -1,5 +1,7 @@
 #include "Database.h"
 
+#include "SqlServerConnection.h"
+
 #include "SqliteFunctions.h"
 #include "app/Errors.h"
 #include "app/PrivateFiles.h"
@@ -29,37 +31,13 @@ bool startsWith(const QString& text, QStringView prefix)
     return text.startsWith(prefix, Qt::CaseInsensitive);
 }
 
-// An ODBC attribute value, braced when it holds a character that would end it.
-QString odbcValue(const QString& value)
-{
-    if (!value.contains(u';') && !value.contains(u'{') && !value.contains(u'}') &&
-        !value.contains(u'=') && value.trimmed() == value)
-        return value;
-    QString escaped = value;
-    escaped.replace(u'}', QStringLiteral("}}"));
-    return u'{' + escaped + u'}';
-}
-
 // The server of a connection string: its Data Source as "host,port" (the
 // SQL Server form) or "host:port"; a "Port" key names the port instead.
 void serverOf(const ConnectionString& cs, QString* host, QString* port)
 {
-    *host = cs.dataSource().trimmed();
-    port->clear();
-    for (const QChar sep : {QChar(u','), QChar(u':')}) {
-        const qsizetype at = host->lastIndexOf(sep);
-        if (at > 0) {
-            bool ok = false;
-            host->mid(at + 1).trimmed().toInt(&ok);
-            if (ok) {
-                *port = host->mid(at + 1).trimmed();
-                *host = host->left(at).trimmed();
-                break;
-            }
-        }
-    }
-    if (cs.contains(u"Port"))
-        *port = cs.value(u"Port");
+    const SqlServerAddress address = sqlServerAddressOf(cs);
+    *host = address.instance.isEmpty() ? address.host : address.host + u'\\' + address.instance;
+    *port = address.port ? QString::number(*address.port) : QString();
 }
 
 // "yyyy-MM-dd", optionally followed by " HH:mm", ":ss" and ".zzz" (or "T"
@@ -222,9 +200,8 @@ void Database::openSqlite(const Options& options)
             throw EException(
                 QStringLiteral("Veritabanı dosyası bulunamadı: %1\nYeni bir boş veritabanı "
                                "oluşturulmadı. Program klasörü taşındıysa ya da disk bağlı "
-                               "değilse \"Kimlik Veritabani\" bölümündeki \"Connection "
-                               "String\" ayarını düzeltiniz.")
-                    .arg(filePath_));
+                               "değilse %2 düzeltiniz.")
+                    .arg(filePath_, options.settingName));
         if (!makePrivatePath(info.absolutePath()))
             throw EException(
                 QStringLiteral("Veritabanı klasörü oluşturulamadı: %1").arg(info.absolutePath()));
@@ -244,6 +221,8 @@ void Database::openSqlite(const Options& options)
     if (!db.open())
         fail(QStringLiteral("Veritabanı dosyası açılamadı: %1").arg(filePath_), db.lastError());
     installSqliteFunctions(db);
+    if (options.inspectFile)
+        options.inspectFile(*this);
     // WAL lets the list read while a save writes, and with synchronous=FULL
     // every save that has returned is on the disk: a killed program or a
     // power cut loses nothing that the clerk saw saved.
@@ -287,19 +266,12 @@ QString Database::switchToWal(int timeoutMs)
 
 void Database::openSqlServer(const Options& options)
 {
-    QString host;
-    QString port;
-    serverOf(cs_, &host, &port);
-    QString odbc = QStringLiteral("DRIVER={FreeTDS};SERVER=%1;").arg(odbcValue(host));
-    odbc +=
-        QStringLiteral("PORT=%1;").arg(port.isEmpty() ? QStringLiteral("1433") : odbcValue(port));
-    if (!cs_.initialCatalog().isEmpty())
-        odbc += QStringLiteral("DATABASE=%1;").arg(odbcValue(cs_.initialCatalog()));
-    if (!cs_.userId().isEmpty())
-        odbc += QStringLiteral("UID=%1;").arg(odbcValue(cs_.userId()));
-    if (cs_.contains(u"Password"))
-        odbc += QStringLiteral("PWD=%1;").arg(odbcValue(cs_.password()));
-    odbc += QStringLiteral("TDS_Version=7.4;ClientCharset=UTF-8;");
+    // A named instance's port comes from the SQL Server Browser, within the
+    // time the login may take.
+    const QString odbc = freeTdsConnectionText(cs_, [&](const QString& host, const QString& instance) {
+        return lookUpInstancePort(host, instance, qBound(1, options.loginTimeoutSeconds, 10) * 1000,
+                                  options.sqlServerBrowserPort);
+    });
 
     int loginTimeout = options.loginTimeoutSeconds;
     if (cs_.contains(u"Connect Timeout"))
@@ -434,6 +406,62 @@ QDateTime Database::fromDbDateTime(const QVariant& value) const
     }
 }
 
+namespace {
+
+bool mentions(const QString& text, std::initializer_list<QStringView> phrases)
+{
+    for (QStringView phrase : phrases) {
+        if (text.contains(phrase, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QString Database::adviceFor(const QString& detail) const
+{
+    const QString file = filePath_.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(filePath_);
+    if (mentions(detail, {u"database disk image is malformed", u"file is not a database",
+                          u"database corrupt"}))
+        return QStringLiteral("Veritabanı dosyası bozuk%1. Dosyaya yazılmadı. Dosyayı son "
+                              "yedekten (\"Otomatik Yedekleme Dizini\") geri yükleyiniz ya da "
+                              "sistem yöneticinize başvurunuz.")
+            .arg(file);
+    if (mentions(detail, {u"readonly database", u"read-only database", u"read only database"}))
+        return QStringLiteral("Veritabanı dosyası salt okunur%1; kayıt yapılamadı. Dosyanın ve "
+                              "bulunduğu klasörün yazma iznini açınız.")
+            .arg(file);
+    if (mentions(detail, {u"database or disk is full", u"disk full", u"no space left"}))
+        return QStringLiteral("Diskte yer kalmadı%1; kayıt yapılamadı. Diskte yer açıp tekrar "
+                              "deneyiniz.")
+            .arg(file);
+    if (mentions(detail, {u"database is locked", u"database table is locked"}))
+        return QStringLiteral("Veritabanı başka bir masa tarafından kullanılıyor. Birkaç saniye "
+                              "sonra tekrar deneyiniz.");
+    if (mentions(detail, {u"password authentication failed", u"authentication failed",
+                          u"login failed", u"no password supplied"}) ||
+        (mentions(detail, {u"role \""}) && mentions(detail, {u"does not exist"})))
+        return QStringLiteral("Sunucu kullanıcı adını ya da parolayı kabul etmedi. Bağlantı "
+                              "cümlesindeki \"User ID\" ve \"Password\" değerlerini kontrol "
+                              "ediniz.");
+    if ((mentions(detail, {u"database \""}) && mentions(detail, {u"does not exist"})) ||
+        mentions(detail, {u"cannot open database"}))
+        return QStringLiteral("Bağlantı cümlesindeki veritabanı (\"Initial Catalog\") sunucuda "
+                              "bulunamadı; adını kontrol ediniz.");
+    if (mentions(detail, {u"statement timeout", u"lock timeout", u"canceling statement"}))
+        return QStringLiteral("Veritabanı zamanında cevap vermedi. Biraz sonra tekrar deneyiniz.");
+    if (mentions(detail, {u"connection refused", u"could not connect", u"could not translate host",
+                          u"no such host", u"name or service not known", u"timeout expired",
+                          u"unable to connect", u"adaptive server is unavailable",
+                          u"server closed the connection", u"no route to host",
+                          u"network is unreachable", u"connection timed out"}))
+        return QStringLiteral("Veritabanı sunucusuna ulaşılamadı. Sunucunun çalıştığını, ağ "
+                              "bağlantısını ve bağlantı cümlesindeki \"Data Source\" ve \"Port\" "
+                              "değerlerini kontrol ediniz.");
+    return {};
+}
+
 void Database::fail(const QString& what, const QSqlError& error) const
 {
     QString detail = error.databaseText().trimmed();
@@ -442,10 +470,15 @@ void Database::fail(const QString& what, const QSqlError& error) const
         detail = driver;
     else if (!driver.isEmpty() && !detail.contains(driver))
         detail = driver + QStringLiteral(": ") + detail;
-    const QString message =
-        cs_.hidePassword(detail.isEmpty() ? what : what + QStringLiteral(": ") + detail);
-    qCWarning(lcDatabase).noquote() << message;
-    throw EException(message);
+    detail = cs_.hidePassword(detail);
+    // The driver's own words go to the log; the clerk reads what happened
+    // and what to do, in Turkish. A database's own refusal that has no
+    // such reading (a table's rule, a trigger) is passed on as it is.
+    qCWarning(lcDatabase).noquote() << what << "|" << detail;
+    const QString advice = adviceFor(detail);
+    if (!advice.isEmpty())
+        throw EException(what + QStringLiteral(".\n") + advice);
+    throw EException(detail.isEmpty() ? what : what + QStringLiteral(": ") + detail);
 }
 
 } // namespace vesikon

@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 
 class QSqlError;
@@ -32,6 +33,15 @@ public:
         int loginTimeoutSeconds = 10;
         // Seconds a statement may run on a server; SQLite waits as long for a lock.
         int statementTimeoutSeconds = 30;
+        // Called on an SQLite file once it is open and before anything is
+        // written into it (the journal mode): throws to refuse the file.
+        std::function<void(Database&)> inspectFile;
+        // Names the setting that holds the connection string, for messages
+        // that tell the clerk what to correct.
+        QString settingName = QStringLiteral("\"Kimlik Veritabani\" bölümündeki \"Connection "
+                                             "String\" ayarını");
+        // Where a SQL Server's Browser answers for its named instances.
+        quint16 sqlServerBrowserPort = 1434;
     };
 
     static std::unique_ptr<Database> open(const QString& connectionString);
@@ -72,11 +82,15 @@ public:
     QVariant toDbDateTime(const QDateTime& value) const;
     QDateTime fromDbDateTime(const QVariant& value) const;
 
-    // Throws the EException for a failed database call: `what` (Turkish) and
-    // the driver's text, with the password hidden.
+    // Throws the EException for a failed database call: `what` (Turkish)
+    // and, for the failures a clerk can act on (a damaged or read-only file,
+    // a full disk, a server that cannot be reached or refuses the login),
+    // what to do; the driver's own text then goes to the log only. Other
+    // refusals carry the database's text. Passwords in a connection string
+    // the driver echoes are hidden.
     [[noreturn]] void fail(const QString& what, const QSqlError& error) const;
 
-    // Hides the password in any text (for messages built by callers).
+    // Hides the passwords of connection strings quoted in a text.
     QString hidePassword(const QString& text) const { return cs_.hidePassword(text); }
 
 private:
@@ -87,6 +101,7 @@ private:
     void openPostgres(const Options& options);
     void openConnection(const Options& options);
     QSqlQuery run(const QString& statement, const QVariantList& values, bool forwardOnly);
+    QString adviceFor(const QString& detail) const;
 
     DatabaseKind kind_ = DatabaseKind::SQLite;
     ConnectionString cs_;

@@ -424,8 +424,12 @@ QString kimlikSelectList(DatabaseKind kind, QStringView alias)
 
 bool prepareKimlikTable(Database& db, bool createTable)
 {
-    if (createTable)
+    if (createTable) {
         db.executeNative(createKimlikTableStatement(db.kind()));
+        if (db.kind() == DatabaseKind::SQLite)
+            db.executeNative(
+                QStringLiteral("PRAGMA user_version = %1").arg(kRegisterSchemaVersion));
+    }
     switch (db.kind()) {
     case DatabaseKind::SQLite:
         return prepareSqlite(db);

@@ -109,7 +109,12 @@ QString postgresFold(QStringView expression);
 // Work that the database refuses (no rights, no trigram module) is logged
 // and skipped: searching then scans. True when the search column is there
 // and filled, so that the list may search through it.
+// A new SQLite register is marked with kRegisterSchemaVersion (user_version).
 bool prepareKimlikTable(Database& db, bool createTable);
+
+// The SQLite register format this program writes; a file marked with a
+// higher user_version belongs to a newer program and is not written into.
+inline constexpr int kRegisterSchemaVersion = 1;
 
 // True when the SQLite search index exists and can be used.
 bool hasSqliteSearchIndex(Database& db);

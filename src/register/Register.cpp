@@ -3,14 +3,15 @@
 #include "RegisterSetup.h"
 #include "TurkishText.h"
 #include "app/Errors.h"
-#include "app/Messages.h"
 #include "app/ProgramState.h"
-#include "app/Settings.h"
 
+#include <QFile>
 #include <QLoggingCategory>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vesikon {
 namespace {
@@ -29,6 +30,75 @@ constexpr int kWideDateRange = 2000;
 // The shortest text the SQLite trigram index can look up.
 constexpr int kTrigram = 3;
 
+// The tables of a register file besides KIMLIK: the search index and SQLite's own.
+bool isRegisterTable(const QString& name)
+{
+    return name.compare(kKimlikTable, Qt::CaseInsensitive) == 0 ||
+           name.startsWith(u"KIMLIK_ARAMA", Qt::CaseInsensitive) ||
+           name.startsWith(u"sqlite_", Qt::CaseInsensitive);
+}
+
+int sqliteUserVersion(Database& db)
+{
+    QSqlQuery q = db.selectNative(QStringLiteral("PRAGMA user_version"));
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
+// Refuses a register file that is not ours to write, before anything is
+// written into it: a file no one may write (whoever runs the program, root
+// included), a register of a newer program and a database of something else.
+void refuseForeignRegister(Database& db)
+{
+    const QString path = db.filePath();
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0 &&
+        ((st.st_mode & 0222) == 0 || ::access(QFile::encodeName(path).constData(), W_OK) != 0))
+        throw EException(
+            QStringLiteral("Kimlik veritabanı dosyası salt okunur: %1\nKayıt yapılamaz; dosyaya "
+                           "dokunulmadı. Dosyanın yazma iznini açınız ya da \"Kimlik "
+                           "Veritabani\" bölümündeki \"Connection String\" ayarını düzeltiniz.")
+                .arg(path));
+    const int version = sqliteUserVersion(db);
+    if (version > kRegisterSchemaVersion)
+        throw EException(
+            QStringLiteral("\"%1\" bu programın daha yeni bir sürümünün kimlik veritabanı "
+                           "(veritabanı sürümü %2, bu program %3 sürümüne kadar okur). Dosyaya "
+                           "dokunulmadı. Programı güncelleyiniz ya da bağlantı cümlesini "
+                           "düzeltiniz.")
+                .arg(path)
+                .arg(version)
+                .arg(kRegisterSchemaVersion));
+    if (db.hasTable(kKimlikTable.toString()))
+        return;
+    QStringList others;
+    for (const QString& table : db.handle().tables(QSql::AllTables)) {
+        if (!isRegisterTable(table))
+            others << table;
+    }
+    if (!others.isEmpty())
+        throw EException(
+            QStringLiteral("\"%1\" bir kimlik veritabanı değil: KIMLIK tablosu yok, başka "
+                           "tablolar var (%2). Dosyaya dokunulmadı. \"Kimlik Veritabani\" "
+                           "bölümündeki \"Connection String\" ayarını düzeltiniz.")
+                .arg(path, others.join(QStringLiteral(", "))));
+}
+
+// Whether the register's table is to be made: in an empty file (a new one,
+// or one of 0 bytes), in the built-in register whose table another desk has
+// not made yet, in a PostgreSQL database without it.
+bool tableToBeMade(Database& db, bool builtIn)
+{
+    switch (db.kind()) {
+    case DatabaseKind::PostgreSQL:
+        return !db.hasTable(kKimlikTable.toString());
+    case DatabaseKind::SQLite:
+        return (db.createdNew() || builtIn) && !db.hasTable(kKimlikTable.toString());
+    case DatabaseKind::SqlServer:
+        break;
+    }
+    return false;
+}
+
 } // namespace
 
 Register::Register(QObject* parent)
@@ -46,14 +116,32 @@ void Register::setClock(std::function<QDateTime()> clock)
 
 // --- the connection ------------------------------------------------------
 
+void Register::setOptions(const RegisterOptions& options)
+{
+    options_ = options;
+}
+
+QString Register::connectionString() const
+{
+    if (!options_.connectionProblem.isEmpty())
+        return {};
+    return options_.connectionString.isEmpty() ? composeDefaultKimlikConnectionString()
+                                               : options_.connectionString;
+}
+
 Database& Register::database()
 {
     if (connected_)
         return *db_;
-    // DBBeforeConnect at every connection: a changed setting takes effect
-    // now. The same string finds its connection still open from the last
-    // time, with its caches warm; another string opens a new one.
-    const QString cs = DBBeforeConnect();
+    // A setting that cannot be read names no register: the guest is not
+    // filed into the built-in one in its place.
+    if (!options_.connectionProblem.isEmpty())
+        throw EException(options_.connectionProblem);
+    // The options at every connection: a changed setting takes effect now.
+    // The same string finds its connection still open from the last time,
+    // with its caches warm; another string opens a new one.
+    const QString cs = connectionString();
+    setKimlikOnSqlServer(isSqlServerConnectionString(cs));
     if (!db_ || db_->connectionString().text() != cs || !db_->isOpen()) {
         db_.reset();
         // Only the built-in register is made when it is missing: a register
@@ -61,15 +149,9 @@ Database& Register::database()
         // share not mounted) is reported, not replaced by an empty one.
         Database::Options options;
         options.createMissingFile = isBuiltInRegister(cs);
+        options.inspectFile = refuseForeignRegister;
         std::unique_ptr<Database> db = Database::open(cs, options);
-        bool create = db->createdNew();
-        if (db->kind() == DatabaseKind::PostgreSQL)
-            create = !db->hasTable(kKimlikTable.toString());
-        // The built-in register that another desk made a moment ago may
-        // have no table yet: it is made here too (if it is still missing
-        // then), as it would have been in a file made here.
-        else if (db->kind() == DatabaseKind::SQLite && options.createMissingFile && !create)
-            create = !db->hasTable(kKimlikTable.toString());
+        const bool create = tableToBeMade(*db, options.createMissingFile);
         searchColumn_ = prepareKimlikTable(*db, create);
         db_ = std::move(db);
         columnsChecked_ = false;
@@ -104,25 +186,22 @@ void Register::executeCommand(const QString& statement)
     db.execute(statement);
 }
 
-void Register::runOneOffColumnChange()
+void Register::changeTransferCountColumn()
 {
-    if (AyarOku(keys::VeritabaniGuncellemeleri) != u"0")
-        return;
     executeCommand(QStringLiteral("ALTER TABLE KIMLIK ALTER COLUMN AKTARILDI INT "));
-    AyarYaz(keys::VeritabaniGuncellemeleri, QStringLiteral("1"));
 }
 
-void Register::AlterTable()
+QStringList Register::repairTable()
 {
     QStringList existing;
     try {
         existing = database().columnNames(kKimlikTable.toString());
     } catch (const std::exception& e) {
         qCWarning(lcRegister) << "probe failed:" << e.what();
-        ShowMessage(QStringLiteral("Alter table yapılamadı !"));
-        return;
+        throw EException(QStringLiteral("Alter table yapılamadı !"));
     }
     const bool server = KimlikOnSqlServer();
+    QStringList notAdded;
     for (const KimlikColumn& c : kimlikColumns()) {
         const QString name = c.name.toString();
         const bool present = std::any_of(existing.cbegin(), existing.cend(), [&](const QString& n) {
@@ -150,28 +229,37 @@ void Register::AlterTable()
             break;
         }
         if (type.isEmpty()) {
-            ShowMessage(QStringLiteral("Bu Alan Tipi Bulunamadı; Field Name :") + name);
+            qCWarning(lcRegister).noquote() << "no column type for" << name;
+            notAdded << QStringLiteral("Bu Alan Tipi Bulunamadı; Field Name :") + name;
             continue;
         }
         database().execute(QStringLiteral("ALTER TABLE [") + kKimlikTable.toString() +
                            QStringLiteral("] ADD ") + name + u' ' + type);
     }
     columnsChecked_ = false;
-    open();
+    try {
+        open();
+    } catch (const EException& e) {
+        // The columns that could not be added are why the list stays closed.
+        if (notAdded.isEmpty())
+            throw;
+        throw EException(notAdded.join(u'\n') + u'\n' + e.message());
+    }
+    return notAdded;
 }
 
-void Register::openListOrRepair()
+QStringList Register::openOrRepair()
 {
     try {
         open();
-        return;
+        return {};
     } catch (const std::exception& e) {
         qCInfo(lcRegister) << "list did not open, repairing the table:" << e.what();
     }
     // A register that cannot be reached at all says why, rather than that
     // its table could not be repaired.
     database();
-    AlterTable();
+    return repairTable();
 }
 
 // --- criteria ------------------------------------------------------------
@@ -212,7 +300,7 @@ void Register::setShowRemoved(bool on)
     reload();
 }
 
-void Register::SBAraTemizleClick()
+void Register::clearSearch()
 {
     criteria_.ad.clear();
     criteria_.soyad.clear();
@@ -534,7 +622,7 @@ QString Register::valueText(const QVariant& value)
     return value.toString();
 }
 
-void Register::SBGosterClick(Reading& reading)
+void Register::show(Reading& reading)
 {
     if (open_) {
         // An empty list shows empty values, as a dataset without rows does.
@@ -550,26 +638,41 @@ void Register::SBGosterClick(Reading& reading)
     emit entryShown();
 }
 
-void Register::SBKayitSilClick()
+std::optional<RemovalRequest> Register::removalOfCurrent()
 {
     if (!hasCurrent())
-        return;
-    const qint64 id = *currentId();
-    const RegisterRow row = fetchRow(id);
-    const bool removed = row[col::SILINDI].toInt() != 0;
-    const QString action = removed ? QStringLiteral(" Geri Almak ") : QStringLiteral(" Silmek ");
-    const QString question = row[col::ADI].toString() + QStringLiteral(" ") +
-                             row[col::SOYADI].toString() + QStringLiteral(" Ait ") +
-                             QString::number(id) + QStringLiteral("ID Nolu Kimlik Kaydını ") +
-                             action + QStringLiteral(" İstiyor musunuz ? ");
-    if (!SoruSor(question))
-        return;
+        return std::nullopt;
+    RemovalRequest request;
+    request.id = *currentId();
+    const RegisterRow row = fetchRow(request.id);
+    request.removed = row[col::SILINDI].toInt() != 0;
+    const QString action =
+        request.removed ? QStringLiteral(" Geri Almak ") : QStringLiteral(" Silmek ");
+    request.question = row[col::ADI].toString() + QStringLiteral(" ") +
+                       row[col::SOYADI].toString() + QStringLiteral(" Ait ") +
+                       QString::number(request.id) + QStringLiteral("ID Nolu Kimlik Kaydını ") +
+                       action + QStringLiteral(" İstiyor musunuz ? ");
+    return request;
+}
+
+void Register::setMarkAndReload(qint64 id, bool removed)
+{
     database().execute(QStringLiteral("UPDATE KIMLIK SET SILINDI = ? WHERE KIMLIKID = ?"),
-                       {removed ? 0 : 1, id});
+                       {removed ? 1 : 0, id});
     reload();
 }
 
-void Register::SilinenleriDzelt1Click()
+void Register::remove(qint64 id)
+{
+    setMarkAndReload(id, true);
+}
+
+void Register::restore(qint64 id)
+{
+    setMarkAndReload(id, false);
+}
+
+void Register::repairRemovalMarks()
 {
     // Jet's own dialect; a SQL Server register rejects it and says so.
     database().execute(QStringLiteral("UPDATE KIMLIK SET SILINDI=0 WHERE ISNULL(SILINDI)"));

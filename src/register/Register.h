@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QObject>
+#include <QStringList>
 #include <QVariant>
 #include <array>
 #include <functional>
@@ -40,6 +41,44 @@ struct SearchCriteria {
 // integers; an empty value is a null QVariant.
 using RegisterRow = std::array<QVariant, kKimlikColumnCount>;
 
+// What the register is told by the settings, read at the edge (the windows
+// and the tools) when they start and after the settings window saves.
+struct RegisterOptions {
+    // "Connection String" of "Kimlik Veritabani"; empty: the built-in string.
+    QString connectionString;
+    // Set when that setting cannot be used (its line in the settings file
+    // cannot be read): the register then refuses to connect with this
+    // message rather than file guests into another register.
+    QString connectionProblem;
+    // "Aynı KimlikNosu Varsa Uyar": a save whose document number is stored
+    // already asks whether that entry is updated.
+    bool askWhenNumberStored = false;
+};
+
+// The answer a save may need from the clerk.
+enum class StoredNumberAnswer {
+    NotAsked,     // first attempt: a question is returned when one is due
+    UpdateStored, // update the entry already holding the number
+    AddNew,       // add a new entry all the same
+};
+
+// What a save did, or the question it waits for.
+struct SaveResult {
+    // Set when nothing was saved yet: the question for the clerk; the save
+    // is made by calling save() again with the answer.
+    QString question;
+    // The saved entry's number (0 while a question waits).
+    qint64 id = 0;
+    bool needsAnswer() const { return !question.isEmpty(); }
+};
+
+// A removal mark to set or take back, with the question that confirms it.
+struct RemovalRequest {
+    qint64 id = 0;
+    bool removed = false; // the entry is removed now: the command restores it
+    QString question;
+};
+
 // The register: the connection to the register database (DB), the list
 // dataset over KIMLIK (TKIMLIK) with its criteria, and its current row, which
 // is the current entry of the whole program: saving writes into it while it
@@ -58,27 +97,37 @@ public:
     ~Register() override;
 
     // --- the connection -------------------------------------------------
-    // The open connection; connects first when there is none (DBBeforeConnect:
-    // the connection string of the settings). A new SQLite file or a
-    // PostgreSQL database without the table gets the KIMLIK table. Closing
-    // the list ends the connection as far as the program is concerned: the
-    // next use connects again and reads the connection string anew (an
-    // unchanged string finds its open connection again). The reference is
-    // good until disconnect() or a connection under another string.
+    // The options in use; new ones apply at the next connection.
+    void setOptions(const RegisterOptions& options);
+    const RegisterOptions& options() const { return options_; }
+    // The connection string the next connection uses: the option, or the
+    // built-in string; empty when the options have a problem.
+    QString connectionString() const;
+
+    // The open connection; connects first when there is none, with the
+    // options' connection string (refused with the options' problem when
+    // it has one). A new SQLite file (also one of 0 bytes) or a PostgreSQL
+    // database without the table gets the KIMLIK table; a file that holds
+    // other tables or a newer register is refused. Closing the list ends the
+    // connection as far as the program is concerned: the next use connects
+    // again (an unchanged string finds its open connection again). The
+    // reference is good until disconnect() or a connection under another
+    // string.
     Database& database();
     bool isConnected() const { return connected_; }
     // Closes the list and really closes the connection (the backup does
     // this before copying the file).
     void disconnect();
 
-    // Creation step 2: the one-off column change while the "Reserved" flag is
-    // "0"; the flag becomes "1" once the statement has run.
-    void runOneOffColumnChange();
-    // Adds to KIMLIK every column of the list that the table lacks, then opens
-    // the list ("Alter table yapılamadı !" when the table cannot be read).
-    void AlterTable();
-    // Showing the main window: opens the list; when that fails, AlterTable().
-    void openListOrRepair();
+    // The one-off change of AKTARILDI to an integer column, run once for a
+    // register (the caller keeps the "Reserved" flag that says it has run).
+    void changeTransferCountColumn();
+    // Adds to KIMLIK every column of the list that the table lacks, then
+    // opens the list. Throws "Alter table yapılamadı !" when the table
+    // cannot be read; returns the columns that could not be added.
+    QStringList repairTable();
+    // Showing the main window: opens the list; when that fails, repairTable().
+    QStringList openOrRepair();
 
     // --- criteria -------------------------------------------------------
     const SearchCriteria& criteria() const { return criteria_; }
@@ -87,10 +136,9 @@ public:
     // CBAKTARClick / CBEKSIKClick: the box changes and the list reloads.
     void setOnlyToTransfer(bool on);
     void setShowRemoved(bool on);
-    // SBAraTemizleClick: empties the search texts, clears both boxes (a box
-    // that was ticked reloads the list, as its click does) and sets both
-    // dates to today.
-    void SBAraTemizleClick();
+    // Empties the search texts, clears both boxes (a box that was ticked
+    // reloads the list, as its click does) and sets both dates to today.
+    void clearSearch();
 
     // --- the list dataset (TKIMLIK) --------------------------------------
     // Builds the list query from the criteria, runs it and stands on the last
@@ -99,7 +147,8 @@ public:
     // Closes the list and, with it, the connection.
     void close();
     bool isOpen() const { return open_; }
-    // SBAraClick: close and open.
+    // The search: close and open with the criteria.
+    void search() { reload(); }
     void reload();
 
     int rowCount() const { return int(ids_.size()); }
@@ -116,25 +165,33 @@ public:
     RegisterRow currentValues();
 
     // --- commands on the current entry -----------------------------------
-    // SBGosterClick: copies the current entry into the bound reading fields
-    // (EDIT_KIMLIKID included), then emits entryShown() so that the window
-    // loads the images named by EDIT_ONYUZ and EDIT_ARKAYUZ.
-    void SBGosterClick(Reading& reading);
-    // SBKayitSilClick: asks, then sets or takes back the removal mark and
-    // reloads. Nothing is ever deleted.
-    void SBKayitSilClick();
-    // SilinenleriDzelt1Click: gives every empty removal mark the value false.
-    void SilinenleriDzelt1Click();
+    // Copies the current entry into the bound reading fields (EDIT_KIMLIKID
+    // included), then emits entryShown() so that the window loads the
+    // images named by EDIT_ONYUZ and EDIT_ARKAYUZ.
+    void show(Reading& reading);
+    // The removal mark the current entry's command would set or take back,
+    // with its question; nullopt without a current entry.
+    std::optional<RemovalRequest> removalOfCurrent();
+    // Sets (remove) or takes back (restore) the removal mark of entry `id`
+    // and reloads. Nothing is ever deleted.
+    void remove(qint64 id);
+    void restore(qint64 id);
+    // Gives every empty removal mark the value false.
+    void repairRemovalMarks();
     // The current entry has been transferred once more (AKTARILDI + 1), in one
     // statement so that two desks never lose a count. With no current entry a
     // new entry holding the count alone is added and becomes current.
     void countTransfer();
 
-    // --- saving (SBKaydetClick = TableInsertOrEdit + EditleriKaydet) -------
-    void SBKaydetClick(Reading& reading);
-    void TableInsertOrEdit(Reading& reading);
-    void EditleriKaydet(Reading& reading);
-    // Whether any field that EditleriKaydet would write holds a text.
+    // --- saving ----------------------------------------------------------
+    // Stores the reading: into the entry named by EDIT_KIMLIKID when the
+    // list stands on it, else as a new entry; EDIT_KIMLIKID then names the
+    // saved entry. With askWhenNumberStored and the document number already
+    // stored, the first call saves nothing and returns the question; the
+    // second call, with the clerk's answer, saves (updating the stored entry
+    // fills the reading's empty fields from it). Failures are EException.
+    SaveResult save(Reading& reading, StoredNumberAnswer answer = StoredNumberAnswer::NotAsked);
+    // Whether any field that a save would write holds a text.
     static bool hasValuesToSave(const Reading& reading);
 
     // The clock for new entries (KAYITZAMANI, TARIH, SAAT) and "today".
@@ -164,6 +221,9 @@ signals:
 private:
     enum class EditState { Browse, Insert, Edit };
 
+    void setMarkAndReload(qint64 id, bool removed);
+    bool beginSave(Reading& reading, StoredNumberAnswer answer, QString* question);
+    qint64 writeReading(Reading& reading);
     void ensureColumns();
     void fillSearchColumnOnOpen();
     std::vector<qint64> queryIds();
@@ -180,6 +240,7 @@ private:
     void takeStoredIntoReading(Reading& reading);
     QDate today() const { return clock_().date(); }
 
+    RegisterOptions options_;
     std::unique_ptr<Database> db_;
     bool connected_ = false;
     // The connection's table has the folded search column, filled.

@@ -1,11 +1,9 @@
-// Saving a reading into the register: TableInsertOrEdit puts the list into
-// insert or edit state on the right entry, EditleriKaydet copies the reading
-// fields into it and posts.
+// Saving a reading into the register: the list is put into insert or edit
+// state on the right entry, then the reading fields are copied into it and
+// posted.
 #include "Register.h"
 #include "RegisterSetup.h"
 #include "app/Errors.h"
-#include "app/Messages.h"
-#include "app/Settings.h"
 
 #include <QLoggingCategory>
 #include <QRegularExpression>
@@ -46,10 +44,13 @@ std::optional<QDate> Register::parseShortDate(const QString& text, const QDate& 
     return date;
 }
 
-void Register::SBKaydetClick(Reading& reading)
+SaveResult Register::save(Reading& reading, StoredNumberAnswer answer)
 {
-    TableInsertOrEdit(reading);
-    EditleriKaydet(reading);
+    SaveResult result;
+    if (!beginSave(reading, answer, &result.question))
+        return result;
+    result.id = writeReading(reading);
+    return result;
 }
 
 void Register::beginInsert()
@@ -86,10 +87,12 @@ void Register::putValue(int column, const QVariant& value)
     modified_[size_t(column)] = true;
 }
 
-void Register::TableInsertOrEdit(Reading& reading)
+// Puts the list into insert or edit state for `reading`; false, with the
+// question, when the clerk must answer first.
+bool Register::beginSave(Reading& reading, StoredNumberAnswer answer, QString* question)
 {
     state_ = EditState::Browse;
-    if (!isOn(AyarOku(keys::AyniKimlikNoUyar))) {
+    if (!options_.askWhenNumberStored) {
         try {
             if (!open_)
                 open();
@@ -106,12 +109,12 @@ void Register::TableInsertOrEdit(Reading& reading)
             open();
             beginInsert();
         }
-        return;
+        return true;
     }
 
     // The duplicate question: list the entries with the same passport (or
     // identity) number over all dates, removed ones excluded.
-    SBAraTemizleClick();
+    clearSearch();
     criteria_.first = QDate(1999, 1, 1);
     criteria_.last = QDate(2099, 1, 1);
     const QString passNo = reading.text(Field::EDIT_PASS_NO);
@@ -124,14 +127,21 @@ void Register::TableInsertOrEdit(Reading& reading)
     reload();
     if ((passNo.isEmpty() && tcNo.isEmpty()) || rowCount() == 0) {
         beginInsert();
-        return;
+        return true;
     }
-    if (SoruSor(QStringLiteral("Bu TCKimlik Nosunda Bir Kayıt Zaten Var Güncellensin mi ?"))) {
+    switch (answer) {
+    case StoredNumberAnswer::NotAsked:
+        *question = QStringLiteral("Bu TCKimlik Nosunda Bir Kayıt Zaten Var Güncellensin mi ?");
+        return false;
+    case StoredNumberAnswer::UpdateStored:
         beginEdit();
         takeStoredIntoReading(reading);
-    } else {
+        return true;
+    case StoredNumberAnswer::AddNew:
         beginInsert();
+        return true;
     }
+    return false;
 }
 
 void Register::takeStoredIntoReading(Reading& reading)
@@ -150,7 +160,7 @@ void Register::takeStoredIntoReading(Reading& reading)
     emit entryShown();
 }
 
-void Register::EditleriKaydet(Reading& reading)
+qint64 Register::writeReading(Reading& reading)
 {
     if (state_ == EditState::Browse)
         throw EException(
@@ -187,19 +197,19 @@ void Register::EditleriKaydet(Reading& reading)
     qint64 id = 0;
     try {
         id = post();
-    } catch (const EException& e) {
-        // TKIMLIKPostError.
-        if (SoruSor(e.message() + QStringLiteral(" Close & Open ?"))) {
-            try {
-                reload();
-            } catch (const std::exception& reopen) {
-                qCWarning(lcSave) << "reopening after a failed save failed:" << reopen.what();
-            }
-        }
+    } catch (const EException&) {
+        // The list is opened again so that it shows what the register holds;
+        // the failure itself goes to the caller.
         state_ = EditState::Browse;
+        try {
+            reload();
+        } catch (const std::exception& reopen) {
+            qCWarning(lcSave) << "reopening after a failed save failed:" << reopen.what();
+        }
         throw;
     }
     reading.setText(Field::EDIT_KIMLIKID, QString::number(id));
+    return id;
 }
 
 bool Register::hasValuesToSave(const Reading& reading)

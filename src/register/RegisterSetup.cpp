@@ -3,8 +3,6 @@
 #include "Database.h"
 #include "app/Errors.h"
 #include "app/ProgramFolder.h"
-#include "app/ProgramState.h"
-#include "app/Settings.h"
 
 #include <QStringList>
 #include <atomic>
@@ -45,19 +43,6 @@ QString composeDefaultKimlikConnectionString()
     return parts.join(u';');
 }
 
-void initDefaultKimlikConnectionString()
-{
-    programState().registerConnectionString = composeDefaultKimlikConnectionString();
-}
-
-QString DefaultKimlikConnectionString()
-{
-    QString& s = programState().registerConnectionString;
-    if (s.isEmpty())
-        s = composeDefaultKimlikConnectionString();
-    return s;
-}
-
 bool isSqlServerConnectionString(const QString& connectionString)
 {
     return !connectionString.contains(u".Jet.", Qt::CaseSensitive);
@@ -74,13 +59,6 @@ bool isBuiltInRegister(const QString& connectionString)
     }
     const QString file = sqliteFilePath(cs.dataSource());
     return !file.isEmpty() && file == sqliteFilePath(builtInRegisterFile().toString());
-}
-
-QString DBBeforeConnect()
-{
-    QString s = AyarOku(keys::ConnectionString, DefaultKimlikConnectionString());
-    setKimlikOnSqlServer(isSqlServerConnectionString(s));
-    return s;
 }
 
 bool KimlikOnSqlServer()

@@ -124,6 +124,11 @@ QString containsPattern(QStringView text)
     return pattern;
 }
 
+QString prefixPattern(QStringView text)
+{
+    return containsPattern(text).mid(1);
+}
+
 bool likeMatchUtf8(const char* pattern, int patternBytes, const char* value, int valueBytes,
                    char32_t escape)
 {

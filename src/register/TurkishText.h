@@ -24,6 +24,9 @@ inline constexpr char16_t kLikeEscape = u'!';
 // `text` as a LIKE pattern that matches it literally anywhere in a value:
 // "%" + text with %, _, [ and the escape character escaped + "%".
 QString containsPattern(QStringView text);
+// text with %, _, [ and the escape character escaped + "%": the entries that
+// begin with the text, literally.
+QString prefixPattern(QStringView text);
 
 // LIKE matching with the folding above: % any run, _ one character, `escape`
 // (0: none) makes the next character literal. UTF-8 in, for SQLite.

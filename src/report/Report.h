@@ -38,7 +38,7 @@ struct ReportObject {
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop;
     unsigned frame = 0;
     double lineWidth = 0.26; // mm: one pixel of the designer
-    QString imageFile;       // relative to the program folder, or absolute
+    QString imageFile;       // relative to the program folder (CardPictures.h)
     // Attributes this version does not know, kept as read so that saving a
     // card written by a later version does not lose them.
     QXmlStreamAttributes unknown;

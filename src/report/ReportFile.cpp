@@ -1,5 +1,6 @@
 #include "ReportFile.h"
 
+#include "app/BoundedFile.h"
 #include "app/Errors.h"
 #include "app/PrivateFiles.h"
 #include "app/ProgramFolder.h"
@@ -301,10 +302,15 @@ private:
         band.unknown = a.unknown();
         while (xml_.readNextStartElement()) {
             const QStringView name = xml_.name();
-            if (name == u"text" || name == u"line" || name == u"image")
+            if (name == u"text" || name == u"line" || name == u"image") {
+                if (++objects_ > kMaxCardObjects)
+                    fail(QStringLiteral("kartta %1 öğeden fazlası var; kartı tasarım "
+                                        "penceresinde sadeleştiriniz")
+                             .arg(kMaxCardObjects));
                 band.objects.push_back(readObject());
-            else
+            } else {
                 xml_.skipCurrentElement();
+            }
         }
         return band;
     }
@@ -358,6 +364,7 @@ private:
 
     QXmlStreamReader xml_;
     QString file_;
+    int objects_ = 0;
 };
 
 QString errorText(int error)
@@ -425,11 +432,29 @@ Report parseReport(const QByteArray& xml, const QString& fileName)
 
 Report readReport(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EException(QStringLiteral("Kayıt kartı dosyası açılamıyor: %1 (%2)")
-                             .arg(path, file.errorString()));
-    return parseReport(file.readAll(), path);
+    const BoundedFile file = readBoundedFile(path, kMaxCardFileBytes);
+    switch (file.outcome) {
+    case BoundedFile::Outcome::Read:
+        return parseReport(file.bytes, path);
+    case BoundedFile::Outcome::NotAFile:
+        throw EException(QStringLiteral("Kayıt kartı dosyası bir dosya değil: %1. Onu "
+                                        "kaldırınız; program yerleşik kartı yeniden yazar.")
+                             .arg(path));
+    case BoundedFile::Outcome::TooLarge:
+        throw EException(QStringLiteral("Kayıt kartı dosyası çok büyük (%2 MB; en çok %3 MB): "
+                                        "%1. Dosyayı kaldırırsanız program yerleşik kartı "
+                                        "yeniden yazar.")
+                             .arg(path)
+                             .arg((file.size + (1 << 20) - 1) >> 20)
+                             .arg(kMaxCardFileBytes >> 20));
+    case BoundedFile::Outcome::Missing:
+        throw EException(
+            QStringLiteral("Kayıt kartı dosyası açılamıyor: %1 (%2)").arg(path, errorText(ENOENT)));
+    case BoundedFile::Outcome::Failed:
+        break;
+    }
+    throw EException(
+        QStringLiteral("Kayıt kartı dosyası açılamıyor: %1 (%2)").arg(path, file.errorText()));
 }
 
 void writeReport(const Report& report, const QString& path)

@@ -29,11 +29,18 @@ namespace vesikon {
 // does not know when it writes the card again. Elements it does not know are
 // passed over.
 
+// The largest card file and the most objects a card may hold: a card of a
+// few hundred objects is a few hundred kilobytes; beyond these a card that
+// is no card would take the memory and the time of the desk.
+inline constexpr qint64 kMaxCardFileBytes = qint64(4) << 20;
+inline constexpr int kMaxCardObjects = 10'000;
+
 // "Forms/RegCard.frx" under the program folder.
 QString reportFilePath();
 
 // Reads a report file. Throws EException naming the file, and for a broken
 // document the line, when it cannot be read; the file is left as it is.
+// Only a regular file of at most kMaxCardFileBytes is read.
 Report readReport(const QString& path);
 Report parseReport(const QByteArray& xml, const QString& fileName);
 

@@ -1,13 +1,11 @@
 #include "ReportPainter.h"
 
+#include "CardPictures.h"
 #include "ReportFile.h"
 #include "app/Errors.h"
-#include "app/ProgramFolder.h"
 
 #include <QBuffer>
-#include <QDir>
 #include <QFont>
-#include <QImageReader>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
@@ -35,11 +33,6 @@ struct DeviceScale {
     double pen(double mm) const { return std::max(1.0, y(mm)); }
 };
 
-QString imagePath(const QString& file)
-{
-    return QDir::isAbsolutePath(file) ? file : programPath(file);
-}
-
 void paintText(QPainter& p, const DeviceScale& s, const ReportObject& o, const QRectF& box,
                const CardValues& values)
 {
@@ -65,9 +58,9 @@ void paintText(QPainter& p, const DeviceScale& s, const ReportObject& o, const Q
 
 void paintImage(QPainter& p, const ReportObject& o, const QRectF& box)
 {
-    QImageReader reader(imagePath(o.imageFile));
-    reader.setAutoTransform(true);
-    const QImage image = reader.read();
+    // Only from the program folder, and only a regular file of a bounded
+    // size (see CardPictures.h); the card was checked before it was shown.
+    const QImage image = readCardPicture(o.imageFile).image;
     if (image.isNull()) {
         // A picture that cannot be read leaves its place marked, not blank.
         p.setPen(QPen(Qt::gray, 0, Qt::DashLine));

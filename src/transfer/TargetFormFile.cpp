@@ -1,5 +1,6 @@
 #include "TargetFormFile.h"
 
+#include "app/BoundedFile.h"
 #include "app/Errors.h"
 #include "app/Fields.h"
 
@@ -113,13 +114,26 @@ QByteArray formatTargetForm(const TargetFormDefinition& definition)
 
 std::optional<TargetFormDefinition> readTargetFormFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.exists())
+    const BoundedFile file = readBoundedFile(path, kMaxTargetFormFileBytes);
+    switch (file.outcome) {
+    case BoundedFile::Outcome::Read:
+        return parseTargetForm(file.bytes);
+    case BoundedFile::Outcome::Missing:
         return std::nullopt;
-    if (!file.open(QIODevice::ReadOnly))
-        HataVer(
-            QStringLiteral("Form tanım dosyası okunamıyor: %1 (%2)").arg(path, file.errorString()));
-    return parseTargetForm(file.readAll());
+    case BoundedFile::Outcome::NotAFile:
+        HataVer(QStringLiteral("Form tanım dosyası bir dosya değil: %1. Onu kaldırıp formu "
+                               "\"Form Ayarla\" ile yeniden tanımlayınız.")
+                    .arg(path));
+    case BoundedFile::Outcome::TooLarge:
+        HataVer(QStringLiteral("Form tanım dosyası çok büyük (%2 KB; en çok %3 KB): %1. Onu "
+                               "kaldırıp formu \"Form Ayarla\" ile yeniden tanımlayınız.")
+                    .arg(path)
+                    .arg((file.size + 1023) / 1024)
+                    .arg(kMaxTargetFormFileBytes / 1024));
+    case BoundedFile::Outcome::Failed:
+        break;
+    }
+    HataVer(QStringLiteral("Form tanım dosyası okunamıyor: %1 (%2)").arg(path, file.errorText()));
 }
 
 void writeTargetFormFile(const QString& path, const TargetFormDefinition& definition)

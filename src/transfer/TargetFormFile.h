@@ -45,8 +45,13 @@ TargetFormDefinition parseTargetForm(const QByteArray& bytes);
 // page lacks are written as "?".
 QByteArray formatTargetForm(const TargetFormDefinition& definition);
 
+// The largest definition file read: one line per reading field is about a
+// kilobyte.
+inline constexpr qint64 kMaxTargetFormFileBytes = qint64(1) << 20;
+
 // Reads the definition file; nullopt when there is none. Throws EException
-// when it exists but cannot be read.
+// when it exists but cannot be read, is no regular file (a pipe is refused,
+// not waited for) or is larger than kMaxTargetFormFileBytes.
 std::optional<TargetFormDefinition> readTargetFormFile(const QString& path);
 // Replaces the definition file as a whole (a temporary file renamed over
 // it). Throws EException when it cannot be written.

@@ -5,6 +5,7 @@
 #include "app/Errors.h"
 #include "app/Messages.h"
 #include "app/ProgramFolder.h"
+#include "report/CardPictures.h"
 #include "report/ReportPainter.h"
 
 #include <QAction>
@@ -511,14 +512,13 @@ void CardDesigner::addField()
 
 void CardDesigner::addImage()
 {
-    QString file = dialogs().openImageFile(programFolder());
-    if (file.isEmpty())
+    const QString chosen = dialogs().openImageFile(programFolder());
+    if (chosen.isEmpty())
         return;
-    // A picture inside the program folder is kept by its place there, so
-    // that the card goes along when the folder moves.
-    const QString relative = QDir(programFolder()).relativeFilePath(file);
-    if (!relative.startsWith(QLatin1String("..")) && !QDir::isAbsolutePath(relative))
-        file = relative;
+    // The card keeps its pictures in the program folder, named by their
+    // place there, so that the card goes along when the folder moves; a
+    // picture from elsewhere is copied in.
+    const QString file = adoptCardPicture(chosen);
     apply([&] {
         design_.addImage(newObjectPlace(), file);
         return true;

@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "DeskButtons.h"
 #include "app/Messages.h"
+#include "report/CardPictures.h"
 #include "report/ReportPainter.h"
 
 #include <QAction>
@@ -70,6 +71,8 @@ void CardPreview::exportPdf()
 
 void showCardPreview(QWidget* parent, const Report& report, const CardValues& values)
 {
+    // A picture the card may not take is told before anything is shown.
+    checkCardPictures(report);
     QPrinter printer(QPrinter::HighResolution);
     CardPreview preview(&printer, report, values, parent);
     preview.exec();

@@ -5,6 +5,7 @@
 #include "CardPreview.h"
 #include "app/Errors.h"
 #include "app/Messages.h"
+#include "app/Settings.h"
 #include "report/ReportFile.h"
 #include "transfer/hotel/CardData.h"
 #include "transfer/hotel/GuestDesk.h"
@@ -31,6 +32,27 @@
 
 namespace vesikon {
 namespace {
+
+// The transfer's switches from the settings, read at each transfer, and the
+// window's question box.
+HotelOptions hotelOptionsFromSettings()
+{
+    HotelOptions o;
+    o.rewriteReservationNames = isOn(AyarOku(keys::MadiDegistir));
+    o.surnameFirst = isOn(AyarOku(keys::MadiSoyadAd));
+    o.ask = [](const QString& question) { return SoruSor(question); };
+    return o;
+}
+
+// "ConnectionStr" of "Kavanta Otel", read anew at every opening of the
+// window so that a changed setting applies (dbKavantaBeforeConnect). A line
+// that cannot be read names no hotel.
+QString hotelConnectionFromSettings()
+{
+    if (settingLineUnreadable(keys::OtelConnectionStr))
+        throw EException(unreadableSettingMessage(keys::OtelConnectionStr));
+    return AyarOku(keys::OtelConnectionStr);
+}
 
 struct GridColumn {
     GuestColumn field;
@@ -401,7 +423,7 @@ void GuestWindow::SBOkuClick()
 
 void GuestWindow::SBAktarClick()
 {
-    desk_.transfer(register_, readHotelOptions());
+    ShowMessage(desk_.transfer(register_, hotelOptionsFromSettings()));
 }
 
 void GuestWindow::SBYazClick()
@@ -425,7 +447,8 @@ void GuestWindow::SBYazClick()
 
 void GuestWindow::SBCInClick()
 {
-    desk_.checkIn();
+    if (const QString done = desk_.checkIn(); !done.isEmpty())
+        ShowMessage(done);
 }
 
 void GuestWindow::showRows()
@@ -494,7 +517,7 @@ void openGuestWindow(QWidget* parent, Register& identityRegister)
 {
     GuestDesk desk;
     // The connection string is read now, so that a changed setting applies.
-    desk.connect(hotelConnectionString());
+    desk.connect(hotelConnectionFromSettings());
     GuestWindow window(desk, identityRegister, parent);
     window.exec();
     desk.disconnect();

@@ -32,6 +32,7 @@
 #include "recognize/TemplateScorer.h"
 #include "register/Backup.h"
 #include "register/Register.h"
+#include "options/RegisterSettings.h"
 #include "register/RegisterSetup.h"
 #include "transfer/DesktopThread.h"
 #include "transfer/TargetFormSend.h"
@@ -263,7 +264,7 @@ void MainWindow::buildMenu()
     item(QStringLiteral("Son Güncellemeler"), "SonGuncellemeler1", open(updatesAddress()));
     menu->addSeparator();
     item(QStringLiteral("Silinenleri Düzelt"), "SilinenleriDuzelt1",
-         [this] { register_->SilinenleriDzelt1Click(); });
+         [this] { register_->repairRemovalMarks(); });
     item(QStringLiteral("Bize Ulaşın"), "BizeUlasin1", [this] {
         SupportWindow window(this);
         window.exec();
@@ -309,8 +310,8 @@ void MainWindow::runCreationSteps()
     guarded([&] {
         // 1-2: the register's built-in connection string, and the one-off
         // column change; a register that cannot be reached ends creation.
-        initDefaultKimlikConnectionString();
-        register_->runOneOffColumnChange();
+        register_->setOptions(registerOptionsFromSettings());
+        runOneOffColumnChange(*register_);
 
         // 3: the OCR engine; its failures are shown by the host and the
         // window goes on without one.
@@ -368,13 +369,15 @@ void MainWindow::showEvent(QShowEvent* event)
 void MainWindow::onShown()
 {
     guarded([this] {
-        register_->SBAraTemizleClick();
-        register_->openListOrRepair();
+        register_->clearSearch();
+        for (const QString& note : register_->openOrRepair())
+            ShowMessage(note);
     });
     writeScannerLine();
     // A settings file with a line that cannot be read is said once, last, so
     // that the clerk sees it.
-    announceSettingsProblem();
+    if (const QString problem = settingsProblemToAnnounce(); !problem.isEmpty())
+        StatuYaz(problem);
     panel_->showTab(ReadingPanel::FrontTab);
     // The daily backup question comes over the window the clerk already
     // sees, not before it: a show event comes before the window is on the
@@ -397,12 +400,14 @@ void MainWindow::backupWhenVisible(int waited)
         return;
     }
     const QString before = status_->text();
-    const BackupResult result = backupOnShow(register_.get(), [](bool on) {
+    DialogsBackupClerk clerk([](bool on) {
         if (on)
             QApplication::setOverrideCursor(Qt::WaitCursor);
         else
             QApplication::restoreOverrideCursor();
     });
+    const BackupResult result =
+        backupOnShow(register_.get(), backupOptionsFromSettings(), clerk);
     if (result == BackupResult::Nothing) {
         // Nothing was copied: the status line stays as the window had it.
         writeStatus(before);
@@ -410,7 +415,10 @@ void MainWindow::backupWhenVisible(int waited)
     }
     // The copy closed the register's connection; the list opens again, and
     // the status line keeps saying where the copy went.
-    guarded([this] { register_->openListOrRepair(); });
+    guarded([this] {
+        for (const QString& note : register_->openOrRepair())
+            ShowMessage(note);
+    });
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
@@ -514,7 +522,7 @@ private:
 class RegisterSaver final : public ReadingSaver {
 public:
     RegisterSaver(Register& reg, Reading& reading) : reg_(reg), reading_(reading) {}
-    void save() override { reg_.SBKaydetClick(reading_); }
+    void save() override { saveAskingTheClerk(reg_, reading_); }
 
 private:
     Register& reg_;
@@ -558,7 +566,7 @@ void MainWindow::onlyStore()
     target->setImage(image);
     target->fit();
     try {
-        register_->SBKaydetClick(reading_);
+        saveAskingTheClerk(*register_, reading_);
     } catch (...) {
         DiscardUnsavedSide(reading_, name);
         throw;
@@ -600,7 +608,7 @@ void MainWindow::SBKaydetClick()
     // A reading without a single value would only add an empty entry.
     if (!Register::hasValuesToSave(reading_))
         HataVer(QStringLiteral("Kaydedilecek bilgi yok."));
-    register_->SBKaydetClick(reading_);
+    saveAskingTheClerk(*register_, reading_);
     // What the status line said of the last read no longer holds.
     StatuYaz(QStringLiteral("Kaydedildi ..."));
 }
@@ -732,8 +740,10 @@ void MainWindow::readDisplaySettings()
 void MainWindow::reReadAfterSettings()
 {
     readDisplaySettings();
+    register_->setOptions(registerOptionsFromSettings());
     writeScannerLine();
-    announceSettingsProblem();
+    if (const QString problem = settingsProblemToAnnounce(); !problem.isEmpty())
+        StatuYaz(problem);
 }
 
 bool MainWindow::frontViewEmpty() const

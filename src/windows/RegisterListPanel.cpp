@@ -4,6 +4,7 @@
 #include "DeskButtons.h"
 #include "RegisterListModel.h"
 #include "app/Messages.h"
+#include "options/RegisterSettings.h"
 #include "register/Register.h"
 
 #include <QCheckBox>
@@ -127,10 +128,10 @@ QWidget* RegisterListPanel::buildCriteria()
     grid->addWidget(sil, 1, 10);
     grid->setColumnStretch(11, 1);
     connect(ara, &QToolButton::clicked, this, &RegisterListPanel::SBAraClick);
-    connect(temizle, &QToolButton::clicked, this,
-            [this] { guarded([&] { reg_.SBAraTemizleClick(); }); });
+    connect(temizle, &QToolButton::clicked, this, [this] { guarded([&] { reg_.clearSearch(); }); });
     connect(sec, &QToolButton::clicked, this, &RegisterListPanel::SBGosterClick);
-    connect(sil, &QToolButton::clicked, this, [this] { guarded([&] { reg_.SBKayitSilClick(); }); });
+    connect(sil, &QToolButton::clicked, this,
+            [this] { guarded([&] { removeOrRestoreAskingTheClerk(reg_); }); });
     return criteria;
 }
 
@@ -216,7 +217,7 @@ void RegisterListPanel::SBAraClick()
 {
     guarded([this] {
         takeCriteria();
-        reg_.reload();
+        reg_.search();
         // The outcome of a search, in the status line: an empty list must
         // not look like a list still loading or a search not run.
         const int found = reg_.rowCount();
@@ -227,7 +228,7 @@ void RegisterListPanel::SBAraClick()
 
 void RegisterListPanel::SBGosterClick()
 {
-    guarded([this] { reg_.SBGosterClick(reading_); });
+    guarded([this] { reg_.show(reading_); });
 }
 
 void RegisterListPanel::selectCurrentRow()
@@ -259,7 +260,7 @@ bool RegisterListPanel::eventFilter(QObject* watched, QEvent* event)
     if (watched == grid_ && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::ControlModifier) {
-            guarded([this] { reg_.SBKayitSilClick(); });
+            guarded([this] { removeOrRestoreAskingTheClerk(reg_); });
             return true;
         }
     }

@@ -142,6 +142,32 @@ TEST(Archive, AFolderNamedByTheSettingsThatIsGoneIsReportedNotMade)
     EXPECT_EQ(dialogs.messages.size(), 1);
 }
 
+// An archive setting that cannot be read names no folder: no picture goes
+// into the standard folder, nor anywhere else, in its place.
+TEST(Archive, AnUnreadableArchiveSettingArchivesNothing)
+{
+    for (const QByteArray& line :
+         {QByteArray("ArchivePath=/srv/ar") + QByteArray(1, '\0') + "siv/",
+          QByteArray("Archive\\YYYY\\MM\\DD\\ klasorunu kullan=") + QByteArray(1, '\0')}) {
+        test::TempProgramFolder home;
+        test::ScriptedDialogs dialogs;
+        QFile ini(home.file(u"Vesikon.Ini"_s));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[Common]\n" + line + "\n");
+        ini.close();
+        const QString folder = prepareArchiveFolder(QDate(2011, 5, 7));
+        EXPECT_TRUE(folder.isEmpty()) << folder.toStdString();
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        EXPECT_TRUE(dialogs.messages.first().contains(u"[Common] bölümünün"_s))
+            << dialogs.messages.first().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(home.file(u"Archive"_s)));
+        const QStringList before = QDir::current().entryList(QDir::Files);
+        EXPECT_THROW(archiveImage(plain(qRgb(255, 0, 0)), folder, at(2011, 5, 7, 10, 0, 0)),
+                     EException);
+        EXPECT_EQ(QDir::current().entryList(QDir::Files), before) << "nothing beside the program";
+    }
+}
+
 TEST(Archive, TwoImagesOfOneTwoSecondStepKeepBothFiles)
 {
     test::TempProgramFolder home;

@@ -171,8 +171,8 @@ template <typename Work> QStringList logOf(Work&& work)
 {
     QStringList lines;
     loggedLines = &lines;
-    const QtMessageHandler previous =
-        qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context, const QString& text) {
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext& context, const QString& text) {
             loggedLines->append(QString::fromLatin1(context.category) + u": "_s + text);
         });
     work();
@@ -372,8 +372,9 @@ TEST(ImageFiles, LibraryTextsGoToTheLogAndTheClerkIsToldWhatToDo)
             message = e.message();
         }
     });
-    EXPECT_EQ(message.toStdString(), u"Resim JPEG olarak saklanamayacak kadar büyük (en çok 65500 nokta); "
-                       "belgeyi daha düşük çözünürlükle tarayınız."_s.toStdString());
+    EXPECT_EQ(message.toStdString(),
+              u"Resim JPEG olarak saklanamayacak kadar büyük (en çok 65500 nokta); "
+              "belgeyi daha düşük çözünürlükle tarayınız."_s.toStdString());
     EXPECT_TRUE(logged.join(u'\n').contains(u"Maximum supported image dimension"_s))
         << logged.join(u'\n').toStdString();
 }

@@ -34,9 +34,9 @@ QStringList filesBelow(const QString& root)
     QStringList files;
     const auto walk = [&](const auto& self, const QString& folder) -> void {
         const QDir dir(folder);
-        for (const QFileInfo& entry :
-             dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                               QDir::Name)) {
+        for (const QFileInfo& entry : dir.entryInfoList(QDir::AllEntries | QDir::Hidden |
+                                                            QDir::System | QDir::NoDotAndDotDot,
+                                                        QDir::Name)) {
             if (entry.isDir() && !entry.isSymLink())
                 self(self, entry.filePath());
             else
@@ -91,7 +91,8 @@ TEST(Leftovers, TheProgramsOwnOldFilesGoAndNothingElse)
     const QString picture = root + u"/Archive/kimlik1051555004.jpg"_s;
     makeFile(root, u"Archive/kimlik1051555004.jpg"_s, 48, "the guest's picture");
     const QString link = root + u"/Archive/.vesikon-00000000000000aa.tmp"_s;
-    ASSERT_EQ(::link(QFile::encodeName(picture).constData(), QFile::encodeName(link).constData()), 0);
+    ASSERT_EQ(::link(QFile::encodeName(picture).constData(), QFile::encodeName(link).constData()),
+              0);
     // A symbolic link under such a name: the link goes, never its target.
     QTemporaryDir outside;
     makeFile(outside.path(), u"elsewhere.jpg"_s, 48, "not ours");
@@ -100,9 +101,8 @@ TEST(Leftovers, TheProgramsOwnOldFilesGoAndNothingElse)
                         QFile::encodeName(symlink).constData()),
               0);
     const timespec old[2] = {{time(nullptr) - 48 * 3600L, 0}, {time(nullptr) - 48 * 3600L, 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(symlink).constData(), old,
-                          AT_SYMLINK_NOFOLLOW),
-              0);
+    ASSERT_EQ(
+        ::utimensat(AT_FDCWD, QFile::encodeName(symlink).constData(), old, AT_SYMLINK_NOFOLLOW), 0);
     // A folder under a leftover's name is never touched.
     QDir().mkpath(root + u"/temp/lastimage-zzzzzzzzzz"_s);
 

@@ -88,20 +88,19 @@ TEST_F(SettingsTest, MarkedFileIsReadAndGarbageLinesDoNotStopIt)
     EXPECT_EQ(AyarOku(keys::TarihAyiraci), u"/");
 }
 
-TEST_F(SettingsTest, UnwritableFolderShowsTheErrorAndGivesTheDefault)
+TEST_F(SettingsTest, UnwritableFolderGivesTheDefaultAndTellsTheWindowOnce)
 {
     // A program folder below a plain file cannot be written, even by root.
     writeBytes(home.file(u"plain"_s), "x");
     setProgramFolderOverride(home.file(u"plain/sub"_s));
     EXPECT_EQ(AyarOku(keys::DefaultResolution), u"300");
-    ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_TRUE(dialogs.messages.first().contains(u"Vesikon.Ini"_s));
-    // The next read of the key shows the message again.
     EXPECT_EQ(AyarOku(keys::DefaultResolution), u"300");
-    EXPECT_EQ(dialogs.messages.size(), 2);
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << "the settings layer shows nothing";
+    EXPECT_TRUE(settingsProblemToAnnounce().contains(u"Vesikon.Ini"_s));
+    EXPECT_TRUE(settingsProblemToAnnounce().isEmpty()) << "told once";
     // AyarYaz stays silent and returns the value it could not store.
     EXPECT_EQ(AyarYaz(keys::DefaultResolution, u"600"_s), u"600");
-    EXPECT_EQ(dialogs.messages.size(), 2);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
 TEST_F(SettingsTest, WriteKeepsOtherKeysAndComments)
@@ -283,11 +282,13 @@ TEST(SettingsFile, VariantsAreReadAndKeptWhole)
         else
             EXPECT_TRUE(settingsFileProblem().contains(c.problem))
                 << settingsFileProblem().toStdString();
-        if (c.message.isEmpty()) {
-            EXPECT_TRUE(shown.messages.isEmpty()) << shown.messages.join(u'|').toStdString();
-        } else {
-            ASSERT_EQ(shown.messages.size(), 1);
-            EXPECT_TRUE(shown.messages.first().contains(c.message));
+        // The settings layer asks and shows nothing; the window tells the
+        // clerk a failed write once, however many keys it failed for.
+        EXPECT_TRUE(shown.messages.isEmpty()) << shown.messages.join(u'|').toStdString();
+        if (!c.message.isEmpty()) {
+            EXPECT_TRUE(settingsProblemToAnnounce().contains(c.message));
+            EXPECT_EQ(AyarOku(keys::DebugAktif), u"0"_s);
+            EXPECT_TRUE(settingsProblemToAnnounce().isEmpty());
         }
         // AyarYaz leaves a file alone that cannot be read cleanly or written.
         const bool writable = c.problem.isEmpty() && c.message.isEmpty();
@@ -296,16 +297,63 @@ TEST(SettingsFile, VariantsAreReadAndKeptWhole)
     }
 }
 
+TEST_F(SettingsTest, AnUnreadableLineIsNoSetting)
+{
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool connectionUnreadable;
+        bool archiveUnreadable;
+    };
+    const QByteArray connection = "Connection String=Provider=PostgreSQL;Data Source=db;Initial "
+                                  "Catalog=kimlik;User ID=desk;Password=pw\n";
+    const Case cases[] = {
+        {"clean", "[Kimlik Veritabani]\n" + connection + "[Common]\nArchivePath=/srv/a/\n", false,
+         false},
+        {"NUL in the connection line",
+         "[Kimlik Veritabani]\n" + connection.left(30) + QByteArray(1, '\0') + connection.mid(30) +
+             "[Common]\nArchivePath=/srv/a/\n",
+         true, false},
+        {"NUL in another line only",
+         "[Kimlik Veritabani]\n" + connection +
+             raw("[Common]\nArchivePath=/srv/a/\nDefault Sc\0anner=x\n"),
+         false, false},
+        {"byte that is no UTF-8 in the archive line",
+         "[Kimlik Veritabani]\n" + connection + "[Common]\nArchivePath=/srv/\xC5\x9F\xFF/\n", false,
+         true},
+        {"damaged section line above the key", raw("[Kimlik\0Veritabani]\n") + connection, true,
+         false},
+        {"UTF-16 without a byte-order mark",
+         utf16(QString::fromUtf8("[Kimlik Veritabani]\r\n" + connection +
+                                 "[Common]\r\nArchivePath=/srv/a/\r\n"),
+               true)
+             .mid(2),
+         true, true},
+        {"key missing, file clean", "[Common]\nTarih Ayiraci=/\n", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(ini(), c.bytes);
+        EXPECT_EQ(settingLineUnreadable(keys::ConnectionString), c.connectionUnreadable);
+        EXPECT_EQ(settingLineUnreadable(keys::ArchivePath), c.archiveUnreadable);
+    }
+    EXPECT_TRUE(unreadableSettingMessage(keys::ConnectionString)
+                    .contains(u"[Kimlik Veritabani] bölümünün \"Connection String\" ayarı"_s));
+}
+
 TEST_F(SettingsTest, ProblemIsToldOnceUntilTheFileIsMended)
 {
     QStringList status;
-    setStatusSink([&](const QString& text) { status << text; });
+    auto announce = [&] {
+        if (const QString problem = settingsProblemToAnnounce(); !problem.isEmpty())
+            status << problem;
+    };
     writeBytes(ini(), raw("[Common]\nTarih Ayiraci=/\nDefault Sc\0anner=Canon\n"));
     EXPECT_EQ(AyarOku(keys::TarihAyiraci), u"/");
-    announceSettingsProblem();
-    announceSettingsProblem();
+    announce();
+    announce();
     EXPECT_EQ(AyarOku(keys::DebugAktif), u"0");
-    announceSettingsProblem();
+    announce();
     ASSERT_EQ(status.size(), 1);
     EXPECT_TRUE(status.first().contains(u"3. satırı"_s)) << status.first().toStdString();
 
@@ -319,9 +367,8 @@ TEST_F(SettingsTest, ProblemIsToldOnceUntilTheFileIsMended)
     EXPECT_EQ(AyarOku(keys::DefaultScanner), u"Canon");
     EXPECT_EQ(AyarOku(keys::DebugAktif), u"0");
     EXPECT_TRUE(fileBytes(ini()).contains("Debug Aktif=0"));
-    announceSettingsProblem();
+    announce();
     EXPECT_EQ(status.size(), 1);
-    setStatusSink({});
 }
 
 TEST_F(SettingsTest, SettingsWindowTextKeepsEncodingAndLineEnds)

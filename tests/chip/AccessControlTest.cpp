@@ -34,48 +34,61 @@ TEST_P(ZoneKeyTest, TakesNumberAndDatesFromTheirPlaces)
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, ZoneKeyTest,
-    testing::Values(
-        ZoneKeyCase{"TD3",
-                    {QStringLiteral("P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<"),
-                     QStringLiteral("L898902C36UTO7408122F1204159ZE184226B<<<<<10")},
-                    "L898902C3", "740812", "120415"},
-        ZoneKeyCase{"TD1",
-                    {QStringLiteral("I<UTOD231458907<<<<<<<<<<<<<<<"),
-                     QStringLiteral("7408122F1204159UTO<<<<<<<<<<<6"),
-                     QStringLiteral("ERIKSSON<<ANNA<MARIA<<<<<<<<<<")},
-                    "D23145890", "740812", "120415"},
-        // A number of twelve characters continues in the optional data,
-        // its check digit last.
-        ZoneKeyCase{"TD2LongNumber",
-                    {QStringLiteral("I<UTOSTEVENSON<<PETER<JOHN<<<<<<<<<<"),
-                     QStringLiteral("D23145890<UTO3407127M95071227349<<<8")},
-                    "D23145890734", "340712", "950712"},
-        ZoneKeyCase{"TD1LongNumber",
-                    {QStringLiteral("I<UTOD23145890<7349<<<<<<<<<<<"),
-                     QStringLiteral("3407127M9507122UTO<<<<<<<<<<<2"),
-                     QStringLiteral("STEVENSON<<PETER<JOHN<<<<<<<<<")},
-                    "D23145890734", "340712", "950712"}),
+    testing::Values(ZoneKeyCase{"TD3",
+                                {QStringLiteral("P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<"),
+                                 QStringLiteral("L898902C36UTO7408122F1204159ZE184226B<<<<<10")},
+                                "L898902C3",
+                                "740812",
+                                "120415"},
+                    ZoneKeyCase{"TD1",
+                                {QStringLiteral("I<UTOD231458907<<<<<<<<<<<<<<<"),
+                                 QStringLiteral("7408122F1204159UTO<<<<<<<<<<<6"),
+                                 QStringLiteral("ERIKSSON<<ANNA<MARIA<<<<<<<<<<")},
+                                "D23145890",
+                                "740812",
+                                "120415"},
+                    // A number of twelve characters continues in the optional data,
+                    // its check digit last.
+                    ZoneKeyCase{"TD2LongNumber",
+                                {QStringLiteral("I<UTOSTEVENSON<<PETER<JOHN<<<<<<<<<<"),
+                                 QStringLiteral("D23145890<UTO3407127M95071227349<<<8")},
+                                "D23145890734",
+                                "340712",
+                                "950712"},
+                    ZoneKeyCase{"TD1LongNumber",
+                                {QStringLiteral("I<UTOD23145890<7349<<<<<<<<<<<"),
+                                 QStringLiteral("3407127M9507122UTO<<<<<<<<<<<2"),
+                                 QStringLiteral("STEVENSON<<PETER<JOHN<<<<<<<<<")},
+                                "D23145890734",
+                                "340712",
+                                "950712"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ZoneKey, LinesOfNoFormatOrDatesThatAreNoDatesGiveNoKey)
 {
     EXPECT_FALSE(accessKeyFromZone({QStringLiteral("P<UTO"), QStringLiteral("L898902C")}));
-    EXPECT_FALSE(accessKeyFromZone({QStringLiteral("P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<"),
-                                    QStringLiteral("L898902C36UTO74O8122F1204159ZE184226B<<<<<10")}));
+    EXPECT_FALSE(
+        accessKeyFromZone({QStringLiteral("P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<"),
+                           QStringLiteral("L898902C36UTO74O8122F1204159ZE184226B<<<<<10")}));
 }
 
 TEST(ZoneKey, KeyDataCarryCheckDigitsComputedFromTheData)
 {
     // Printed check digits are not copied: a misread digit must not spoil
     // a key whose data were read right.
-    EXPECT_EQ(mrzInformation(AccessKey{QStringLiteral("L898902C"), QStringLiteral("690806"),
-                                       QStringLiteral("940623"), {}}),
-              QByteArray("L898902C<369080619406236"));
-    EXPECT_EQ(mrzInformation(AccessKey{QStringLiteral("D23145890734"), QStringLiteral("340712"),
-                                       QStringLiteral("950712"), {}}),
+    EXPECT_EQ(
+        mrzInformation(AccessKey{
+            QStringLiteral("L898902C"), QStringLiteral("690806"), QStringLiteral("940623"), {}}),
+        QByteArray("L898902C<369080619406236"));
+    EXPECT_EQ(mrzInformation(AccessKey{QStringLiteral("D23145890734"),
+                                       QStringLiteral("340712"),
+                                       QStringLiteral("950712"),
+                                       {}}),
               QByteArray("D23145890734934071279507122"));
-    EXPECT_TRUE(mrzInformation(AccessKey{QStringLiteral("l898902c"), QStringLiteral("690806"),
-                                         QStringLiteral("940623"), {}})
+    EXPECT_TRUE(mrzInformation(AccessKey{QStringLiteral("l898902c"),
+                                         QStringLiteral("690806"),
+                                         QStringLiteral("940623"),
+                                         {}})
                     .isEmpty());
 }
 
@@ -89,6 +102,17 @@ TEST(BasicAccessControl, DerivesTheWorkedExamplesKeys)
     EXPECT_EQ(hexOf(keys.seed), "239AB9CB282DAF66231DC5A4DF6BFBAE");
     EXPECT_EQ(hexOf(keys.encryption), "AB94FDECF2674FDFB9B391F85D7F76F2");
     EXPECT_EQ(hexOf(keys.mac), "7962D9ECE03D1ACD4C76089DCE131543");
+}
+
+TEST(BasicAccessControl, LongDocumentNumberKeysAsTheStandardsCardExample)
+{
+    // The TD2 example of ICAO 9303-11 (D23145890734, a number continued in
+    // the optional data).
+    const std::optional<AccessKey> key =
+        accessKeyFromZone({QStringLiteral("I<UTOSTEVENSON<<PETER<JOHN<<<<<<<<<<"),
+                           QStringLiteral("D23145890<UTO3407127M95071227349<<<8")});
+    ASSERT_TRUE(key);
+    EXPECT_EQ(hexOf(bacKeys(mrzInformation(*key)).seed), "B366AD857DDCA2B08C0E299811714730");
 }
 
 TEST(BasicAccessControl, MutualAuthenticationGivesTheWorkedExamplesSession)
@@ -135,11 +159,11 @@ const QByteArray kChipPublic =
 
 TEST(Pace, PasswordKeyAndNonceOfTheWorkedExample)
 {
-    const AccessKey key{QStringLiteral("T22000129"), QStringLiteral("640812"),
-                        QStringLiteral("101031"), {}};
+    const AccessKey key{
+        QStringLiteral("T22000129"), QStringLiteral("640812"), QStringLiteral("101031"), {}};
     EXPECT_EQ(hexOf(accessPassword(key)), "7E2D2A41C74EA0B38CD36F863939BFA8E9032AAD");
-    const QByteArray passwordKey = deriveKey(accessPassword(key), kDerivePassword,
-                                             SessionCipher::Aes128);
+    const QByteArray passwordKey =
+        deriveKey(accessPassword(key), kDerivePassword, SessionCipher::Aes128);
     EXPECT_EQ(hexOf(passwordKey), "89DED1B26624EC1E634C1989302849DD");
     EXPECT_EQ(hexOf(paceNonce(SessionCipher::Aes128, passwordKey,
                               hex("95A3A016522EE98D01E76CB6B98B42C3"))),

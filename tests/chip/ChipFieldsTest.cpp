@@ -1,7 +1,8 @@
 // The chip's zone as reading fields, and the fields where it and the zone
 // read on the page differ.
-#include "ChipFiles.h"
 #include "chip/ChipFields.h"
+
+#include "ChipFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -38,10 +39,10 @@ TEST(ChipFields, ZoneFieldsAreCutAsTheZoneReadersCutThem)
     EXPECT_EQ(fieldText(card, Field::EDIT_DOGUMTARIHI), QStringLiteral("01/01/1985"));
     EXPECT_EQ(fieldText(card, Field::EDIT_PASS_LINE3), chiptest::cardZone()[2]);
 
-    const std::vector<ChipField> german = zoneFields(
-        {QStringLiteral("IDD<<MUSTERMANN<<ERIKA<<<<<<<<<<<<<<"),
-         QStringLiteral("T220001293D<<6408125F2010315<<<<<<<4")},
-        QStringLiteral("."));
+    const std::vector<ChipField> german =
+        zoneFields({QStringLiteral("IDD<<MUSTERMANN<<ERIKA<<<<<<<<<<<<<<"),
+                    QStringLiteral("T220001293D<<6408125F2010315<<<<<<<4")},
+                   QStringLiteral("."));
     EXPECT_EQ(fieldText(german, Field::EDIT_PASS_UYRUK), QStringLiteral("DEU"));
 }
 
@@ -55,7 +56,8 @@ TEST(ChipFields, MismatchesNameTheFieldsThePageReadOtherwise)
     };
     const Case cases[] = {
         {"SameInOtherLetters",
-         {{Field::EDIT_SOYADI, QStringLiteral("Erİksson")}, {Field::EDIT_ADI, QStringLiteral("ANNA  MARİA")}},
+         {{Field::EDIT_SOYADI, QStringLiteral("Erİksson")},
+          {Field::EDIT_ADI, QStringLiteral("ANNA  MARİA")}},
          {}},
         {"EmptyOnThePage", {{Field::EDIT_PASS_NO, QString()}}, {}},
         {"MisreadNumberAndName",

@@ -36,7 +36,9 @@ inline QByteArray be(quint32 v, int n)
 inline QByteArray faceRecord(const QByteArray& image, int width, int height, int dataType)
 {
     const int faceLength = 20 + 12 + int(image.size());
-    QByteArray r("FAC\0" "010\0", 8);
+    QByteArray r("FAC\0"
+                 "010\0",
+                 8);
     r += be(quint32(14 + faceLength), 4) + be(1, 2);
     r += be(quint32(faceLength), 4) + be(0, 2) + QByteArray(14, '\0');
     r += be(1, 1) + be(quint32(dataType), 1) + be(quint32(width), 2) + be(quint32(height), 2) +
@@ -60,9 +62,8 @@ inline QByteArray dg11(const QString& fullName, const QString& placeOfBirth)
 
 inline const QStringList& passportZone()
 {
-    static const QStringList lines{
-        QStringLiteral("P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<"),
-        QStringLiteral("L898902C36UTO7408122F1204159ZE184226B<<<<<10")};
+    static const QStringList lines{QStringLiteral("P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<"),
+                                   QStringLiteral("L898902C36UTO7408122F1204159ZE184226B<<<<<10")};
     return lines;
 }
 

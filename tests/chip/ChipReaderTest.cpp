@@ -1,11 +1,12 @@
 // The reader's steps on a card held in memory (files without access
 // control): files read in chunks to the length their first element gives,
 // absent and hostile files, and the test for extended length.
-#include "ChipFiles.h"
 #include "chip/ChipReader.h"
 
-#include <gtest/gtest.h>
+#include "ChipFiles.h"
+#include "chip/Tlv.h"
 
+#include <gtest/gtest.h>
 #include <map>
 
 using namespace vesikon::chip;
@@ -42,6 +43,18 @@ public:
             const QByteArray part = f.mid(offset, c.ne);
             return {part, part.size() < c.ne ? kSwEndOfFile : kSwOk};
         }
+        if (c.ins == 0xB1 && selected_) {
+            // The offset in data object 54, the bytes back in 53.
+            reads.push_back(c.ne);
+            qsizetype pos = 0;
+            const std::optional<TlvElement> at = readTlv(c.data, pos);
+            if (!at || at->tag != 0x54)
+                return {{}, 0x6A80};
+            const int offset = int(tlvUnsigned(at->value).value_or(0));
+            const QByteArray& f = files[selected_];
+            const QByteArray part = f.mid(offset, c.ne - 4);
+            return {encodeTlv(0x53, part), kSwOk};
+        }
         return {{}, kSwInsNotSupported};
     }
     bool extendedLength() const override { return false; }
@@ -53,13 +66,27 @@ private:
 TEST(ChipReader, FileIsReadInChunksToTheLengthItsFirstElementGives)
 {
     MemoryCard card;
-    const QByteArray dg2 = chiptest::dg2(chiptest::faceRecord(QByteArray::fromHex("FFD8FF") + QByteArray(3000, 'f'), 1, 1, 0));
+    const QByteArray dg2 = chiptest::dg2(
+        chiptest::faceRecord(QByteArray::fromHex("FFD8FF") + QByteArray(3000, 'f'), 1, 1, 0));
     card.files[0x0102] = dg2 + QByteArray(40, '\xFF'); // the file is longer than its element
     const std::optional<QByteArray> file = readElementaryFile(card, 0x0102, 1024, 0x10000);
     ASSERT_TRUE(file);
     EXPECT_EQ(*file, dg2);
     EXPECT_EQ(card.reads.front(), 8);
     EXPECT_EQ(int(card.reads.size()), 1 + int((dg2.size() - 8 + 1023) / 1024));
+}
+
+TEST(ChipReader, FilesBeyondTheShortOffsetsAreReadWithTheOddInstruction)
+{
+    MemoryCard card;
+    QByteArray image = QByteArray::fromHex("FFD8FF");
+    for (int i = 0; image.size() < 70000; ++i)
+        image.append(char(i * 7));
+    const QByteArray dg2 = chiptest::dg2(chiptest::faceRecord(image, 1, 1, 0));
+    card.files[0x0102] = dg2;
+    const std::optional<QByteArray> file = readElementaryFile(card, 0x0102, 1024, 0x40000);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(*file, dg2);
 }
 
 TEST(ChipReader, AbsentCutAndOversizedFiles)
@@ -94,8 +121,8 @@ TEST(ChipReader, ACardWithoutTravelDocumentOrKeyEndsInAClearFailure)
 {
     MemoryCard card;
     ChipReadOptions options;
-    options.key = AccessKey{QStringLiteral("L898902C3"), QStringLiteral("740812"),
-                            QStringLiteral("120415"), {}};
+    options.key = AccessKey{
+        QStringLiteral("L898902C3"), QStringLiteral("740812"), QStringLiteral("120415"), {}};
     ChipReading reading = readChip(card, options);
     EXPECT_FALSE(reading.read);
     EXPECT_EQ(reading.failure, ChipFailure::NotADocument);

@@ -1,13 +1,16 @@
 // The data groups as issuers write them: the zone of DG1 in its three
 // formats, EF.COM's list, the face of DG2 in JPEG and JPEG 2000, DG11.
+#include "chip/DataGroups.h"
+
 #include "ChipFiles.h"
 #include "Hex.h"
-#include "chip/DataGroups.h"
 #include "chip/FaceImage.h"
+#include "chip/FacePicture.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 using namespace vesikon::chip;
@@ -25,8 +28,8 @@ TEST(DataGroups, ZoneOfDg1InEachFormat)
     }
     // A zone of another length, or with characters no zone has.
     EXPECT_FALSE(parseDg1(chiptest::dg1({QStringLiteral("P<UTO")})));
-    EXPECT_FALSE(parseDg1(chiptest::dg1({chiptest::passportZone()[0],
-                                         chiptest::passportZone()[1].toLower()})));
+    EXPECT_FALSE(parseDg1(
+        chiptest::dg1({chiptest::passportZone()[0], chiptest::passportZone()[1].toLower()})));
     EXPECT_FALSE(parseDg1(chiptest::efCom(hex("61"))));
 }
 
@@ -41,7 +44,8 @@ TEST(DataGroups, EfComListsTheGroupsPresent)
 TEST(DataGroups, JpegFaceIsTakenByItsSignature)
 {
     const QByteArray jpeg = hex("FFD8FFE000104A464946") + QByteArray(500, 'j') + hex("FFD9");
-    const std::optional<FaceImage> face = parseDg2(chiptest::dg2(chiptest::faceRecord(jpeg, 240, 320, 0)));
+    const std::optional<FaceImage> face =
+        parseDg2(chiptest::dg2(chiptest::faceRecord(jpeg, 240, 320, 0)));
     ASSERT_TRUE(face);
     EXPECT_EQ(face->format, FaceFormat::Jpeg);
     EXPECT_EQ(face->bytes, jpeg);
@@ -88,7 +92,8 @@ TEST(FaceImage, Jpeg2000FaceDecodesToItsPixels)
     QTemporaryDir dir;
     const QByteArray jp2 = encodeJpeg2000(dir, 40, 50);
     ASSERT_FALSE(jp2.isEmpty()) << "opj_compress (libopenjp2-tools) made no image";
-    const std::optional<FaceImage> face = parseDg2(chiptest::dg2(chiptest::faceRecord(jp2, 40, 50, 1)));
+    const std::optional<FaceImage> face =
+        parseDg2(chiptest::dg2(chiptest::faceRecord(jp2, 40, 50, 1)));
     ASSERT_TRUE(face);
     EXPECT_EQ(face->format, FaceFormat::Jpeg2000);
 
@@ -104,10 +109,29 @@ TEST(FaceImage, Jpeg2000FaceDecodesToItsPixels)
     EXPECT_EQ(pixel(10, 20, 1), 80);
     EXPECT_EQ(pixel(39, 49, 2), 128);
 
+    const QImage picture = facePicture(*face);
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.size(), QSize(40, 50));
+    EXPECT_EQ(picture.pixelColor(10, 20), QColor(50, 80, 128));
+
     // Cut images give nothing rather than a read past their end.
     for (const qsizetype cut : {qsizetype(0), qsizetype(12), jp2.size() / 2, jp2.size() - 1})
         (void)decodeJpeg2000(QByteArrayView(jp2).first(cut));
     EXPECT_FALSE(decodeJpeg2000(QByteArrayView(jp2).first(40)));
+}
+
+TEST(FaceImage, JpegFaceBecomesAPictureAndADamagedOneNone)
+{
+    QImage drawn(30, 40, QImage::Format_RGB888);
+    drawn.fill(QColor(200, 100, 50));
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(drawn.save(&buffer, "JPEG", 95));
+    const QImage picture = facePicture(FaceImage{FaceFormat::Jpeg, jpeg, 30, 40});
+    EXPECT_EQ(picture.size(), QSize(30, 40));
+    EXPECT_TRUE(facePicture(FaceImage{FaceFormat::Jpeg, jpeg.left(20), 30, 40}).isNull());
+    EXPECT_TRUE(facePicture(FaceImage{FaceFormat::Jpeg2000, jpeg, 30, 40}).isNull());
 }
 
 TEST(DataGroups, PersonalDetailsInNationalCharacters)

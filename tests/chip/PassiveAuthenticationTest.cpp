@@ -1,12 +1,12 @@
 // Passive authentication with a PKI made by the openssl command: each
 // verdict from the fault that gives it.
+#include "chip/PassiveAuthentication.h"
+
 #include "ChipFiles.h"
 #include "TestPki.h"
-#include "chip/PassiveAuthentication.h"
 #include "chip/TrustStore.h"
 
 #include <QDir>
-
 #include <gtest/gtest.h>
 
 using namespace vesikon::chip;
@@ -23,8 +23,10 @@ protected:
         pki = new TestPki;
         ok = pki->makeCsca(QStringLiteral("csca"), QStringLiteral("UT")) &&
              pki->makeCsca(QStringLiteral("other"), QStringLiteral("XX")) &&
-             pki->makeSigner(QStringLiteral("ds-rsa"), QStringLiteral("csca"), QStringLiteral("rsa:2048")) &&
-             pki->makeSigner(QStringLiteral("ds-ec"), QStringLiteral("csca"), QStringLiteral("ec")) &&
+             pki->makeSigner(QStringLiteral("ds-rsa"), QStringLiteral("csca"),
+                             QStringLiteral("rsa:2048")) &&
+             pki->makeSigner(QStringLiteral("ds-ec"), QStringLiteral("csca"),
+                             QStringLiteral("ec")) &&
              pki->makeSigner(QStringLiteral("mls"), QStringLiteral("csca"), QStringLiteral("ec"));
     }
     static void TearDownTestSuite()
@@ -37,7 +39,8 @@ protected:
     std::map<int, QByteArray> groups() const
     {
         return {{1, chiptest::dg1(chiptest::passportZone())},
-                {2, chiptest::dg2(chiptest::faceRecord(QByteArray::fromHex("FFD8FFE0") + QByteArray(2000, 'f'), 10, 10, 0))}};
+                {2, chiptest::dg2(chiptest::faceRecord(
+                        QByteArray::fromHex("FFD8FFE0") + QByteArray(2000, 'f'), 10, 10, 0))}};
     }
 
     QByteArray sod(const QString& signer, bool pss = false) const
@@ -67,7 +70,8 @@ TEST_F(PassiveAuthenticationTest, EverySignatureKindOfAKnownIssuerIsValid)
                           Case{"ECDSA", "ds-ec", false}}) {
         const QByteArray file = sod(QString::fromLatin1(c.signer), c.pss);
         ASSERT_FALSE(file.isEmpty()) << pki->error.toStdString();
-        const PassiveAuthentication pa = authenticate(file, groups(), trusting(QStringLiteral("csca")));
+        const PassiveAuthentication pa =
+            authenticate(file, groups(), trusting(QStringLiteral("csca")));
         EXPECT_EQ(pa.verdict, ChipVerdict::Valid) << c.name << ": " << pa.detail.toStdString();
     }
 }
@@ -76,8 +80,8 @@ TEST_F(PassiveAuthenticationTest, AByteOfADataGroupChangedAfterSigning)
 {
     std::map<int, QByteArray> changed = groups();
     changed[1][10] = char(changed[1][10] ^ 0x01);
-    const PassiveAuthentication pa = authenticate(sod(QStringLiteral("ds-ec")), changed,
-                                                  trusting(QStringLiteral("csca")));
+    const PassiveAuthentication pa =
+        authenticate(sod(QStringLiteral("ds-ec")), changed, trusting(QStringLiteral("csca")));
     EXPECT_EQ(pa.verdict, ChipVerdict::DataChanged);
     EXPECT_EQ(pa.changedGroups, std::vector<int>{1});
     EXPECT_TRUE(pa.detail.contains(QStringLiteral("DG1")));
@@ -87,8 +91,9 @@ TEST_F(PassiveAuthenticationTest, AGroupTheSecurityObjectDoesNotNameCountsAsChan
 {
     std::map<int, QByteArray> more = groups();
     more[11] = chiptest::dg11(QStringLiteral("X<<Y"), {});
-    EXPECT_EQ(authenticate(sod(QStringLiteral("ds-ec")), more, trusting(QStringLiteral("csca"))).verdict,
-              ChipVerdict::DataChanged);
+    EXPECT_EQ(
+        authenticate(sod(QStringLiteral("ds-ec")), more, trusting(QStringLiteral("csca"))).verdict,
+        ChipVerdict::DataChanged);
 }
 
 TEST_F(PassiveAuthenticationTest, SecurityObjectChangedToFitChangedDataBreaksTheSignature)
@@ -154,7 +159,8 @@ TEST_F(PassiveAuthenticationTest, TrustStoreFolderTakesCertificatesAndSignedMast
 
     QDir(pki->dir.path()).mkdir(QStringLiteral("store"));
     ASSERT_TRUE(pki->write(QStringLiteral("store/UT.ml"), ml));
-    ASSERT_TRUE(pki->write(QStringLiteral("store/other.der"), pki->derOf(QStringLiteral("other.pem"))));
+    ASSERT_TRUE(
+        pki->write(QStringLiteral("store/other.der"), pki->derOf(QStringLiteral("other.pem"))));
     ASSERT_TRUE(pki->write(QStringLiteral("store/readme.txt"), "no certificate"));
     QByteArray broken = ml;
     broken[broken.size() - 1] = char(broken[broken.size() - 1] ^ 0x33);

@@ -1,14 +1,15 @@
 // Secure messaging against ICAO 9303-11's worked example (after BAC:
 // SELECT EF.COM, then READ BINARY of its 4 and then 18 bytes), and the
 // primitives it rests on.
+#include "chip/SecureMessaging.h"
+
 #include "Hex.h"
 #include "chip/ChipCrypto.h"
 #include "chip/ChipErrors.h"
-#include "chip/SecureMessaging.h"
-
-#include <gtest/gtest.h>
+#include "chip/Tlv.h"
 
 #include <deque>
+#include <gtest/gtest.h>
 
 using namespace vesikon::chip;
 
@@ -121,7 +122,8 @@ TEST(SecureMessaging, AesSessionsRoundTripWithExtendedLength)
     const SessionKeys keys{SessionCipher::Aes128, hex("F5F0E35C0D7161EE6724EE513A0D9A7F"),
                            hex("FE251C7858B356B24514B3BD5F4297D1"), QByteArray(16, '\0')};
     SecureMessaging terminal(keys);
-    const CommandApdu protectedRead = terminal.protect(CommandApdu{0x00, 0xB0, 0x00, 0x00, {}, 1000});
+    const CommandApdu protectedRead =
+        terminal.protect(CommandApdu{0x00, 0xB0, 0x00, 0x00, {}, 1000});
     EXPECT_EQ(protectedRead.ne, 65536);
     const QByteArray wire = encodeApdu(protectedRead);
     EXPECT_EQ(hexOf(wire.mid(4, 3)), "00000E"); // extended Lc: DO97 of 4, DO8E of 10
@@ -134,8 +136,12 @@ TEST(SecureMessaging, AesSessionsRoundTripWithExtendedLength)
     const QByteArray iv = aesCbc(true, keys.encryption, ssc);
     const QByteArray cryptogram = aesCbc(true, keys.encryption, padBlocks(data, 16), iv);
     QByteArray do87;
-    do87.append(char(0x87)).append(char(0x82)).append(char((cryptogram.size() + 1) >> 8))
-        .append(char((cryptogram.size() + 1) & 0xFF)).append('\x01').append(cryptogram);
+    do87.append(char(0x87))
+        .append(char(0x82))
+        .append(char((cryptogram.size() + 1) >> 8))
+        .append(char((cryptogram.size() + 1) & 0xFF))
+        .append('\x01')
+        .append(cryptogram);
     const QByteArray do99 = hex("99029000");
     const QByteArray mac = aesCmac(keys.mac, padBlocks(ssc + do87 + do99, 16)).left(8);
     const std::optional<ResponseApdu> r =
@@ -144,12 +150,33 @@ TEST(SecureMessaging, AesSessionsRoundTripWithExtendedLength)
     EXPECT_EQ(r->data, data);
 }
 
+TEST(SecureMessaging, OddInstructionsCarryTheirDataInDataObject85)
+{
+    SecureMessaging terminal(workedExampleSession());
+    const CommandApdu read =
+        terminal.protect(CommandApdu{0x00, 0xB1, 0x00, 0x00, hex("5403008000"), 200});
+    EXPECT_EQ(read.data.left(2), hex("8508")); // eight bytes of cryptogram, no indicator
+
+    // The chip's answer: data object 53 encrypted in 85.
+    QByteArray ssc = hex("887022120C06C228");
+    const QByteArray plain = hex("5303414243");
+    const QByteArray cryptogram =
+        tripleDesCbc(true, workedExampleSession().encryption, padBlocks(plain, 8));
+    const QByteArray do85 = encodeTlv(0x85, cryptogram);
+    const QByteArray mac = retailMac(workedExampleSession().mac, ssc + do85 + hex("99029000"));
+    const std::optional<ResponseApdu> r =
+        terminal.unprotect(ResponseApdu{do85 + hex("99029000") + hex("8E08") + mac, 0x9000});
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->data, plain);
+}
+
 TEST(ChipCrypto, RetailMacAndCmacOfPublishedExamples)
 {
     // ISO/IEC 9797-1 MAC algorithm 3 as the BAC worked example has it.
-    EXPECT_EQ(hexOf(retailMac(hex("7962D9ECE03D1ACD4C76089DCE131543"),
-                              hex("72C29C2371CC9BDB65B779B8E8D37B29ECC154AA56A8799FAE2F498F76ED92F2"))),
-              "5F1448EEA8AD90A7");
+    EXPECT_EQ(
+        hexOf(retailMac(hex("7962D9ECE03D1ACD4C76089DCE131543"),
+                        hex("72C29C2371CC9BDB65B779B8E8D37B29ECC154AA56A8799FAE2F498F76ED92F2"))),
+        "5F1448EEA8AD90A7");
     // RFC 4493, example 2 (AES-128, one block).
     EXPECT_EQ(hexOf(aesCmac(hex("2b7e151628aed2a6abf7158809cf4f3c"),
                             hex("6bc1bee22e409f96e93d7e117393172a"))),

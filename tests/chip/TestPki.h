@@ -29,7 +29,8 @@ public:
         QProcess p;
         p.setWorkingDirectory(dir.path());
         p.start(QStringLiteral("openssl"), args);
-        if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit ||
+            p.exitCode() != 0) {
             error = QStringLiteral("openssl %1: %2")
                         .arg(args.join(u' '), QString::fromLocal8Bit(p.readAllStandardError()));
             return false;
@@ -52,26 +53,31 @@ public:
     // A self-signed CSCA `name`.pem with its key.
     bool makeCsca(const QString& name, const QString& country)
     {
-        return openssl({QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-                        QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
-                        QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
-                        QStringLiteral("-keyout"), name + QStringLiteral(".key"),
-                        QStringLiteral("-out"), name + QStringLiteral(".pem"),
-                        QStringLiteral("-days"), QStringLiteral("3650"), QStringLiteral("-subj"),
-                        QStringLiteral("/C=%1/O=Test/CN=CSCA %2").arg(country, name),
-                        QStringLiteral("-addext"), QStringLiteral("basicConstraints=critical,CA:TRUE"),
-                        QStringLiteral("-addext"),
-                        QStringLiteral("keyUsage=critical,keyCertSign,cRLSign")});
+        return openssl(
+            {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+             QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+             QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+             QStringLiteral("-keyout"), name + QStringLiteral(".key"), QStringLiteral("-out"),
+             name + QStringLiteral(".pem"), QStringLiteral("-days"), QStringLiteral("3650"),
+             QStringLiteral("-subj"), QStringLiteral("/C=%1/O=Test/CN=CSCA %2").arg(country, name),
+             QStringLiteral("-addext"), QStringLiteral("basicConstraints=critical,CA:TRUE"),
+             QStringLiteral("-addext"), QStringLiteral("keyUsage=critical,keyCertSign,cRLSign")});
     }
 
     // A signer `name`.pem issued by `csca`, with a key of `keyType`
     // ("rsa:2048" or "ec").
     bool makeSigner(const QString& name, const QString& csca, const QString& keyType)
     {
-        QStringList req{QStringLiteral("req"), QStringLiteral("-new"), QStringLiteral("-newkey"),
-                        keyType, QStringLiteral("-nodes"), QStringLiteral("-keyout"),
-                        name + QStringLiteral(".key"), QStringLiteral("-out"),
-                        name + QStringLiteral(".csr"), QStringLiteral("-subj"),
+        QStringList req{QStringLiteral("req"),
+                        QStringLiteral("-new"),
+                        QStringLiteral("-newkey"),
+                        keyType,
+                        QStringLiteral("-nodes"),
+                        QStringLiteral("-keyout"),
+                        name + QStringLiteral(".key"),
+                        QStringLiteral("-out"),
+                        name + QStringLiteral(".csr"),
+                        QStringLiteral("-subj"),
                         QStringLiteral("/C=UT/O=Test/CN=%1").arg(name)};
         if (keyType == u"ec")
             req << QStringLiteral("-pkeyopt") << QStringLiteral("ec_paramgen_curve:prime256v1");
@@ -93,14 +99,25 @@ public:
     {
         if (!write(QStringLiteral("content.der"), content))
             return {};
-        QStringList args{QStringLiteral("cms"), QStringLiteral("-sign"), QStringLiteral("-in"),
-                         QStringLiteral("content.der"), QStringLiteral("-binary"),
-                         QStringLiteral("-nodetach"), QStringLiteral("-nosmimecap"),
-                         QStringLiteral("-econtent_type"), type, QStringLiteral("-md"),
-                         QStringLiteral("sha256"), QStringLiteral("-signer"),
-                         signer + QStringLiteral(".pem"), QStringLiteral("-inkey"),
-                         signer + QStringLiteral(".key"), QStringLiteral("-outform"),
-                         QStringLiteral("DER"), QStringLiteral("-out"), QStringLiteral("signed.der")};
+        QStringList args{QStringLiteral("cms"),
+                         QStringLiteral("-sign"),
+                         QStringLiteral("-in"),
+                         QStringLiteral("content.der"),
+                         QStringLiteral("-binary"),
+                         QStringLiteral("-nodetach"),
+                         QStringLiteral("-nosmimecap"),
+                         QStringLiteral("-econtent_type"),
+                         type,
+                         QStringLiteral("-md"),
+                         QStringLiteral("sha256"),
+                         QStringLiteral("-signer"),
+                         signer + QStringLiteral(".pem"),
+                         QStringLiteral("-inkey"),
+                         signer + QStringLiteral(".key"),
+                         QStringLiteral("-outform"),
+                         QStringLiteral("DER"),
+                         QStringLiteral("-out"),
+                         QStringLiteral("signed.der")};
         if (pss)
             args << QStringLiteral("-keyopt") << QStringLiteral("rsa_padding_mode:pss");
         return openssl(args) ? read(QStringLiteral("signed.der")) : QByteArray();
@@ -108,8 +125,9 @@ public:
 
     QByteArray derOf(const QString& pem)
     {
-        return openssl({QStringLiteral("x509"), QStringLiteral("-in"), pem, QStringLiteral("-outform"),
-                        QStringLiteral("DER"), QStringLiteral("-out"), QStringLiteral("cert.der")})
+        return openssl({QStringLiteral("x509"), QStringLiteral("-in"), pem,
+                        QStringLiteral("-outform"), QStringLiteral("DER"), QStringLiteral("-out"),
+                        QStringLiteral("cert.der")})
                    ? read(QStringLiteral("cert.der"))
                    : QByteArray();
     }
@@ -121,9 +139,9 @@ inline QByteArray securityObject(const std::map<int, QByteArray>& groups)
     using vesikon::chip::encodeTlv;
     QByteArray hashes;
     for (const auto& [n, bytes] : groups)
-        hashes += encodeTlv(0x30, encodeTlv(0x02, QByteArray(1, char(n))) +
-                                      encodeTlv(0x04, QCryptographicHash::hash(
-                                                          bytes, QCryptographicHash::Sha256)));
+        hashes += encodeTlv(
+            0x30, encodeTlv(0x02, QByteArray(1, char(n))) +
+                      encodeTlv(0x04, QCryptographicHash::hash(bytes, QCryptographicHash::Sha256)));
     const QByteArray sha256 = QByteArray::fromHex("0609608648016503040201");
     return encodeTlv(0x30, encodeTlv(0x02, QByteArray(1, '\0')) + encodeTlv(0x30, sha256) +
                                encodeTlv(0x30, hashes));

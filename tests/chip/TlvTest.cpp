@@ -1,15 +1,15 @@
 // The chip's TLV reader on well-formed, cut and hostile input. Run under
 // the sanitizers, these show that no input reads past its bytes or runs the
 // stack out.
+#include "chip/Tlv.h"
+
 #include "ChipFiles.h"
 #include "Hex.h"
 #include "chip/DataGroups.h"
 #include "chip/Pace.h"
 #include "chip/PassiveAuthentication.h"
-#include "chip/Tlv.h"
 
 #include <gtest/gtest.h>
-
 #include <random>
 
 using namespace vesikon::chip;
@@ -25,10 +25,8 @@ TEST(Tlv, ReadsTagsAndLengthsOfEveryForm)
         int length;
     };
     const Case cases[] = {
-        {"ShortLength", "6103 5F1F00", 0x61, 3},
-        {"TwoByteTag", "5F1F02 4142", 0x5F1F, 2},
-        {"ThreeByteTag", "BF8101 01 00", 0xBF8101, 1},
-        {"LongLength81", "6181 80", 0x61, 128},
+        {"ShortLength", "6103 5F1F00", 0x61, 3},       {"TwoByteTag", "5F1F02 4142", 0x5F1F, 2},
+        {"ThreeByteTag", "BF8101 01 00", 0xBF8101, 1}, {"LongLength81", "6181 80", 0x61, 128},
         {"LongLength82", "7582 0100", 0x75, 256},
     };
     for (const Case& c : cases) {
@@ -46,15 +44,15 @@ TEST(Tlv, ReadsTagsAndLengthsOfEveryForm)
 TEST(Tlv, CutAndHostileElementsGiveNothing)
 {
     const char* cases[] = {
-        "",             // nothing
-        "61",           // tag without length
-        "6105 0102",    // value cut short
-        "6180 00",      // indefinite length
+        "",                   // nothing
+        "61",                 // tag without length
+        "6105 0102",          // value cut short
+        "6180 00",            // indefinite length
         "6185 0000000001 00", // five length bytes
         "6184 FFFFFFFF 00",   // a length of 4 GB
-        "5F",           // tag cut in its second byte
-        "5FFFFFFF01 00", // tag of five bytes
-        "00",           // padding is no element
+        "5F",                 // tag cut in its second byte
+        "5FFFFFFF01 00",      // tag of five bytes
+        "00",                 // padding is no element
     };
     for (const char* c : cases) {
         qsizetype pos = 0;
@@ -124,8 +122,8 @@ TEST(Tlv, ParsersOfChipFilesSurviveCutAndChangedInput)
     std::mt19937 random(20270105);
     feedParsers(chiptest::dg1(chiptest::passportZone()), 400, random);
     feedParsers(chiptest::efCom(hex("61756B")), 200, random);
-    feedParsers(chiptest::dg2(chiptest::faceRecord(hex("FFD8FFE000104A464946") + QByteArray(300, 'j'),
-                                                     20, 30, 0)),
+    feedParsers(chiptest::dg2(chiptest::faceRecord(
+                    hex("FFD8FFE000104A464946") + QByteArray(300, 'j'), 20, 30, 0)),
                 400, random);
     feedParsers(chiptest::dg11(QStringLiteral("YILMAZ<<AHMET"), QStringLiteral("İSTANBUL")), 200,
                 random);

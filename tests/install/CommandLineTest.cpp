@@ -6,8 +6,8 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QThread>
@@ -149,9 +149,10 @@ TEST_F(CommandLine, AStartRemovesOldLeftoversOfEarlierRuns)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("scan");
         f.flush();
-        if (path != fresh)
+        if (path != fresh) {
             ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addDays(-2),
                                       QFileDevice::FileModificationTime));
+        }
     }
     QProcess program;
     program.setProcessEnvironment(env);

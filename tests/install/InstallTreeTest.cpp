@@ -93,7 +93,10 @@ TEST_F(InstallTree, PutsEveryFileInItsPlace)
           u"share/man/man1/vesikon-read.1.gz"_s, u"share/doc/vesikon/README.md"_s,
           u"share/doc/vesikon/Klavuz/Klavuz.PDF"_s, u"share/doc/vesikon/copyright"_s,
           u"share/doc/vesikon/changelog.gz"_s,
-          u"share/metainfo/example.vesikon.Vesikon.metainfo.xml"_s})
+          u"share/metainfo/example.vesikon.Vesikon.metainfo.xml"_s,
+          u"share/doc/vesikon/reading-format.md"_s,
+          u"share/doc/vesikon/reading-format.schema.json"_s,
+          u"share/doc/vesikon/integration/ornek-otel.html"_s})
         EXPECT_TRUE(QFileInfo(prefix(file)).isFile()) << file.toStdString();
     // No test, benchmark or sample tool goes with the program.
     EXPECT_EQ(QDir(prefix(u"bin"_s)).entryList(QDir::Files),

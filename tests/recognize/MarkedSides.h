@@ -11,6 +11,7 @@
 #include "ocr/ImageFile.h"
 #include "recognize/ReadPipeline.h"
 #include "register/Register.h"
+#include "options/RegisterSettings.h"
 #include "register/RegisterSetup.h"
 
 #include <QImage>
@@ -129,17 +130,17 @@ struct StoredSides {
 
 inline StoredSides checkStoredSides()
 {
-    initDefaultKimlikConnectionString();
     Register reg;
-    reg.SBAraTemizleClick();
-    reg.openListOrRepair();
+    reg.setOptions(registerOptionsFromSettings());
+    reg.clearSearch();
+    reg.openOrRepair();
     StoredSides result;
     QSet<QString> names;
     result.rows = reg.rowCount();
     for (int row = 0; row < reg.rowCount(); ++row) {
         reg.setCurrentRow(row);
         Reading stored;
-        reg.SBGosterClick(stored);
+        reg.show(stored);
         const auto mark = readMark(QImage(stored.text(Field::EDIT_ONYUZ)));
         if (!mark)
             ++result.unreadable;

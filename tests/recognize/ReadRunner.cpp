@@ -13,6 +13,7 @@
 #include "app/ProgramState.h"
 #include "app/Reading.h"
 #include "register/Register.h"
+#include "options/RegisterSettings.h"
 #include "register/RegisterSetup.h"
 
 #include <QCoreApplication>
@@ -25,7 +26,7 @@ namespace {
 class RegisterSaver final : public ReadingSaver {
 public:
     RegisterSaver(Register& reg, Reading& reading) : reg_(reg), reading_(reading) {}
-    void save() override { reg_.SBKaydetClick(reading_); }
+    void save() override { saveAskingTheClerk(reg_, reading_); }
 
 private:
     Register& reg_;
@@ -49,9 +50,9 @@ int main(int argc, char** argv)
     try {
         programState().archiveFolder = prepareArchiveFolder();
         programState().scanResolution = 300;
-        initDefaultKimlikConnectionString();
         Register reg;
-        reg.runOneOffColumnChange();
+        reg.setOptions(registerOptionsFromSettings());
+        runOneOffColumnChange(reg);
         test::MarkReadingOcr ocr;
         for (int n = 0; n < count; ++n) {
             Reading reading;

@@ -174,3 +174,58 @@ TEST(ReadToolTest, BadInputEndsWithAClearMessage)
 }
 
 } // namespace
+
+// A register setting whose line cannot be read names no register: the guest
+// is neither filed into the built-in one in its place nor archived.
+TEST(ReadToolTest, AnUnreadableConnectionSettingStoresNothing)
+{
+    const QByteArray line = "Connection String=Provider=PostgreSQL;Data Source=127.0.0.1;Port=1;"
+                            "Initial Catalog=kimlik;User ID=desk;Password=pw";
+    QByteArray utf16;
+    for (const char c : QByteArray("[Kimlik Veritabani]\r\n" + line + "\r\n"))
+        utf16 += QByteArray(1, c) + QByteArray(1, '\0');
+    const std::pair<const char*, QByteArray> files[] = {
+        {"NUL in the line",
+         "[Kimlik Veritabani]\n" + line.left(40) + QByteArray(1, '\0') + line.mid(40) + "\n"},
+        {"UTF-16 without a byte-order mark", utf16},
+    };
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        QTemporaryDir home;
+        QFile ini(home.filePath(u"Vesikon.Ini"_s));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(bytes);
+        ini.close();
+        const ToolRun run = runTool({testData(u"tr-card/card01_back.png"_s), u"--resolution"_s,
+                                     u"300"_s, u"--json"_s, u"--save"_s},
+                                    home.path());
+        EXPECT_NE(run.exitCode, 0) << run.out.toStdString();
+        EXPECT_TRUE(run.err.contains(u"\"Connection String\" ayarı okunamıyor"_s))
+            << run.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(home.filePath(u"db"_s))) << "no register made";
+        const QDir archive(home.filePath(u"Archive"_s));
+        EXPECT_TRUE(!archive.exists() || archive.isEmpty()) << "nothing archived";
+    }
+}
+
+// A settings file no one may write is kept, its missing keys serve their
+// defaults, and why nothing was written is said once, not at every key.
+TEST(ReadToolTest, AReadOnlySettingsFileIsToldOnce)
+{
+    QTemporaryDir home;
+    const QString path = home.filePath(u"Vesikon.Ini"_s);
+    QFile ini(path);
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Common]\nTarih Ayiraci=.\n");
+    ini.close();
+    ASSERT_TRUE(
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    const ToolRun run =
+        runTool({testData(u"tr-card/card01_back.png"_s), u"--resolution"_s, u"300"_s, u"--json"_s},
+                home.path());
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.err.count(u"salt okunur"_s), 1) << run.err.toStdString();
+    QFile after(path);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), QByteArray("[Common]\nTarih Ayiraci=.\n"));
+}

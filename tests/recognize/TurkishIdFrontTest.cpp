@@ -1,6 +1,7 @@
 // The new Turkish card's front read from the phrases the engine gave for
 // soft 150-dpi scans: values whose labels were lost, found by their shape
-// and their row on the card.
+// and their row on the card; and fronts read sharp, their values below
+// their labels.
 #include "Printers.h"
 #include "app/Reading.h"
 #include "recognize/KindDetection.h"
@@ -613,6 +614,214 @@ TEST(TurkishIdFrontTest, SerialLettersReadAloneSettleOnlyLookAlikes)
         EXPECT_EQ(taken.inDoubt, c.inDoubt) << c.name;
         EXPECT_EQ(taken.changed, c.serial != before) << c.name;
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(TurkishIdFrontTest, ValuesAreReadBelowTheirLabels)
+{
+    // Labels and values in 150-dpi units, as the OCR gives them; two labels
+    // of a row read as one phrase.
+    const SWords phrases = {
+        {u"TÜRKİYE CUMHURİYETİ KİMLİK KARTI"_s, 60, 20, 440, 40},
+        {u"T.C. Kimlik No / TR Identity No"_s, 200, 60, 380, 72},
+        {u"1234567895O"_s, 200, 76, 330, 94},
+        {u"Soyadı / Surname"_s, 200, 100, 300, 112},
+        {u"ÖZTÜRK"_s, 200, 116, 290, 134},
+        {u"Adı / Given Name(s)"_s, 200, 140, 320, 152},
+        {u"AYŞE GÜL"_s, 200, 156, 300, 174},
+        {u"Doğum Tarihi / Date of Birth Cinsiyeti / Gender"_s, 200, 180, 480, 192},
+        {u"01.01.1990"_s, 200, 196, 300, 214},
+        {u"K / F"_s, 380, 196, 420, 214},
+        {u"Seri No / Document No"_s, 200, 220, 330, 232},
+        {u"Son Geçerlilik / Valid Until"_s, 380, 220, 520, 232},
+        {u"AO1B23456"_s, 200, 236, 310, 254},
+        {u"01.01.2030"_s, 380, 236, 480, 254},
+    };
+    EXPECT_EQ(turkishIdFrontLabels(u"Soyadı / Surname Date of Birth Valid Unti1"), 3);
+    EXPECT_EQ(turkishIdFrontLabels(u"SOYADI ADI BABA ADI DOĞUM YERİ NÜFUS CÜZDANI"), 0);
+
+    const FieldReading r = TurkishIdFrontFields(phrases, u"."_s);
+    const Expected expected = {
+        {Field::EDIT_TCNO, u"12345678950"_s},
+        {Field::EDIT_SOYADI, u"ÖZTÜRK"_s},
+        {Field::EDIT_ADI, u"AYŞE GÜL"_s},
+        {Field::EDIT_DOGUMTARIHI, u"01.01.1990"_s},
+        {Field::EDIT_PASS_CINSIYET, u"F"_s},
+        {Field::EDIT_PASS_NO, u"A01B23456"_s},
+        {Field::EDIT_PASS_EXPIRE, u"01.01.2030"_s},
+        {Field::EDIT_PASS_UYRUK, u"TUR"_s},
+        {Field::EDIT_BELGETIPI, u"T.C. KİMLİK KARTI"_s},
+    };
+    for (const auto& [field, text] : expected) {
+        EXPECT_EQ(r.text(field), text) << fieldInfo(field).name.toString().toStdString();
+        EXPECT_FALSE(r.isMarked(field)) << fieldInfo(field).name.toString().toStdString();
+    }
+    EXPECT_EQ(DecideKind(phrases, u"Soyadı / Surname\nDate of Birth\nSeri No"_s).kind,
+              DocumentKind::TurkishIdFront);
+
+    // Two letters the name list does not know are a piece of print, seldom
+    // a name: kept, marked.
+    SWords stray = phrases;
+    stray[6].text = u"DE"_s;
+    const FieldReading s = TurkishIdFrontFields(stray, u"."_s);
+    EXPECT_EQ(s.text(Field::EDIT_ADI), u"DE");
+    EXPECT_TRUE(s.isMarked(Field::EDIT_ADI));
+}
+
+TEST(TurkishIdFrontTest, NamesAndNumberAreFoundByShapeWhereLabelsAreGarbled)
+{
+    // Two fronts at 300 dpi as the engine read them: the small labels
+    // garbled, a label line of small letters ("Dogue Terie") among the
+    // values, the dots of a surname lost.
+    const SWords noNameLabels = {
+        {u"TÜRKİYE CUMHURİYETİ KİMLİK KARTI"_s, 52, 53, 360, 79},
+        {u"38472318354"_s, 175, 126, 298, 144},
+        {u"TC. Körlik"_s, 174, 112, 300, 122},
+        {u"Soyed"_s, 176, 152, 257, 162},
+        {u"KILIC"_s, 176, 167, 222, 184},
+        {u"HÜSEYİN"_s, 175, 200, 258, 226},
+        {u"thle | ri)"_s, 174, 188, 242, 204},
+        {u"Dogue Terie"_s, 175, 224, 240, 242},
+        {u"11.10.1945"_s, 178, 240, 280, 264},
+        {u"E/M"_s, 366, 238, 410, 254},
+        {u"02.05.2034"_s, 367, 276, 470, 292},
+    };
+    FieldReading r = TurkishIdFrontFields(noNameLabels, u"."_s);
+    EXPECT_EQ(r.text(Field::EDIT_SOYADI), u"KILIÇ");
+    EXPECT_EQ(r.text(Field::EDIT_ADI), u"HÜSEYİN");
+    EXPECT_EQ(r.notes(), QStringList{u"Soyadı: KILIC → KILIÇ (ad listesi)"_s});
+
+    // The surname by its label, the given name's label garbled; a stray
+    // digit below the number's label.
+    const SWords surnameLabelOnly = {
+        {u"TÜRKİYE CUMHURİYETİ KİMLİK KARTI"_s, 54, 52, 358, 68},
+        {u"T.C. Kimlik No / Identity No"_s, 174, 106, 299, 120},
+        {u"5"_s, 176, 121, 186, 136},
+        {u"17888981628"_s, 200, 122, 322, 137},
+        {u"Soyeck i Surnamea"_s, 174, 148, 254, 156},
+        {u"GÜNEŞ"_s, 173, 160, 235, 178},
+        {u"hili (Nemi)"_s, 174, 186, 236, 194},
+        {u"MEHMET"_s, 174, 198, 252, 220},
+        {u"Doğum Tarık"_s, 172, 221, 234, 236},
+        {u"17.10.1934"_s, 176, 236, 276, 258},
+    };
+    r = TurkishIdFrontFields(surnameLabelOnly, u"."_s);
+    EXPECT_EQ(r.text(Field::EDIT_TCNO), u"17888981628");
+    EXPECT_EQ(r.text(Field::EDIT_SOYADI), u"GÜNEŞ");
+    EXPECT_EQ(r.text(Field::EDIT_ADI), u"MEHMET");
+    EXPECT_EQ(r.text(Field::EDIT_DOGUMTARIHI), u"17.10.1934");
+
+    // At 150 dpi: a short surname read in small letters, garbled labels
+    // between the values.
+    const SWords smallLetters = {
+        {u"30794244564"_s, 173, 123, 296, 137}, {u"hek"_s, 171, 145, 203, 160},
+        {u"name"_s, 221, 145, 256, 160},        {u"Koç"_s, 173, 162, 210, 178},
+        {u"EMİNE"_s, 171, 196, 232, 221},       {u"Mai"_s, 198, 186, 236, 193},
+        {u"16.12.1932"_s, 175, 236, 275, 259},
+    };
+    r = TurkishIdFrontFields(smallLetters, u"."_s);
+    EXPECT_EQ(r.text(Field::EDIT_SOYADI), u"KOÇ");
+    EXPECT_EQ(r.text(Field::EDIT_ADI), u"EMİNE");
+}
+
+// The serial number by its shape (a letter, two digits, a letter, five
+// digits): look-alikes put right by the place they stand in, the field
+// marked where the shape cannot tell which of several letters was printed.
+TEST(TurkishIdFrontTest, SerialIsReadByItsShape)
+{
+    struct SerialCase {
+        const char* name;
+        QString read;
+        QString serial;
+        bool marked;
+    };
+    const SerialCase cases[] = {
+        {"as printed", u"G98B25962"_s, u"G98B25962"_s, false},
+        {"O and I in digit places", u"AO1B2345I"_s, u"A01B23451"_s, false},
+        {"2 in a letter place", u"298B25962"_s, u"Z98B25962"_s, false},
+        {"8 for B (or a blurred E)", u"298825962"_s, u"Z98B25962"_s, true},
+        {"7 for Z (or T)", u"E12758949"_s, u"E12Z58949"_s, true},
+        {"1 for I or L, 0 for O or D", u"196053683"_s, u"I96O53683"_s, true},
+        {"4 for A or H", u"O19443777"_s, u"O19A43777"_s, true},
+        {"a character too many", u"N75B813626"_s, u"N75B813626"_s, true},
+    };
+    for (const SerialCase& c : cases) {
+        const SWords phrases = {
+            {u"Seri No / Document No"_s, 200, 220, 330, 232},
+            {c.read, 200, 236, 310, 254},
+        };
+        const FieldReading r = TurkishIdFrontFields(phrases, u"."_s);
+        EXPECT_EQ(r.text(Field::EDIT_PASS_NO), c.serial) << c.name;
+        EXPECT_EQ(r.isMarked(Field::EDIT_PASS_NO), c.marked) << c.name;
+    }
+}
+
+TEST(TurkishIdFrontTest, SerialAndNumberAreFoundWhereTheirLabelsAreGarbled)
+{
+    // 300-dpi fronts as the engine read them. The serial's label garbled:
+    // the serial is known by its shape, or, where its shape is broken too,
+    // by its place below the birth date. The expiry's label garbled into
+    // one like the sex's ("Gençer"): the date below it is no sex, and both
+    // are known by their shapes.
+    const SWords byShape = {
+        {u"TÜRKİYE CUMMURİYETİ KİMLİK KARTI"_s, 51, 47, 361, 71},
+        {u"64672636370"_s, 172, 121, 296, 136},
+        {u"KILIÇ"_s, 172, 160, 218, 176},
+        {u"ELİF"_s, 170, 194, 212, 219},
+        {u"11.12.1941"_s, 171, 234, 274, 257},
+        {u"K/F"_s, 361, 236, 401, 251},
+        {u"Ser Me Oe eme Bo"_s, 170, 258, 279, 273},
+        {u"019443777"_s, 172, 272, 280, 296},
+        {u"hon Gençer / Vinod (nti"_s, 361, 260, 485, 270},
+        {u"28.05.2027"_s, 361, 274, 463, 289},
+    };
+    FieldReading r = TurkishIdFrontFields(byShape, u"."_s);
+    EXPECT_EQ(r.text(Field::EDIT_PASS_NO), u"O19A43777");
+    EXPECT_TRUE(r.isMarked(Field::EDIT_PASS_NO));
+    EXPECT_EQ(r.text(Field::EDIT_PASS_CINSIYET), u"F");
+    EXPECT_FALSE(r.isMarked(Field::EDIT_PASS_CINSIYET));
+    EXPECT_EQ(r.text(Field::EDIT_PASS_EXPIRE), u"28.05.2027");
+
+    SWords byPlace = byShape;
+    byPlace[7].text = u"N75B813626"_s;
+    r = TurkishIdFrontFields(byPlace, u"."_s);
+    EXPECT_EQ(r.text(Field::EDIT_PASS_NO), u"N75B813626");
+    EXPECT_TRUE(r.isMarked(Field::EDIT_PASS_NO));
+    EXPECT_EQ(r.text(Field::EDIT_PASS_EXPIRE), u"28.05.2027");
+
+    // The number's box reaching up into its label's line: the surname below
+    // the label is no number, and the number is found by its check digits.
+    const SWords numberBesideLabel = {
+        {u"43206471502"_s, 182, 116, 305, 148},
+        {u"Tc Karniek No / identity No"_s, 184, 112, 308, 129},
+        {u"TÜRKMEN"_s, 180, 163, 270, 182},
+        {u"Soyadı / Sumame"_s, 182, 151, 263, 162},
+    };
+    r = TurkishIdFrontFields(numberBesideLabel, u"."_s);
+    EXPECT_EQ(r.text(Field::EDIT_TCNO), u"43206471502");
+    EXPECT_EQ(r.text(Field::EDIT_SOYADI), u"TÜRKMEN");
+
+    // One date read whole, no date label: beside the number's column it is
+    // the expiry (the birth date's year was not read), below it the birth
+    // date.
+    const SWords oneDate = {
+        {u"TÜRKİYE CUMHURİYETİ KİMLİK KARTI"_s, 55, 59, 360, 79},
+        {u"60916037170"_s, 177, 117, 298, 160},
+        {u"09.04."_s, 180, 235, 235, 261},
+        {u"25.05.2032."_s, 370, 264, 483, 293},
+    };
+    r = TurkishIdFrontFields(oneDate, u"."_s);
+    EXPECT_EQ(r.text(Field::EDIT_PASS_EXPIRE), u"25.05.2032");
+    EXPECT_FALSE(r.has(Field::EDIT_DOGUMTARIHI));
+    SWords belowNumber = oneDate;
+    belowNumber[3].x1 = 180;
+    belowNumber[3].x2 = 290;
+    r = TurkishIdFrontFields(belowNumber, u"."_s);
+    EXPECT_EQ(r.text(Field::EDIT_DOGUMTARIHI), u"25.05.2032");
+    EXPECT_FALSE(r.has(Field::EDIT_PASS_EXPIRE));
 }
 
 } // namespace

@@ -37,7 +37,7 @@ protected:
     {
         Reading r;
         r.setText(Field::EDIT_SOYADI, surname);
-        reg->SBKaydetClick(r);
+        saveAskingTheClerk(*reg, r);
         return r.text(Field::EDIT_KIMLIKID).toLongLong();
     }
 
@@ -62,6 +62,7 @@ protected:
     std::function<void(const QString&)> statusSink;
     QString backupFolder;
     std::unique_ptr<Register> reg;
+    DialogsBackupClerk clerk;
     const QDate monday{2024, 5, 13};
 };
 
@@ -80,7 +81,7 @@ TEST_F(Backup, DueOnceADayIntoTheWeekdayFolderWithASnapshotOfTheOpenRegister)
     reg->open();
 
     dialogs.queueAnswer(Answer::Yes);
-    OtomatikYedekle(reg.get(), monday);
+    OtomatikYedekle(reg.get(), backupOptionsFromSettings(), clerk, monday);
     const QString copy = backupFolder + u"Pzt/RUVADUZIRIDE.MDB"_s;
     EXPECT_EQ(dialogs.questions,
               QStringList{u"Bu Gün Yedek Alınması Gerekiyor; Onaylıyor musunuz ?"_s});
@@ -106,14 +107,14 @@ TEST_F(Backup, DueOnceADayIntoTheWeekdayFolderWithASnapshotOfTheOpenRegister)
     ASSERT_TRUE(
         f.setFileTime(monday.startOfDay().addSecs(3600), QFileDevice::FileModificationTime));
     f.close();
-    OtomatikYedekle(reg.get(), monday);
+    OtomatikYedekle(reg.get(), backupOptionsFromSettings(), clerk, monday);
     EXPECT_EQ(dialogs.questions.size(), 1);
 
     // The next Monday asks again and replaces the copy.
     reg->reload();
     save(u"ÜÇÜNCÜ"_s);
     dialogs.queueAnswer(Answer::Yes);
-    OtomatikYedekle(reg.get(), monday.addDays(7));
+    OtomatikYedekle(reg.get(), backupOptionsFromSettings(), clerk, monday.addDays(7));
     EXPECT_EQ(dialogs.questions.size(), 2);
     EXPECT_EQ(surnamesIn(copy).size(), 3);
 }
@@ -122,10 +123,10 @@ TEST_F(Backup, AnsweringNoCopiesNothingAndAsksAgain)
 {
     save(u"X"_s);
     dialogs.queueAnswer(Answer::No);
-    OtomatikYedekle(reg.get(), monday);
+    OtomatikYedekle(reg.get(), backupOptionsFromSettings(), clerk, monday);
     EXPECT_FALSE(QDir(backupFolder).exists());
     dialogs.queueAnswer(Answer::Cancel);
-    OtomatikYedekle(reg.get(), monday);
+    OtomatikYedekle(reg.get(), backupOptionsFromSettings(), clerk, monday);
     EXPECT_EQ(dialogs.questions.size(), 2);
 }
 
@@ -134,7 +135,7 @@ TEST_F(Backup, FolderWithoutTrailingSlashIsJoinedDirectly)
     save(u"X"_s);
     AyarYaz(keys::OtomatikYedeklemeDizini, home.file(u"Yedek"_s));
     dialogs.queueAnswer(Answer::Yes);
-    OtomatikYedekle(reg.get(), monday.addDays(1));
+    OtomatikYedekle(reg.get(), backupOptionsFromSettings(), clerk, monday.addDays(1));
     EXPECT_TRUE(QFile::exists(home.file(u"YedekSali/RUVADUZIRIDE.MDB"_s)));
 }
 
@@ -155,9 +156,12 @@ TEST_F(Backup, StringsThatNameNoFileOrAServer)
     };
     save(u"X"_s); // the register file exists, in lower case it is not found all the same
     for (const Case& c : cases) {
-        AyarYaz(keys::ConnectionString, c.connectionString);
+        RegisterOptions options;
+        options.connectionString = c.connectionString;
+        Register named;
+        named.setOptions(options);
         status.clear();
-        OtomatikYedekle(nullptr, monday);
+        OtomatikYedekle(&named, backupOptionsFromSettings(), clerk, monday);
         EXPECT_EQ(status, QStringList{c.status}) << c.connectionString.toStdString();
     }
     EXPECT_TRUE(dialogs.questions.isEmpty());
@@ -180,7 +184,7 @@ TEST_F(Backup, AFailedCopyIsShownAndKeepsTheOldCopy)
     const QString temp = day + u"RUVADUZIRIDE.MDB.%1.tmp"_s.arg(QCoreApplication::applicationPid());
     ASSERT_TRUE(QDir().mkpath(temp + u"/x"_s));
     dialogs.queueAnswer(Answer::Yes);
-    OtomatikYedekle(reg.get(), monday);
+    OtomatikYedekle(reg.get(), backupOptionsFromSettings(), clerk, monday);
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_FALSE(status.last().startsWith(u"Yedeklendi"_s))
         << "a failed copy is not reported as made";
@@ -204,8 +208,10 @@ TEST_F(Backup, AnyOtherFileIsCopiedByteForByte)
     QFile c(home.file(u"copy.bin"_s));
     ASSERT_TRUE(c.open(QIODevice::ReadOnly));
     EXPECT_EQ(c.readAll(), bytes);
-    EXPECT_FALSE(DosyaKopyala(home.file(u"missing.bin"_s), home.file(u"copy2.bin"_s)));
-    EXPECT_EQ(dialogs.messages.size(), 1);
+    QString error;
+    EXPECT_FALSE(DosyaKopyala(home.file(u"missing.bin"_s), home.file(u"copy2.bin"_s), &error));
+    EXPECT_TRUE(error.contains(u"missing.bin"_s)) << error.toStdString();
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << "the copy shows nothing itself";
     EXPECT_FALSE(QFile::exists(home.file(u"copy2.bin"_s)));
 }
 
@@ -213,10 +219,10 @@ TEST_F(Backup, SwitchedOffOnShowDoesNothing)
 {
     save(u"X"_s);
     AyarYaz(keys::OtomatikYedekleme, u"0"_s);
-    backupOnShow(reg.get());
+    backupOnShow(reg.get(), backupOptionsFromSettings(), clerk);
     EXPECT_TRUE(dialogs.questions.isEmpty());
     AyarYaz(keys::OtomatikYedekleme, u"1"_s);
-    backupOnShow(reg.get());
+    backupOnShow(reg.get(), backupOptionsFromSettings(), clerk);
     EXPECT_EQ(dialogs.questions.size(), 1);
 }
 

@@ -49,11 +49,45 @@ TEST(ConnectionString, NeverShowsThePassword)
     EXPECT_FALSE(redacted.contains(u"other9"_s)) << redacted.toStdString();
     EXPECT_TRUE(redacted.contains(u"User ID=desk"_s));
     EXPECT_TRUE(redacted.contains(u"Port=5432"_s));
-    EXPECT_EQ(cs.hidePassword(u"login failed for other9"_s), u"login failed for ***"_s);
+    EXPECT_EQ(cs.hidePassword(u"login failed for other9"_s), u"login failed for other9"_s)
+        << "the driver's own words are not rewritten";
     // The empty Jet passwords stay as they are.
     const ConnectionString jet = ConnectionString::parse(
         u"Provider=Microsoft.Jet.OLEDB.4.0;Jet OLEDB:Database Password=\"\""_s);
     EXPECT_EQ(jet.redacted(), jet.text());
+}
+
+// Only the value inside a connection string is masked: a password that is
+// a letter, a number, a word of the driver's text or the user's name gives
+// nothing away by the holes it would leave.
+TEST(ConnectionString, MaskingLeavesTheDriversTextWhole)
+{
+    struct Case {
+        QString password;
+        QString driverText;
+    };
+    const Case cases[] = {
+        {u"x"_s, u"timeout expired"_s},
+        {u"54"_s, u"could not connect: Port=54372 refused"_s},
+        {u"server"_s, u"connection to server at \"127.0.0.1\", port 9 failed"_s},
+        {u"desk"_s, u"[FreeTDS] Login failed for User ID=desk"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.password.toStdString());
+        const ConnectionString cs = ConnectionString::parse(
+            u"Provider=PostgreSQL;Data Source=db;User ID=desk;Password="_s + c.password);
+        EXPECT_EQ(ConnectionString::hidePassword(c.driverText), c.driverText);
+        const QString redacted = cs.redacted();
+        EXPECT_TRUE(redacted.endsWith(u"User ID=desk;Password=***"_s)) << redacted.toStdString();
+        // A connection string the driver quotes back loses its value alone.
+        const QString echoed = u"bad string: DRIVER={FreeTDS};SERVER=db;UID=desk;PWD="_s +
+                               c.password + u";TDS_Version=7.4"_s;
+        EXPECT_EQ(ConnectionString::hidePassword(echoed),
+                  u"bad string: DRIVER={FreeTDS};SERVER=db;UID=desk;PWD=***;TDS_Version=7.4"_s);
+    }
+    EXPECT_EQ(
+        ConnectionString::hidePassword(u"Jet OLEDB:Database Password=\"\";Password={a;b}}c}"_s),
+        u"Jet OLEDB:Database Password=\"\";Password=***"_s);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // fresh database on the PostgreSQL server that the test command started.
 
 #include "app/Settings.h"
+#include "options/RegisterSettings.h"
 #include "register/Register.h"
 #include "register/RegisterSetup.h"
 #include "support/ScriptedDialogs.h"
@@ -117,6 +118,7 @@ protected:
     void makeRegister()
     {
         reg = std::make_unique<Register>();
+        reg->setOptions(registerOptionsFromSettings());
         reg->setClock([this] { return now; });
         SearchCriteria c = reg->criteria();
         c.first = c.last = now.date();

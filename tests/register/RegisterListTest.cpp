@@ -20,7 +20,7 @@ TEST_P(RegisterList, DefaultListHoldsTodaysEntriesNotRemovedAndStandsOnTheLast)
               {u"TARIH"_s, QDateTime(now.date().addDays(-1), QTime(0, 0))}});
     addEntry({{u"SOYADI"_s, u"REMOVED"_s}, {u"SILINDI"_s, 1}});
     const qint64 b = addEntry({{u"SOYADI"_s, u"B"_s}});
-    reg->SBAraTemizleClick();
+    reg->clearSearch();
     reg->open();
     EXPECT_EQ(listed(), (std::vector<qint64>{a, b}));
     EXPECT_EQ(reg->currentId(), b);
@@ -139,7 +139,7 @@ TEST_P(RegisterList, WideSearchesGoThroughTheTrigramIndexAndFindTheSame)
     Reading corrected;
     corrected.setText(Field::EDIT_KIMLIKID, QString::number(a));
     corrected.setText(Field::EDIT_SOYADI, u"KARATAŞ"_s);
-    reg->SBKaydetClick(corrected);
+    saveAskingTheClerk(*reg, corrected);
     search([](SearchCriteria& cr) {
         cr.soyad = u"karataş"_s;
         cr.tcNo.clear();
@@ -157,7 +157,7 @@ TEST_P(RegisterList, SavingKeepsTheFoldedSearchColumnFilled)
     Reading reading;
     reading.setText(Field::EDIT_SOYADI, u"ÖZTÜRK"_s);
     reading.setText(Field::EDIT_ADI, u"AYŞE"_s);
-    reg->SBKaydetClick(reading);
+    saveAskingTheClerk(*reg, reading);
     const qint64 id = reading.text(Field::EDIT_KIMLIKID).toLongLong();
     QSqlQuery q =
         reg->database().selectNative(u"SELECT ARAMA FROM KIMLIK WHERE KIMLIKID = ?"_s, {id});
@@ -166,7 +166,7 @@ TEST_P(RegisterList, SavingKeepsTheFoldedSearchColumnFilled)
 
     // A corrected surname is found by its new spelling only.
     reading.setText(Field::EDIT_SOYADI, u"ÇAĞLAR"_s);
-    reg->SBKaydetClick(reading);
+    saveAskingTheClerk(*reg, reading);
     search([](SearchCriteria& c) { c.soyad = u"caglar"_s; });
     EXPECT_EQ(listed(), std::vector<qint64>{id});
     search([](SearchCriteria& c) { c.soyad = u"ozturk"_s; });
@@ -216,7 +216,7 @@ TEST_P(RegisterList, OnlyToTransferAndResetOfTheCriteria)
         c.soyad = u"x"_s;
         c.first = QDate(2000, 1, 1);
     });
-    reg->SBAraTemizleClick();
+    reg->clearSearch();
     const SearchCriteria& c = reg->criteria();
     EXPECT_TRUE(c.soyad.isEmpty());
     EXPECT_FALSE(c.onlyToTransfer);
@@ -239,7 +239,7 @@ TEST_P(RegisterList, ShowCopiesTheEntryIntoTheBoundFields)
     reading.setText(Field::EDIT_ADI, u"eski"_s);
     int shown = 0;
     QObject::connect(reg.get(), &Register::entryShown, [&] { ++shown; });
-    reg->SBGosterClick(reading);
+    reg->show(reading);
     EXPECT_EQ(reading.text(Field::EDIT_KIMLIKID), QString::number(id));
     EXPECT_EQ(reading.text(Field::EDIT_SOYADI), u"KAPLAN"_s);
     EXPECT_EQ(reading.text(Field::Edit_ODANO), u"305"_s);
@@ -261,13 +261,13 @@ TEST_P(RegisterList, RemovalAsksHidesAndIsTakenBack)
     ASSERT_EQ(reg->currentId(), id);
 
     dialogs.queueAnswer(Answer::No);
-    reg->SBKayitSilClick();
+    removeOrRestoreAskingTheClerk(*reg);
     EXPECT_EQ(dialogs.questions.last(),
               u"ALİ YILMAZ Ait %1ID Nolu Kimlik Kaydını  Silmek  İstiyor musunuz ? "_s.arg(id));
     EXPECT_EQ(listed(), std::vector<qint64>{id}) << "No changes nothing";
 
     dialogs.queueAnswer(Answer::Yes);
-    reg->SBKayitSilClick();
+    removeOrRestoreAskingTheClerk(*reg);
     EXPECT_TRUE(listed().empty()) << "hidden after the reload";
     EXPECT_EQ(stored(id, u"SILINDI"_s).toInt(), 1);
     EXPECT_EQ(entryCount(), 1) << "a mark, never a deletion";
@@ -275,14 +275,14 @@ TEST_P(RegisterList, RemovalAsksHidesAndIsTakenBack)
     reg->setShowRemoved(true);
     ASSERT_EQ(listed(), std::vector<qint64>{id});
     dialogs.queueAnswer(Answer::Yes);
-    reg->SBKayitSilClick();
+    removeOrRestoreAskingTheClerk(*reg);
     EXPECT_EQ(dialogs.questions.last(),
               u"ALİ YILMAZ Ait %1ID Nolu Kimlik Kaydını  Geri Almak  İstiyor musunuz ? "_s.arg(id));
     EXPECT_EQ(stored(id, u"SILINDI"_s).toInt(), 0);
 
     // With no current entry the command does nothing.
     search([](SearchCriteria& c) { c.soyad = u"nobody"_s; });
-    reg->SBKayitSilClick();
+    removeOrRestoreAskingTheClerk(*reg);
     EXPECT_EQ(dialogs.questions.size(), 3);
 }
 
@@ -297,7 +297,7 @@ TEST_P(RegisterList, EmptyRemovalMarksAndTheirRepair)
         // A Jet register lists only a false mark.
         EXPECT_TRUE(listed().empty());
     }
-    reg->SilinenleriDzelt1Click();
+    reg->repairRemovalMarks();
     EXPECT_EQ(stored(id, u"SILINDI"_s).toInt(), 0);
     EXPECT_FALSE(stored(id, u"SILINDI"_s).isNull());
     reg->reload();

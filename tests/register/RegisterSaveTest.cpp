@@ -27,7 +27,7 @@ TEST_P(RegisterSave, FrontCreatesTheEntryAndTheBackEditsIt)
     reading.setText(Field::EDIT_PASS_LINE1, u"P<TURYILMAZ<<ALI"_s);
     reading.setText(Field::Edit_ODANO, u"204"_s);
     reading.setText(Field::EDIT_TELEFON, u"05321234567"_s);
-    reg->SBKaydetClick(reading);
+    saveAskingTheClerk(*reg, reading);
 
     const qint64 id = savedId(reading);
     ASSERT_GT(id, 0);
@@ -49,7 +49,7 @@ TEST_P(RegisterSave, FrontCreatesTheEntryAndTheBackEditsIt)
     reading.setText(Field::EDIT_NKO_IL, u"ANKARA"_s);
     reading.setText(Field::EDIT_MEDENIHALI, u"Evli"_s);
     reading.setText(Field::EDIT_PASS_EXPIRE, u"02/03/2030"_s); // not a short date: left as stored
-    reg->SBKaydetClick(reading);
+    saveAskingTheClerk(*reg, reading);
     EXPECT_EQ(savedId(reading), id);
     EXPECT_EQ(entryCount(), 1);
     EXPECT_EQ(stored(id, u"NKO_IL"_s).toString(), u"ANKARA"_s);
@@ -63,12 +63,12 @@ TEST_P(RegisterSave, EmptiedFieldsKeepTheirStoredValue)
     Reading reading;
     reading.setText(Field::EDIT_SOYADI, u"DEMİR"_s);
     reading.setText(Field::EDIT_DOGUMYERI, u"İZMİR"_s);
-    reg->SBKaydetClick(reading);
+    saveAskingTheClerk(*reg, reading);
     const qint64 id = savedId(reading);
 
     reading.setText(Field::EDIT_DOGUMYERI, QString());
     reading.setText(Field::EDIT_SOYADI, u"DEMIRCI"_s);
-    reg->SBKaydetClick(reading);
+    saveAskingTheClerk(*reg, reading);
     EXPECT_EQ(savedId(reading), id);
     EXPECT_EQ(stored(id, u"DOGUMYERI"_s).toString(), u"İZMİR"_s);
     EXPECT_EQ(stored(id, u"SOYADI"_s).toString(), u"DEMIRCI"_s);
@@ -79,14 +79,14 @@ TEST_P(RegisterSave, AListMovedToAnotherEntryMakesANewEntry)
     const qint64 other = addEntry({{u"SOYADI"_s, u"KAYA"_s}});
     Reading reading;
     reading.setText(Field::EDIT_SOYADI, u"ÖZTÜRK"_s);
-    reg->SBKaydetClick(reading);
+    saveAskingTheClerk(*reg, reading);
     const qint64 first = savedId(reading);
     ASSERT_NE(first, other);
 
     // The clerk clicks another row of the list, then saves the reading again.
     reg->setCurrentRow(0);
     ASSERT_EQ(reg->currentId(), other);
-    reg->SBKaydetClick(reading);
+    saveAskingTheClerk(*reg, reading);
     const qint64 second = savedId(reading);
     EXPECT_NE(second, first);
     EXPECT_NE(second, other);
@@ -99,7 +99,7 @@ TEST_P(RegisterSave, ATypedEntryNumberIsNeverWritten)
     Reading reading;
     reading.setText(Field::EDIT_KIMLIKID, u"999"_s);
     reading.setText(Field::EDIT_ADI, u"AYŞE"_s);
-    reg->SBKaydetClick(reading);
+    saveAskingTheClerk(*reg, reading);
     EXPECT_NE(savedId(reading), 999);
     EXPECT_EQ(entryCount(), 1);
 }
@@ -109,11 +109,11 @@ TEST_P(RegisterSave, ClearedReadingAfterShowingAnEntryMakesANewOne)
     const qint64 id = addEntry({{u"SOYADI"_s, u"ARSLAN"_s}});
     reg->open();
     Reading reading;
-    reg->SBGosterClick(reading);
+    reg->show(reading);
     EXPECT_EQ(savedId(reading), id);
     reading.clear();
     reading.setText(Field::EDIT_SOYADI, u"KOÇ"_s);
-    reg->SBKaydetClick(reading);
+    saveAskingTheClerk(*reg, reading);
     EXPECT_NE(savedId(reading), id);
     EXPECT_EQ(stored(id, u"SOYADI"_s).toString(), u"ARSLAN"_s);
 }
@@ -123,7 +123,7 @@ TEST_P(RegisterSave, DuplicateQuestionOff)
     addEntry({{u"PASS_NO"_s, u"U1234567"_s}});
     Reading reading;
     reading.setText(Field::EDIT_PASS_NO, u"U1234567"_s);
-    reg->SBKaydetClick(reading);
+    saveAskingTheClerk(*reg, reading);
     EXPECT_TRUE(dialogs.questions.isEmpty());
     EXPECT_EQ(entryCount(), 2);
 }
@@ -131,6 +131,7 @@ TEST_P(RegisterSave, DuplicateQuestionOff)
 TEST_P(RegisterSave, DuplicateQuestionUpdatesTheStoredEntryWithTheReading)
 {
     AyarYaz(keys::AyniKimlikNoUyar, u"1"_s);
+    reg->setOptions(registerOptionsFromSettings());
     const qint64 old = addEntry({{u"PASS_NO"_s, u"XU12345678"_s}, // merely contains the number
                                  {u"SOYADI"_s, u"MÜLLER"_s},
                                  {u"ODANO"_s, u"12"_s},
@@ -147,7 +148,7 @@ TEST_P(RegisterSave, DuplicateQuestionUpdatesTheStoredEntryWithTheReading)
     int shown = 0;
     QObject::connect(reg.get(), &Register::entryShown, [&] { ++shown; });
     dialogs.queueAnswer(Answer::Yes);
-    reg->SBKaydetClick(reading);
+    saveAskingTheClerk(*reg, reading);
 
     EXPECT_EQ(dialogs.questions,
               QStringList{u"Bu TCKimlik Nosunda Bir Kayıt Zaten Var Güncellensin mi ?"_s});
@@ -171,12 +172,13 @@ TEST_P(RegisterSave, DuplicateQuestionUpdatesTheStoredEntryWithTheReading)
 TEST_P(RegisterSave, DuplicateQuestionAnsweredNoOrNothingFoundMakesANewEntry)
 {
     AyarYaz(keys::AyniKimlikNoUyar, u"1"_s);
+    reg->setOptions(registerOptionsFromSettings());
     const qint64 old = addEntry({{u"TCNO"_s, u"11111111110"_s}, {u"SOYADI"_s, u"ESKİ"_s}});
     Reading reading;
     reading.setText(Field::EDIT_TCNO, u"11111111110"_s);
     reading.setText(Field::EDIT_SOYADI, u"YENİ"_s);
     dialogs.queueAnswer(Answer::No);
-    reg->SBKaydetClick(reading);
+    saveAskingTheClerk(*reg, reading);
     EXPECT_EQ(dialogs.questions.size(), 1);
     EXPECT_NE(savedId(reading), old);
     EXPECT_EQ(stored(old, u"SOYADI"_s).toString(), u"ESKİ"_s);
@@ -185,16 +187,16 @@ TEST_P(RegisterSave, DuplicateQuestionAnsweredNoOrNothingFoundMakesANewEntry)
     // A reading without either number asks nothing.
     Reading other;
     other.setText(Field::EDIT_SOYADI, u"BAŞKA"_s);
-    reg->SBKaydetClick(other);
+    saveAskingTheClerk(*reg, other);
     EXPECT_EQ(dialogs.questions.size(), 1);
     EXPECT_EQ(entryCount(), 3);
 }
 
-TEST_P(RegisterSave, AFailedSaveAsksToReopenAndKeepsTheReading)
+TEST_P(RegisterSave, AFailedSaveReopensTheListAndKeepsTheReading)
 {
     Reading reading;
     reading.setText(Field::EDIT_SOYADI, u"AKSOY"_s);
-    reg->SBKaydetClick(reading);
+    saveAskingTheClerk(*reg, reading);
     const qint64 id = savedId(reading);
     // Another desk's administrator makes the table refuse the next change.
     if (onPostgres())
@@ -205,14 +207,69 @@ TEST_P(RegisterSave, AFailedSaveAsksToReopenAndKeepsTheReading)
             u"CREATE TRIGGER red BEFORE UPDATE ON KIMLIK BEGIN SELECT RAISE(ABORT, 'kayit kilitli'); END"_s);
 
     reading.setText(Field::EDIT_SOYADI, u"AKSOYLU"_s);
-    dialogs.queueAnswer(Answer::Yes);
-    EXPECT_THROW(reg->SBKaydetClick(reading), EException);
-    ASSERT_EQ(dialogs.questions.size(), 1);
-    EXPECT_TRUE(dialogs.questions[0].endsWith(u" Close & Open ?"_s))
-        << dialogs.questions[0].toStdString();
+    EXPECT_THROW(reg->save(reading), EException);
+    EXPECT_TRUE(dialogs.questions.isEmpty()) << "the register asks nothing";
     EXPECT_EQ(savedId(reading), id) << "EDIT_KIMLIKID is not changed";
     EXPECT_EQ(stored(id, u"SOYADI"_s).toString(), u"AKSOY"_s);
     EXPECT_TRUE(reg->isOpen()) << "reopened";
+}
+
+// A register SQLite will not write into says so in Turkish, with what to
+// do, and asks nothing ("... Close & Open ?" was the driver's text).
+TEST_P(RegisterSave, AReadOnlyRegisterSaysWhatToDo)
+{
+    if (onPostgres())
+        GTEST_SKIP() << "a read-only file is SQLite's";
+    Reading reading;
+    reading.setText(Field::EDIT_SOYADI, u"AKSOY"_s);
+    reg->save(reading);
+    // The connection refuses writes as a file it may not write would.
+    reg->database().executeNative(u"PRAGMA query_only = 1"_s);
+    reading.setText(Field::EDIT_KIMLIKID, QString());
+    try {
+        reg->save(reading);
+        ADD_FAILURE() << "saved into a read-only register";
+    } catch (const EException& e) {
+        EXPECT_TRUE(e.message().contains(u"Veritabanı dosyası salt okunur"_s))
+            << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(u"yazma iznini"_s)) << e.message().toStdString();
+        EXPECT_FALSE(e.message().contains(u"readonly"_s)) << e.message().toStdString();
+    }
+    EXPECT_TRUE(dialogs.questions.isEmpty());
+    EXPECT_EQ(entryCount(), 1);
+}
+
+// The register asks nothing: a save that needs the clerk's answer returns
+// the question, stores nothing, and is made by the call with the answer.
+TEST_P(RegisterSave, AQuestionComesBackAsAValueAndTheAnswerSaves)
+{
+    RegisterOptions options = reg->options();
+    options.askWhenNumberStored = true;
+    reg->setOptions(options);
+    const qint64 old = addEntry({{u"TCNO"_s, u"22222222220"_s}, {u"SOYADI"_s, u"ESKİ"_s}});
+    Reading reading;
+    reading.setText(Field::EDIT_TCNO, u"22222222220"_s);
+    reading.setText(Field::EDIT_SOYADI, u"YENİ"_s);
+
+    const SaveResult asked = reg->save(reading);
+    EXPECT_TRUE(asked.needsAnswer());
+    EXPECT_EQ(asked.question, u"Bu TCKimlik Nosunda Bir Kayıt Zaten Var Güncellensin mi ?"_s);
+    EXPECT_EQ(asked.id, 0);
+    EXPECT_TRUE(dialogs.questions.isEmpty());
+    EXPECT_EQ(entryCount(), 1) << "nothing stored while the question waits";
+    EXPECT_TRUE(reading.text(Field::EDIT_KIMLIKID).isEmpty());
+
+    const SaveResult updated = reg->save(reading, StoredNumberAnswer::UpdateStored);
+    EXPECT_FALSE(updated.needsAnswer());
+    EXPECT_EQ(updated.id, old);
+    EXPECT_EQ(stored(old, u"SOYADI"_s).toString(), u"YENİ"_s);
+
+    reading.setText(Field::EDIT_KIMLIKID, QString());
+    const SaveResult added = reg->save(reading, StoredNumberAnswer::AddNew);
+    EXPECT_NE(added.id, old);
+    EXPECT_EQ(savedId(reading), added.id);
+    EXPECT_EQ(entryCount(), 2);
+    EXPECT_TRUE(dialogs.questions.isEmpty());
 }
 
 TEST(RegisterDates, ShortDatesAsTheDesksTypeThem)

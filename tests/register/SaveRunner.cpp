@@ -21,7 +21,7 @@ int main(int argc, char** argv)
             reading.setText(vesikon::Field::EDIT_TCNO,
                             QStringLiteral("%1").arg(n, 11, 10, QChar(u'0')));
             reading.setText(vesikon::Field::EDIT_ADRES, QString(150, QChar(u'a' + n % 26)));
-            reg.SBKaydetClick(reading);
+            reg.save(reading);
             std::printf("%d %s\n", n, qPrintable(reading.text(vesikon::Field::EDIT_KIMLIKID)));
             std::fflush(stdout);
         }

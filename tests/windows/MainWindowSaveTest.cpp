@@ -4,6 +4,7 @@
 #include "register/Register.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempProgramFolder.h"
+#include "options/RegisterSettings.h"
 #include "windows/MainWindow.h"
 
 #include <QLabel>
@@ -117,6 +118,7 @@ TEST_F(MainWindowSave, AnEmptyReadingIsNotStored)
 TEST_F(MainWindowSave, DuplicateQuestionUpdatesOnYesAndAddsOnNo)
 {
     AyarYaz(keys::AyniKimlikNoUyar, u"1"_s);
+    window->identityRegister().setOptions(registerOptionsFromSettings());
     type("EDIT_PASS_NO", u"U12345678"_s);
     type("EDIT_SOYADI", u"ERIKSSON"_s);
     type("Edit_ODANO", u"101"_s);

@@ -2,6 +2,7 @@
 #include "windows/RegisterListPanel.h"
 
 #include "app/Settings.h"
+#include "options/RegisterSettings.h"
 #include "register/Register.h"
 #include "register/RegisterSetup.h"
 #include "support/ScriptedDialogs.h"
@@ -32,7 +33,7 @@ protected:
     {
         AyarYaz(keys::ConnectionString, composeDefaultKimlikConnectionString());
         reg.setClock([] { return QDateTime(QDate(2024, 5, 13), QTime(10, 0)); });
-        reg.SBAraTemizleClick();
+        reg.clearSearch();
     }
 
     qint64 add(const QString& surname, int removed = 0, int transfers = 1)
@@ -167,7 +168,7 @@ TEST_F(RegisterListPanelTest, ASavedReadingJoinsTheGridAsItsCurrentRow)
     ASSERT_EQ(panel.model().rowCount(), 1);
     Reading r;
     r.setText(Field::EDIT_SOYADI, u"YENİ"_s);
-    reg.SBKaydetClick(r);
+    saveAskingTheClerk(reg, r);
     EXPECT_EQ(panel.model().rowCount(), 2);
     EXPECT_EQ(find<QTableView>("DBG")->currentIndex().row(), 1);
     EXPECT_EQ(cell(1, u"Soyadı"_s), u"YENİ"_s);

@@ -63,7 +63,7 @@ int runDesk(const QString& connection, const QDate& day, int desk, int count)
         entry[size_t(col::ONYUZ)] = QStringLiteral("/home/otel/Archive/kimlik58A24F3C.jpg");
         QTextStream out(stdout);
         for (int i = desk * count; i < (desk + 1) * count && i < int(guests.size()); ++i)
-            out << transferProfile(*db, guests[size_t(i)], entry, HotelOptions{}).profileNumber
+            out << transferProfile(*db, guests[size_t(i)], entry, HotelOptions{true, true, [](const QString&) { return true; }}).profileNumber
                 << '\n';
     } catch (const std::exception& e) {
         std::fprintf(stderr, "desk %d: %s\n", desk, e.what());

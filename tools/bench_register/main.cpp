@@ -258,11 +258,11 @@ void benchSaves(Register& reg, int runs)
         r.setText(Field::EDIT_BELGETIPI, QStringLiteral("NÜFUS CUZDANI"));
         QElapsedTimer t;
         t.start();
-        reg.SBKaydetClick(r);
+        reg.save(r);
         inserts.push_back(double(t.nsecsElapsed()) / 1e6);
         r.setText(Field::EDIT_NKO_IL, QStringLiteral("ANKARA"));
         t.restart();
-        reg.SBKaydetClick(r);
+        reg.save(r);
         edits.push_back(double(t.nsecsElapsed()) / 1e6);
     }
     std::printf("%-48s %8.2f ms\n", "save, new entry", median(inserts));
@@ -276,7 +276,7 @@ void benchSaves(Register& reg, int runs)
         r.setText(Field::EDIT_SOYADI, QStringLiteral("ÖLÇÜM"));
         QElapsedTimer t;
         t.start();
-        reg.SBKaydetClick(r);
+        reg.save(r);
         duplicates.push_back(double(t.nsecsElapsed()) / 1e6);
     }
     AyarYaz(keys::AyniKimlikNoUyar, QStringLiteral("0"));
@@ -311,11 +311,12 @@ int main(int argc, char** argv)
     }
     QDir().mkpath(folder);
     setProgramFolderOverride(folder);
-    AyarYaz(keys::ConnectionString,
-            connection.isEmpty() ? composeDefaultKimlikConnectionString() : connection);
+    RegisterOptions options;
+    options.connectionString = connection;
 
     try {
         Register reg;
+        reg.setOptions(options);
         const qint64 have = entryCount(reg);
         if (have < entries)
             fill(reg, have, entries);

@@ -9,6 +9,7 @@
 // Runs headless: QT_QPA_PLATFORM=offscreen is taken when no display is set.
 #include "ToolCommandLine.h"
 #include "app/Errors.h"
+#include "report/CardPictures.h"
 #include "report/ReportFile.h"
 #include "report/ReportPainter.h"
 
@@ -75,6 +76,7 @@ int main(int argc, char** argv)
         values = sampleGuest();
     try {
         const Report report = card.isEmpty() ? builtInCard() : readReport(card);
+        checkCardPictures(report);
         writeReportPdf(report, values, pdf);
         if (!png.isEmpty() && !pageImage(report.pages.front(), values, 150).save(png))
             throw EException(QStringLiteral("Resim yazılamadı: %1").arg(png));

@@ -110,9 +110,9 @@ std::variant<ChipToolOptions, int> parseChipOptions()
     const QCommandLineOption canOption(
         QStringLiteral("can"), QStringLiteral("Kartın üzerindeki kart erişim numarası (CAN)."),
         QStringLiteral("NUMBER"));
-    const QCommandLineOption resolutionOption(
-        QStringLiteral("resolution"), QStringLiteral("Resmin tarama çözünürlüğü (DPI)."),
-        QStringLiteral("DPI"));
+    const QCommandLineOption resolutionOption(QStringLiteral("resolution"),
+                                              QStringLiteral("Resmin tarama çözünürlüğü (DPI)."),
+                                              QStringLiteral("DPI"));
     const QCommandLineOption jsonOption(QStringLiteral("json"),
                                         QStringLiteral("Sonucu tek bir JSON nesnesi olarak yaz."));
     parser.addOptions({chipOption, readerOption, zoneOption, cscaOption, canOption,
@@ -133,8 +133,8 @@ std::variant<ChipToolOptions, int> parseChipOptions()
     options.reader = parser.value(readerOption);
     options.csca = parser.value(cscaOption);
     options.cardAccessNumber = parser.value(canOption).trimmed();
-    if (positional.size() > 1 || (positional.isEmpty() && !parser.isSet(zoneOption) &&
-                                  options.cardAccessNumber.isEmpty()))
+    if (positional.size() > 1 ||
+        (positional.isEmpty() && !parser.isSet(zoneOption) && options.cardAccessNumber.isEmpty()))
         return fail(kReadUsage, usage);
     if (positional.size() == 1)
         options.imagePath = QFileInfo(positional.first()).absoluteFilePath();
@@ -150,8 +150,9 @@ std::variant<ChipToolOptions, int> parseChipOptions()
         bool ok = false;
         const double dpi = parser.value(resolutionOption).toDouble(&ok);
         if (!ok || dpi < 10 || dpi > 10000)
-            return fail(kReadUsage, QStringLiteral("Geçersiz çözünürlük: %1")
-                                        .arg(parser.value(resolutionOption)));
+            return fail(
+                kReadUsage,
+                QStringLiteral("Geçersiz çözünürlük: %1").arg(parser.value(resolutionOption)));
         options.resolution = dpi;
     }
     return options;
@@ -178,8 +179,8 @@ std::variant<PageReading, int> readPage(const ChipToolOptions& options)
     state.dateSeparator = AyarOku(keys::TarihAyiraci);
     state.showOriginal = isOn(AyarOku(keys::OrjinalResmiGoster));
     state.nationalityIntoBirthplace = isOn(AyarOku(keys::UyrukDogumYerine));
-    state.scanResolution = options.resolution ? *options.resolution
-                                              : toIntOr(AyarOku(keys::DefaultResolution), 300);
+    state.scanResolution =
+        options.resolution ? *options.resolution : toIntOr(AyarOku(keys::DefaultResolution), 300);
     state.archiveFolder = prepareArchiveFolder();
     OcrEngineHost& engine = ocrEngineHost();
     engine.start();
@@ -223,8 +224,8 @@ QString saveFace(const FaceImage& face, bool temporaryHome)
 {
     const QString folder = temporaryHome ? QDir::tempPath() : programPath(QStringLiteral("temp"));
     QDir().mkpath(folder);
-    const QString suffix = face.format == FaceFormat::Jpeg ? QStringLiteral(".jpg")
-                                                           : QStringLiteral(".jp2");
+    const QString suffix =
+        face.format == FaceFormat::Jpeg ? QStringLiteral(".jpg") : QStringLiteral(".jp2");
     QTemporaryFile file(QDir(folder).filePath(QStringLiteral("cip-yuz-XXXXXX") + suffix));
     file.setAutoRemove(false);
     if (!file.open() || file.write(face.bytes) != face.bytes.size() || !file.flush()) {
@@ -240,7 +241,8 @@ QJsonObject toJson(const ChipReading& reading, const std::vector<ChipField>& pag
     // The page's fields, each the chip has replaced by the chip's.
     QJsonObject fields;
     for (const ChipField& f : pageFields)
-        fields.insert(fieldInfo(f.field).name.toString(), f.text);
+        if (!f.text.isEmpty())
+            fields.insert(fieldInfo(f.field).name.toString(), f.text);
     for (const ChipField& f : reading.fields)
         if (!f.text.isEmpty())
             fields.insert(fieldInfo(f.field).name.toString(), f.text);
@@ -276,6 +278,14 @@ void printReadable(const ChipReading& reading, const QString& photo)
             reading.mismatches.end())
             s << "   (basılı bölgeden farklı)";
         s << "\n";
+    }
+    if (reading.details) {
+        if (!reading.details->fullName.isEmpty())
+            s << "Tam adı    : " << reading.details->fullName << "\n";
+        if (!reading.details->placeOfBirth.isEmpty())
+            s << "Doğum yeri : " << reading.details->placeOfBirth << "\n";
+        if (!reading.details->personalNumber.isEmpty())
+            s << "Kişisel no : " << reading.details->personalNumber << "\n";
     }
     if (!photo.isEmpty())
         s << "Fotoğraf   : " << photo << "\n";
@@ -324,8 +334,9 @@ int readChipAndReport(const ChipToolOptions& options, bool temporaryHome)
     } else if (const std::optional<AccessKey> key = accessKeyFromZone(page.zoneLines)) {
         chipOptions.key = *key;
     } else {
-        return fail(kReadFailed, QStringLiteral("Resimde çipin anahtarını verecek makine okunur "
-                                                "bölge okunamadı; --zone-text ile verebilirsiniz."));
+        return fail(kReadFailed,
+                    QStringLiteral("Resimde çipin anahtarını verecek makine okunur "
+                                   "bölge okunamadı; --zone-text ile verebilirsiniz."));
     }
     const QString trustPath = trustStorePath(options);
     chipOptions.trust = TrustStore::load(trustPath);

@@ -10,6 +10,7 @@
 #include "app/Settings.h"
 #include "ocr/EngineHost.h"
 #include "ocr/Ocr.h"
+#include "options/RegisterSettings.h"
 #include "recognize/FieldChecks.h"
 #include "recognize/ReadPipeline.h"
 #include "register/Register.h"
@@ -125,14 +126,14 @@ class RegisterSaver final : public ReadingSaver {
 public:
     explicit RegisterSaver(Reading& reading) : reading_(reading)
     {
-        // The main window's creation and showing: the built-in connection
-        // string, the one-off column change, the list opened.
-        initDefaultKimlikConnectionString();
-        register_.runOneOffColumnChange();
-        register_.SBAraTemizleClick();
-        register_.openListOrRepair();
+        // The main window's creation and showing: the register's settings,
+        // the one-off column change, the list opened.
+        register_.setOptions(registerOptionsFromSettings());
+        runOneOffColumnChange(register_);
+        register_.clearSearch();
+        register_.openOrRepair();
     }
-    void save() override { register_.SBKaydetClick(reading_); }
+    void save() override { saveAskingTheClerk(register_, reading_); }
 
 private:
     Reading& reading_;

@@ -3,7 +3,6 @@
 #include "CheckIn.h"
 #include "ProfileTransfer.h"
 #include "app/Errors.h"
-#include "app/Messages.h"
 #include "register/Database.h"
 #include "register/Register.h"
 
@@ -84,7 +83,7 @@ bool GuestDesk::locate(GuestColumn column, QStringView text)
     return true;
 }
 
-void GuestDesk::transfer(Register& identityRegister, const HotelOptions& options)
+QString GuestDesk::transfer(Register& identityRegister, const HotelOptions& options)
 {
     const GuestRow* selected = currentGuest();
     if (!selected)
@@ -105,16 +104,17 @@ void GuestDesk::transfer(Register& identityRegister, const HotelOptions& options
         listChanged();
     }
     identityRegister.countTransfer();
-    ShowMessage(kProfileTransferred.toString());
+    return kProfileTransferred.toString();
 }
 
-void GuestDesk::checkIn()
+QString GuestDesk::checkIn()
 {
     const GuestRow* selected = currentGuest();
     if (!selected)
-        return;
+        return {};
     if (checkInReservation(database(), *selected))
-        ShowMessage(kCheckedIn.toString());
+        return kCheckedIn.toString();
+    return {};
 }
 
 void GuestDesk::refuseChange()

@@ -59,12 +59,12 @@ public:
 
     // SBAktarClick: the current entry of `identityRegister` into the
     // selected guest's profile; then the list is read again and stands on
-    // the same reservation guest, the entry's transfer count rises by one
-    // and the clerk is told.
-    void transfer(Register& identityRegister, const HotelOptions& options);
+    // the same reservation guest and the entry's transfer count rises by
+    // one. Returns what the clerk is told.
+    QString transfer(Register& identityRegister, const HotelOptions& options);
     // SBCInClick: checks the selected guest's reservation in; nothing on
-    // an empty list.
-    void checkIn();
+    // an empty list. Returns what the clerk is told (empty: nothing done).
+    QString checkIn();
 
     // Called whenever the list has been opened, read again or closed, and
     // when a command moved its current row: a window shows the rows at once,

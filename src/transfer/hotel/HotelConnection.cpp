@@ -2,7 +2,6 @@
 
 #include "HotelStatements.h"
 #include "app/Errors.h"
-#include "app/Settings.h"
 
 #include <QSqlQuery>
 #include <QStringList>
@@ -28,6 +27,7 @@ std::unique_ptr<Database> open(const QString& connectionString, int loginSeconds
     options.createMissingFile = false;
     options.loginTimeoutSeconds = loginSeconds;
     options.statementTimeoutSeconds = statementSeconds;
+    options.settingName = kHotelSettingName.toString();
     try {
         return Database::open(connectionString, options);
     } catch (const EException& e) {
@@ -36,24 +36,6 @@ std::unique_ptr<Database> open(const QString& connectionString, int loginSeconds
 }
 
 } // namespace
-
-HotelOptions readHotelOptions()
-{
-    HotelOptions o;
-    o.rewriteReservationNames = isOn(AyarOku(keys::MadiDegistir));
-    o.surnameFirst = isOn(AyarOku(keys::MadiSoyadAd));
-    return o;
-}
-
-QString hotelConnectionString()
-{
-    return AyarOku(keys::OtelConnectionStr);
-}
-
-bool hotelDatabaseConfigured()
-{
-    return !hotelConnectionString().trimmed().isEmpty();
-}
 
 std::unique_ptr<Database> connectHotelDatabase(const QString& connectionString)
 {

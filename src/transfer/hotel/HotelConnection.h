@@ -3,25 +3,30 @@
 #include "register/Database.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace vesikon {
 
-// The switches of a guest profile transfer, read from the settings at each
-// transfer.
+// How the transfer asks the clerk: true only for Yes.
+using AskClerk = std::function<bool(const QString& question)>;
+
+// The switches of a guest profile transfer, read from the settings by the
+// window at each transfer, and how it asks.
 struct HotelOptions {
     // "Profilleri açtıktan sonra rezervasyondaki MADI alanını değiştir"
     bool rewriteReservationNames = true;
     // "MADI Soyad Ad Seklinde Olussun": surname before given name.
     bool surnameFirst = true;
+    // The window's question box; unset: every question is answered No, so
+    // that nothing is written unasked.
+    AskClerk ask;
 };
-HotelOptions readHotelOptions();
 
-// "ConnectionStr" of "Kavanta Otel", read anew at every connect so that a
-// changed setting applies at the next one (dbKavantaBeforeConnect).
-QString hotelConnectionString();
-// True when a hotel connection string is set.
-bool hotelDatabaseConfigured();
+// Where the hotel connection string is kept, for messages that say what
+// to correct.
+inline constexpr QStringView kHotelSettingName =
+    u"[Kavanta Otel] bölümündeki \"ConnectionStr\" ayarını";
 
 // Waits of the hotel connection: a desk must not hang on an unreachable
 // server, and the hotel's statements are short.

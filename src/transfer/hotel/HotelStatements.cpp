@@ -17,23 +17,23 @@ QString adapted(const QString& text, DatabaseKind kind)
     return adaptStatement(text, kind);
 }
 
-// "column LIKE ?" with the clerk's text as a prefix. SQL Server compares by
-// its collation (the hotel's, case-insensitive); SQLite's LIKE is the
-// program's own Turkish one; PostgreSQL compares the folded column with the
-// folded text, and takes no escape character, so that a backslash typed is a
-// backslash as elsewhere.
+// "column LIKE ?" with the clerk's text as a prefix, taken literally: a
+// typed "%", "_" or "[" is that character, as in the register's search. SQL
+// Server compares by its collation (the hotel's, case-insensitive); SQLite's
+// LIKE is the program's own Turkish one; PostgreSQL compares the folded
+// column with the folded text.
 void addPrefixCondition(QString& where, QVariantList& values, QStringView column,
                         const QString& text, DatabaseKind kind)
 {
     if (text.isEmpty())
         return;
+    const QString escape = QStringLiteral(" ESCAPE '%1'").arg(QChar(kLikeEscape));
     if (kind == DatabaseKind::PostgreSQL) {
-        where += QStringLiteral(" AND ") + postgresFold(column) +
-                 QStringLiteral(" LIKE ? ESCAPE ''");
-        values << foldForSearch(text) + u'%';
+        where += QStringLiteral(" AND ") + postgresFold(column) + QStringLiteral(" LIKE ?") + escape;
+        values << prefixPattern(foldForSearch(text));
     } else {
-        where += QStringLiteral(" AND ") + column.toString() + QStringLiteral(" LIKE ?");
-        values << text + u'%';
+        where += QStringLiteral(" AND ") + column.toString() + QStringLiteral(" LIKE ?") + escape;
+        values << prefixPattern(text);
     }
 }
 

@@ -1,7 +1,6 @@
 #include "ProfileTransfer.h"
 
 #include "app/Errors.h"
-#include "app/Messages.h"
 #include "register/Database.h"
 #include "register/KimlikTable.h"
 
@@ -104,10 +103,15 @@ bool profileExists(Database& hotel, qint64 mid)
     return found;
 }
 
-// Asks `question`; anything but Yes stops the transfer with nothing written.
-void askOrCancel(const QString& question)
+bool asked(const HotelOptions& options, const QString& question)
 {
-    if (!SoruSor(question))
+    return options.ask && options.ask(question);
+}
+
+// Asks `question`; anything but Yes stops the transfer with nothing written.
+void askOrCancel(const HotelOptions& options, const QString& question)
+{
+    if (!asked(options, question))
         throw EException(kTransferCancelled.toString());
 }
 
@@ -236,17 +240,17 @@ ProfileTransferResult transferProfile(Database& hotel, const GuestRow& guest,
 
     ProfileTransferResult result;
     if (profileExists(hotel, mid)) {
-        askOrCancel(guestName + kProfileFoundQuestion.toString());
+        askOrCancel(options, guestName + kProfileFoundQuestion.toString());
         result.profileNumber = mid;
     } else {
-        askOrCancel(guestName + kProfileCreateQuestion.toString());
+        askOrCancel(options, guestName + kProfileCreateQuestion.toString());
         result.profileNumber = takeProfileNumber(hotel);
         result.created = true;
         qCDebug(lcHotel) << "profile number taken:" << result.profileNumber;
     }
 
     const std::optional<int> width = profileColumnWidth(hotel, u"KIMLIKON");
-    if (width && entryText(entry, u"ONYUZ").size() > *width && SoruSor(kWidenQuestion.toString())) {
+    if (width && entryText(entry, u"ONYUZ").size() > *width && asked(options, kWidenQuestion.toString())) {
         widenPathColumns(hotel);
         throw EException(kTableWidened.toString());
     }

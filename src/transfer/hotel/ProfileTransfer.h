@@ -61,7 +61,7 @@ struct ProfileTransferResult {
 // number taken for a new profile is committed at once and is skipped when
 // the transfer stops after it.
 //
-// Questions go through SoruSor. Throws EException: "Aktarım İptal Edildi",
+// Questions go through options.ask. Throws EException: "Aktarım İptal Edildi",
 // the widening notice, or the database's error.
 ProfileTransferResult transferProfile(Database& hotel, const GuestRow& guest,
                                       const RegisterRow& entry, const HotelOptions& options);

@@ -50,8 +50,8 @@ protected:
 TEST_P(CheckInTest, TheReservationOfTheSelectedGuestIsCheckedIn)
 {
     select(*desk, u"AYŞE"_s);
-    desk->checkIn();
-    EXPECT_EQ(dialogs.messages, QStringList{u"Oda CheckIn Yapıldı"_s});
+    EXPECT_EQ(desk->checkIn(), u"Oda CheckIn Yapıldı"_s);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
     EXPECT_EQ(status(1001), u"I"_s);
     EXPECT_EQ(status(1002), u"R"_s);
     // The list is not read again: the row still shows "R".
@@ -105,18 +105,15 @@ TEST_P(CheckInTest, AReservationAnotherDeskCheckedInIsLeftAlone)
     select(*desk, u"SEAN"_s);
     select(other, u"SEAN"_s);
 
-    other.checkIn();
-    EXPECT_EQ(dialogs.messages.size(), 1);
-    desk->checkIn();
-    EXPECT_EQ(dialogs.messages.size(), 1) << "no message for a reservation no longer waiting";
+    EXPECT_EQ(other.checkIn(), u"Oda CheckIn Yapıldı"_s);
+    EXPECT_EQ(desk->checkIn(), QString()) << "no message for a reservation no longer waiting";
     EXPECT_EQ(status(1002), u"I"_s);
 
     // A room taken away meanwhile: nothing changes either.
     select(*desk, u"İBRAHİM"_s);
     hotel->executeNative(u"UPDATE RES SET ODANO = '' WHERE KNO = 1003"_s);
-    desk->checkIn();
+    EXPECT_EQ(desk->checkIn(), QString());
     EXPECT_EQ(status(1003), u"R"_s);
-    EXPECT_EQ(dialogs.messages.size(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, CheckInTest,

@@ -88,8 +88,6 @@ TEST_P(GuestListTest, Filters)
         {"Turkish case", f({}, u"ibra"_s, {}, u"R"_s), {u"10"_s}},
         {"Turkish letters", f({}, {}, u"şah"_s, {}), {u"10"_s}},
         {"dotless i", f({}, {}, u"yıl"_s, {}), {u"101"_s, u"101"_s}},
-        {"typed %", f({}, u"%H"_s, {}, {}), {u"10"_s, u"101"_s, u"103"_s}},
-        {"typed _", f({}, u"A_ŞE"_s, {}, {}), {u"101"_s}},
         {"name and surname", f({}, u"ay"_s, u"YIL"_s, u"R"_s), {u"101"_s}},
         {"tomorrow", f({}, {}, {}, u"R"_s, 1), {u"1"_s}},
         {"nothing", f(u"9"_s, {}, {}, {}), {}},
@@ -102,6 +100,39 @@ TEST_P(GuestListTest, Filters)
             rooms << r.text(GuestColumn::ODANO);
         EXPECT_EQ(rooms, c.rooms);
         EXPECT_EQ(desk->currentRow(), c.rooms.isEmpty() ? -1 : 0);
+    }
+}
+
+// What the clerk types is a prefix, literally: "%", "_" and "[" are those
+// characters, as in the register's search.
+TEST_P(GuestListTest, TypedWildcardsAreLiteral)
+{
+    addReservation(*hotel, {2002, u"104"_s, u"R"_s, at(0), at(1), {{u"A_ŞE"_s, u"%100[X]"_s, {}}}});
+    struct Case {
+        const char* name;
+        QString given, surname;
+        QStringList rooms;
+    };
+    const Case cases[] = {
+        {"typed % alone", u"%"_s, {}, {}},
+        {"typed % before a letter", u"%H"_s, {}, {}},
+        {"typed _ matches itself only", u"A_Ş"_s, {}, {u"104"_s}},
+        {"a letter where _ stands", u"AY"_s, {}, {u"101"_s}},
+        {"typed % in a surname", {}, u"%100"_s, {u"104"_s}},
+        {"typed [ in a surname", {}, u"%100[X"_s, {u"104"_s}},
+        {"the escape character itself", {}, u"!"_s, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GuestFilter filter;
+        filter.day = day;
+        filter.name = c.given;
+        filter.surname = c.surname;
+        desk->list(filter);
+        QStringList rooms;
+        for (const GuestRow& r : desk->rows())
+            rooms << r.text(GuestColumn::ODANO);
+        EXPECT_EQ(rooms, c.rooms);
     }
 }
 
@@ -160,10 +191,19 @@ TEST_P(GuestListTest, AnUnreachableOrWrongHotelIsAClearError)
         } catch (const EException& e) {
             EXPECT_FALSE(e.message().contains(u"gizli-parola"_s)) << e.message().toStdString();
             EXPECT_TRUE(e.message().startsWith(u"Otel veritabanı"_s)) << e.message().toStdString();
+            // The hotel's own setting is named, never the register's.
+            EXPECT_FALSE(e.message().contains(u"Kimlik Veritabani"_s)) << e.message().toStdString();
         }
         EXPECT_FALSE(other.isConnected());
     }
     EXPECT_FALSE(QFile::exists(home.file(u"yok/otel.db"_s))) << "no hotel file is made up";
+    try {
+        GuestDesk other;
+        other.connect(wrong[1]);
+    } catch (const EException& e) {
+        EXPECT_TRUE(e.message().contains(u"[Kavanta Otel] bölümündeki \"ConnectionStr\" ayarını"_s))
+            << e.message().toStdString();
+    }
 
     const ConnectionCheck good = checkHotelConnection(hotelConnectionString, 5);
     EXPECT_TRUE(good.ok) << good.message.toStdString();

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QAction>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QWindow>
 #include <QProcess>
@@ -22,6 +23,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <sys/stat.h>
 
 using namespace vesikon;
 using namespace vesikon::test;
@@ -315,6 +317,41 @@ TEST_P(GuestWindowTest, BrokenCardIsNotPrinted)
     EXPECT_EQ(card.readAll(), QByteArray("<report version=\"1\">\n<page>\n"));
 }
 
+// A card whose picture lies outside the program folder, or is a pipe, is
+// not shown: the clerk reads what to do at once, and "Yazdır" works again.
+TEST_P(GuestWindowTest, CardPictureOutsideTheProgramFolderOrAPipeIsRefusedAtOnce)
+{
+    QDir().mkpath(home.file(u"Forms"_s));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(home.file(u"Forms/pipe.png"_s)).constData(), 0600), 0);
+    const QString card = home.file(u"Forms/RegCard.frx"_s);
+    const struct {
+        QString picture;
+        QString told;
+    } cases[] = {
+        {u"/etc/passwd"_s, u"Kayıt kartının resmi program klasörünün dışında: /etc/passwd"_s},
+        {u"../../../../etc/passwd"_s,
+         u"Kayıt kartının resmi program klasörünün dışında: ../../../../etc/passwd"_s},
+        {u"Forms/pipe.png"_s, u"Kayıt kartının resmi bir dosya değil: Forms/pipe.png"_s},
+    };
+    for (const auto& c : cases) {
+        QFile file(card);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(R"(<report version="1"><page><band name="B" top="0" height="60">)"
+                   R"(<image name="Picture1" x="0" y="0" width="40" height="30" file=")" +
+                   c.picture.toUtf8() + R"("/></band></page></report>)");
+        file.close();
+        dialogs.messages.clear();
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(yazdir(), QString()) << c.picture.toStdString();
+        EXPECT_LT(clock.elapsed(), 5000);
+        ASSERT_EQ(dialogs.messages.size(), 1) << c.picture.toStdString();
+        EXPECT_TRUE(dialogs.messages[0].startsWith(c.told)) << dialogs.messages[0].toStdString();
+    }
+    ASSERT_TRUE(QFile::remove(card));
+    EXPECT_EQ(yazdir(), u"preview"_s);
+}
+
 TEST_P(GuestWindowTest, CheckInRefusalsAreShown)
 {
     // Room 201 is checked in already.
@@ -351,6 +388,21 @@ TEST_P(GuestWindowTest, OpensFromTheSettingsAndNotWithoutAHotel)
     } catch (const EException& e) {
         EXPECT_TRUE(e.message().startsWith(u"Otel veritabanına bağlanılamadı."_s));
         EXPECT_FALSE(e.message().contains(u"cok-gizli"_s));
+    }
+
+    // A setting whose line cannot be read names no hotel: not even the one
+    // the line seems to name is tried.
+    QFile ini(home.file(u"Vesikon.Ini"_s));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Kavanta Otel]\nConnectionStr=" + hotelConnectionString.toUtf8().left(20) +
+              QByteArray(1, '\0') + hotelConnectionString.toUtf8().mid(20) + "\n");
+    ini.close();
+    try {
+        openGuestWindow(nullptr, *reg);
+        FAIL() << "opened";
+    } catch (const EException& e) {
+        EXPECT_TRUE(e.message().contains(u"[Kavanta Otel] bölümünün \"ConnectionStr\" ayarı okunamıyor"_s))
+            << e.message().toStdString();
     }
 }
 

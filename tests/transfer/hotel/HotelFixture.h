@@ -135,6 +135,13 @@ protected:
         return *reg;
     }
 
+    // Options whose questions go to the test's scripted dialogs.
+    static HotelOptions asking(HotelOptions options = {})
+    {
+        options.ask = [](const QString& question) { return SoruSor(question); };
+        return options;
+    }
+
     // A register entry as a row of values, for the transfer alone.
     static RegisterRow entry(const std::map<QString, QVariant>& values)
     {

@@ -49,9 +49,9 @@ TEST(HotelStatements, SqlServerTextOfEveryStatement)
         {"guest list, every filter", hotelsql::guestList(everyFilter(), ms),
          u"SELECT RES.ODANO, AD, SOYAD, REZKISI.SIRA, RES.KNO, RES.DURUM, RES.CITARIHI, "
          "RES.COUTTARIHI, REZKISI.REZKISIID, REZKISI.MID FROM REZKISI INNER JOIN RES ON RES.KNO = "
-         "REZKISI.KNO WHERE RES.CITARIHI >= ? AND RES.CITARIHI < ? AND ODANO LIKE ? AND AD LIKE ? "
-         "AND SOYAD LIKE ? AND DURUM = ? ORDER BY ODANO, AD, SOYAD"_s,
-         {day, next, u"1%"_s, u"a%%"_s, u"O'B%"_s, u"R"_s}},
+         "REZKISI.KNO WHERE RES.CITARIHI >= ? AND RES.CITARIHI < ? AND ODANO LIKE ? ESCAPE '!' AND "
+         "AD LIKE ? ESCAPE '!' AND SOYAD LIKE ? ESCAPE '!' AND DURUM = ? ORDER BY ODANO, AD, SOYAD"_s,
+         {day, next, u"1%"_s, u"a!%%"_s, u"O'B%"_s, u"R"_s}},
         {"profile by number", hotelsql::profileByNumber(42, ms),
          u"SELECT * FROM MISAFIR WHERE MID = ?"_s, {qint64(42)}},
         {"counter", hotelsql::takeProfileNumber(ms),
@@ -104,7 +104,7 @@ TEST(HotelStatements, OtherEnginesGetTheirDialect)
     f.day = QDate(2024, 5, 13);
     f.name = u"ibr"_s;
     const HotelStatement pg = hotelsql::guestList(f, DatabaseKind::PostgreSQL);
-    EXPECT_TRUE(pg.text.contains(u"translate(upper(AD), 'İıÇĞÖŞÜçğöşü', 'IICGOSUCGOSU') LIKE ? ESCAPE ''"_s)) << pg.text.toStdString();
+    EXPECT_TRUE(pg.text.contains(u"translate(upper(AD), 'İıÇĞÖŞÜçğöşü', 'IICGOSUCGOSU') LIKE ? ESCAPE '!'"_s)) << pg.text.toStdString();
     EXPECT_TRUE(pg.text.endsWith(u"ORDER BY ODANO NULLS FIRST, AD NULLS FIRST, SOYAD NULLS FIRST"_s));
     EXPECT_EQ(pg.values.last(), u"IBR%"_s);
     // Zone-less timestamps come over as text, to the millisecond.

@@ -75,13 +75,13 @@ TEST_P(ProfileTransferTest, AGuestWithoutAProfileGetsANewOne)
                     QString::number(dialogs.messages.size());
     });
     dialogs.queueAnswer(Answer::Yes);
-    desk->transfer(r, HotelOptions{});
+    EXPECT_EQ(desk->transfer(r, asking()), u"Profil Bilgileri Aktarıldı"_s);
     ASSERT_FALSE(seen.isEmpty());
     EXPECT_EQ(seen.last(), u"SEAN PATRICK|0"_s);
 
     EXPECT_EQ(dialogs.questions,
               QStringList{u"AHMET YILMAZ ait misafir kartı yaratılıp kimlik bilgileri aktarılacak ?"_s});
-    EXPECT_EQ(dialogs.messages, QStringList{u"Profil Bilgileri Aktarıldı"_s});
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << "told by the window, not the desk";
     EXPECT_EQ(counter(), 4) << "the counter moved on by one";
     EXPECT_EQ(profileCount(), 3);
     EXPECT_EQ(profileValue(3, u"AD"_s), u"SEAN PATRICK"_s);
@@ -117,7 +117,7 @@ TEST_P(ProfileTransferTest, AGuestWithAProfileKeepsItsNumberAndOtherColumns)
     Register& r = registerWithEntry(passport());
     const qint64 mehmet = rezkisiid(u"MEHMET"_s);
     dialogs.queueAnswer(Answer::Yes);
-    desk->transfer(r, HotelOptions{});
+    desk->transfer(r, asking());
 
     EXPECT_EQ(question(),
               u"MEHMET ÖZTÜRK ait misafir kartı bulundu ; Kimlik Bilgilieri Üzerine yazılacak ?"_s);
@@ -135,11 +135,11 @@ TEST_P(ProfileTransferTest, ReservationNameSwitches)
 {
     const RegisterRow e = entry({{u"ADI"_s, u"ALİ"_s}, {u"SOYADI"_s, u"KARA"_s}});
     dialogs.queueAnswer(Answer::Yes);
-    transferProfile(desk->database(), guest(u"AYŞE"_s), e, HotelOptions{true, false});
+    transferProfile(desk->database(), guest(u"AYŞE"_s), e, asking({true, false}));
     EXPECT_EQ(reservationNames(1001), u"AHMET YILMAZ / ALİ KARA"_s) << "given names first";
 
     dialogs.queueAnswer(Answer::Yes);
-    transferProfile(desk->database(), guest(u"AHMET"_s), e, HotelOptions{false, true});
+    transferProfile(desk->database(), guest(u"AHMET"_s), e, asking({false, true}));
     EXPECT_EQ(reservationNames(1001), u"AHMET YILMAZ / ALİ KARA"_s) << "switched off: left alone";
     EXPECT_EQ(counter(), 5);
 }
@@ -153,7 +153,7 @@ TEST_P(ProfileTransferTest, AnythingButYesWritesNothing)
             dialogs.queueAnswer(a);
             guest(ad);
             try {
-                desk->transfer(r, HotelOptions{});
+                desk->transfer(r, asking());
                 FAIL() << "transferred";
             } catch (const EException& e) {
                 EXPECT_EQ(e.message(), u"Aktarım İptal Edildi"_s);
@@ -177,7 +177,7 @@ TEST_P(ProfileTransferTest, NothingToTransferFromOrTo)
     Register empty;
     empty.open();
     ASSERT_FALSE(empty.hasCurrent());
-    EXPECT_THROW(desk->transfer(empty, HotelOptions{}), EException);
+    EXPECT_THROW(desk->transfer(empty, asking()), EException);
 
     // An empty guest list.
     Register& r = registerWithEntry(passport());
@@ -185,7 +185,7 @@ TEST_P(ProfileTransferTest, NothingToTransferFromOrTo)
     nobody.room = u"999"_s;
     desk->list(nobody);
     try {
-        desk->transfer(r, HotelOptions{});
+        desk->transfer(r, asking());
         FAIL() << "transferred from an empty list";
     } catch (const EException& e) {
         EXPECT_TRUE(e.message().startsWith(u"Misafir listesi boş"_s)) << e.message().toStdString();
@@ -200,7 +200,7 @@ TEST_P(ProfileTransferTest, NoDateOfBirthGivesNull)
 {
     dialogs.queueAnswer(Answer::Yes);
     const auto result = transferProfile(desk->database(), guest(u"SEAN"_s),
-                                        entry({{u"ADI"_s, u"SEAN"_s}}), HotelOptions{});
+                                        entry({{u"ADI"_s, u"SEAN"_s}}), asking());
     EXPECT_TRUE(result.created);
     EXPECT_TRUE(profileValue(result.profileNumber, u"DOGUMTARIHI"_s).isNull());
     EXPECT_EQ(profileValue(result.profileNumber, u"SOYAD"_s).toString(), QString());
@@ -222,7 +222,7 @@ TEST_P(ProfileTransferTest, AFailureAfterTheProfileLeavesNothingHalfDone)
     const qint64 ahmet = rezkisiid(u"AHMET"_s);
     dialogs.queueAnswer(Answer::Yes);
     try {
-        desk->transfer(r, HotelOptions{});
+        desk->transfer(r, asking());
         FAIL() << "transferred";
     } catch (const EException& e) {
         EXPECT_TRUE(e.message().contains(u"REZKISI kilitli"_s)) << e.message().toStdString();
@@ -242,7 +242,7 @@ TEST_P(ProfileTransferTest, ACounterWithoutItsRowOrWithoutAValue)
 {
     hotel->executeNative(u"DELETE FROM SAYACLAR"_s);
     dialogs.queueAnswer(Answer::Yes);
-    EXPECT_THROW(transferProfile(desk->database(), guest(u"AHMET"_s), entry({}), HotelOptions{}),
+    EXPECT_THROW(transferProfile(desk->database(), guest(u"AHMET"_s), entry({}), asking()),
                  EException);
     EXPECT_EQ(profileCount(), 2);
 
@@ -252,7 +252,7 @@ TEST_P(ProfileTransferTest, ACounterWithoutItsRowOrWithoutAValue)
     hotel->executeNative(u"INSERT INTO SAYACLAR (TABLENAME, SIRANO) VALUES ('MISAFIR', NULL)"_s);
     dialogs.queueAnswer(Answer::Yes);
     const auto result =
-        transferProfile(desk->database(), guest(u"AHMET"_s), entry({}), HotelOptions{});
+        transferProfile(desk->database(), guest(u"AHMET"_s), entry({}), asking());
     EXPECT_EQ(result.profileNumber, 1) << "the counter's 0 skipped";
     EXPECT_EQ(counter(), 2);
 }
@@ -266,7 +266,7 @@ TEST_P(ProfileTransferTest, ALongFrontImagePathWidensTheColumnsOnRequest)
     if (!onPostgres()) {
         // SQLite keeps any length: nothing to ask.
         dialogs.queueAnswer(Answer::Yes);
-        transferProfile(db, guest(u"AHMET"_s), e, HotelOptions{});
+        transferProfile(db, guest(u"AHMET"_s), e, asking());
         EXPECT_EQ(dialogs.questions.size(), 1);
         EXPECT_EQ(profileValue(3, u"KIMLIKON"_s), values[u"ONYUZ"_s]);
         return;
@@ -277,7 +277,7 @@ TEST_P(ProfileTransferTest, ALongFrontImagePathWidensTheColumnsOnRequest)
     // with nothing stored.
     dialogs.queueAnswer(Answer::Yes);
     dialogs.queueAnswer(Answer::No);
-    EXPECT_THROW(transferProfile(db, guest(u"AHMET"_s), e, HotelOptions{}), EException);
+    EXPECT_THROW(transferProfile(db, guest(u"AHMET"_s), e, asking()), EException);
     EXPECT_EQ(dialogs.questions.last(),
               u"Misafir Tablosunda KIMLIKON alanı kısa geldi ;uzunluğu artırılsın mı  ? "_s);
     EXPECT_EQ(profileCount(), 2);
@@ -287,7 +287,7 @@ TEST_P(ProfileTransferTest, ALongFrontImagePathWidensTheColumnsOnRequest)
     dialogs.queueAnswer(Answer::Yes);
     dialogs.queueAnswer(Answer::Yes);
     try {
-        transferProfile(db, guest(u"AHMET"_s), e, HotelOptions{});
+        transferProfile(db, guest(u"AHMET"_s), e, asking());
         FAIL() << "went on after widening";
     } catch (const EException& ex) {
         EXPECT_EQ(ex.message(), u"Misafir Tablosu Update Edildi Aktarma İşlemini Tekrar Deneyiniz"_s);
@@ -299,7 +299,7 @@ TEST_P(ProfileTransferTest, ALongFrontImagePathWidensTheColumnsOnRequest)
 
     dialogs.questions.clear();
     dialogs.queueAnswer(Answer::Yes);
-    const auto result = transferProfile(db, guest(u"AHMET"_s), e, HotelOptions{});
+    const auto result = transferProfile(db, guest(u"AHMET"_s), e, asking());
     EXPECT_EQ(dialogs.questions.size(), 1) << "no widening question any more";
     EXPECT_EQ(result.profileNumber, 5);
     EXPECT_EQ(profileValue(5, u"KIMLIKON"_s), values[u"ONYUZ"_s]);

@@ -56,7 +56,8 @@ int main(int argc, char** argv)
         entry[size_t(col::SOYADI)] = QStringLiteral("%1").arg(desk);
         for (int i = desk * count; i < (desk + 1) * count; ++i) {
             const ProfileTransferResult r =
-                transferProfile(*db, guests[size_t(i)], entry, HotelOptions{});
+                transferProfile(*db, guests[size_t(i)], entry,
+                                HotelOptions{true, true, [](const QString&) { return true; }});
             out << r.profileNumber << '\n';
         }
     } catch (const std::exception& e) {

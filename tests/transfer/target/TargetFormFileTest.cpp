@@ -6,9 +6,11 @@
 #include "support/TempProgramFolder.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace vesikon;
 using namespace Qt::StringLiterals;
@@ -149,6 +151,38 @@ TEST(TargetFormFileTest, FileIsWrittenWholeAndReadBack)
     definition.encoding = TextEncoding::Utf16LeBom;
     writeTargetFormFile(path, definition);
     EXPECT_EQ(readTargetFormFile(path)->encoding, TextEncoding::Utf16LeBom);
+}
+
+// The definition file is read only as a regular file of a bounded size: a
+// pipe in its place is refused at once, a huge file unread.
+TEST(TargetFormFileTest, OnlyARegularFileOfBoundedSizeIsRead)
+{
+    test::TempProgramFolder home;
+    QDir().mkpath(home.file(u"Config"_s));
+    const QString path = home.file(u"Config/PostInfo2.cfg"_s);
+    const auto errorOf = [&] {
+        try {
+            readTargetFormFile(path);
+        } catch (const EException& e) {
+            return e.message();
+        }
+        return QString();
+    };
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(errorOf(), u"Form tanım dosyası bir dosya değil: %1. Onu kaldırıp formu \"Form "
+                         "Ayarla\" ile yeniden tanımlayınız."_s.arg(path));
+    EXPECT_LT(clock.elapsed(), 2000);
+    ASSERT_TRUE(QFile::remove(path));
+    {
+        QFile big(path);
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        big.write("TCNO=Edit 1\r\n");
+        ASSERT_TRUE(big.resize(qint64(200) << 20));
+    }
+    EXPECT_EQ(errorOf(), u"Form tanım dosyası çok büyük (204800 KB; en çok 1024 KB): %1. Onu "
+                         "kaldırıp formu \"Form Ayarla\" ile yeniden tanımlayınız."_s.arg(path));
 }
 
 TEST(TargetFormFileTest, AFolderThatCannotBeWrittenSaysSo)
