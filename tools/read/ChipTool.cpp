@@ -12,10 +12,11 @@
 #include "chip/ChipFields.h"
 #include "chip/ChipReader.h"
 #include "chip/PcscTerminal.h"
+#include "desk/Desk.h"
+#include "desk/DeskSettings.h"
 #include "ocr/EngineHost.h"
 #include "ocr/Ocr.h"
 #include "recognize/FieldChecks.h"
-#include "recognize/ReadPipeline.h"
 #include "recognize/ZoneReaders.h"
 
 #include <QCommandLineParser>
@@ -175,29 +176,29 @@ std::variant<PageReading, int> readPage(const ChipToolOptions& options)
     } catch (const EException& e) {
         return fail(kReadBadImage, e.message());
     }
-    ProgramState& state = programState();
-    state.dateSeparator = AyarOku(keys::TarihAyiraci);
-    state.showOriginal = isOn(AyarOku(keys::OrjinalResmiGoster));
-    state.nationalityIntoBirthplace = isOn(AyarOku(keys::UyrukDogumYerine));
-    state.scanResolution =
-        options.resolution ? *options.resolution : toIntOr(AyarOku(keys::DefaultResolution), 300);
-    state.archiveFolder = prepareArchiveFolder();
+    DeskOptions deskOptions;
+    deskOptions.read = readReadOptions();
     OcrEngineHost& engine = ocrEngineHost();
     engine.start();
     if (engine.engine() == nullptr)
         return fail(kReadFailed, ocrNotAvailableMessage());
     prepareReaders();
 
+    // Nothing is kept of the page: no store, so no archive copy or entry.
     Reading reading;
     FieldChecks checks(reading);
     HeadlessReadViews views;
-    views.working = loaded.image;
-    NoSaver noSaver;
-    ReadPipeline pipeline(reading, views, noSaver);
-    const ReadReport report = pipeline.ImageOCRFillForm();
+    Desk desk(reading, views, nullptr);
+    desk.setOptions(deskOptions);
+    DeskOutcome outcome =
+        desk.read(sideImageOf(loaded.image, options.resolution, deskOptions.read));
+    if (outcome.step == DeskStep::Asks)
+        outcome = desk.answer(false);
     engine.release();
-    if (report.nothingRead)
+    if (outcome.step == DeskStep::NothingRead)
         return fail(kReadNothing, kNothingReadStatus.toString());
+    if (outcome.step == DeskStep::Failed)
+        return fail(kReadFailed, outcome.error);
 
     PageReading page;
     for (const Field f : {Field::EDIT_PASS_LINE1, Field::EDIT_PASS_LINE2, Field::EDIT_PASS_LINE3})
