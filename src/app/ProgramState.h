@@ -9,8 +9,9 @@ namespace vesikon {
 // again after the settings window); read by the layers that need them.
 struct ProgramState {
     QString dateSeparator = QStringLiteral(".");
-    // Dots per inch of the last scan (or the configured value); word boxes
-    // are scaled by 150 / scanResolution.
+    // Dots per inch of the last scan (or the configured value), as the
+    // window's status line shows it and its region read uses it; a side's
+    // read takes its resolution with its image.
     double scanResolution = 300.0;
     QString chosenScanner;
     QString workingFolder;  // program folder + "temp/"

@@ -398,6 +398,7 @@ public:
     }
 
     bool activate(const OtherWindow& window) override { return x11_.activate(window, 1500); }
+    bool isOpen(const OtherWindow& window) override { return x11_.exists(window); }
     void prepareKeyboard(const QString& characters) override { x11_.prepareKeyboard(characters); }
     void type(const QString& text) override { x11_.type(text); }
     void press(Key key, int times) override { x11_.press(key, times); }

@@ -1,26 +1,17 @@
 #include "FormDefinition.h"
 
-#include "app/Errors.h"
-#include "app/ProgramFolder.h"
-#include "app/ProgramState.h"
-#include "app/Settings.h"
-
 namespace vesikon {
-namespace {
 
-QString definitionFile()
-{
-    const QString configured = programState().targetFormFile;
-    return configured.isEmpty() ? programPath(QStringLiteral("Config/PostInfo2.cfg")) : configured;
-}
-
-} // namespace
-
-FormDefinition::FormDefinition()
-    : title_(AyarOku(keys::AktarilacakFormAdi)), windowClass_(AyarOku(keys::AktarilacakFormClass)),
-      definition_(initialDefinition(readTargetFormFile(definitionFile()))),
-      message_(initialMessage())
+FormDefinition::FormDefinition(const QString& title, const QString& windowClass,
+                               const QString& file)
+    : title_(title), windowClass_(windowClass), file_(file),
+      definition_(initialDefinition(readTargetFormFile(file))), message_(initialMessage())
 {}
+
+QString FormDefinition::otherWindowMessage()
+{
+    return QStringLiteral("Farklı pencere seçtiniz.");
+}
 
 QString FormDefinition::initialMessage()
 {
@@ -55,7 +46,7 @@ FormDefinition::Drop FormDefinition::drop(const std::optional<ControlHit>& hit)
     if (hit->path.empty())
         return Drop::NoControl;
     if (!windowClass_.isEmpty() && windowClass_ != hit->window.windowClass)
-        HataVer(QStringLiteral("Farklı pencere seçtiniz."));
+        return Drop::OtherWindow;
     if (windowClass_.isEmpty()) {
         title_ = hit->window.title;
         windowClass_ = hit->window.windowClass;
@@ -80,9 +71,7 @@ void FormDefinition::clear()
 
 void FormDefinition::save()
 {
-    AyarYaz(keys::AktarilacakFormAdi, title_);
-    AyarYaz(keys::AktarilacakFormClass, windowClass_);
-    writeTargetFormFile(definitionFile(), definition_);
+    writeTargetFormFile(file_, definition_);
 }
 
 } // namespace vesikon

@@ -13,9 +13,11 @@ namespace vesikon {
 // to them.
 class FormDefinition {
 public:
-    // Reads the stored title and class, the definition file when there is
-    // one, and adds a row for every reading field that has none.
-    FormDefinition();
+    // Starts from the stored title and class (the settings "Aktarilacak Form
+    // Adi" and "Aktarilacak Form Class", read by the window) and the
+    // definition file `file` when there is one, and adds a row for every
+    // reading field that has none.
+    FormDefinition(const QString& title, const QString& windowClass, const QString& file);
 
     const QString& title() const { return title_; }
     const QString& windowClass() const { return windowClass_; }
@@ -27,30 +29,32 @@ public:
     // Selects a row and says so in the message line.
     void selectRow(int row);
 
-    enum class Drop { Stored, NoControl, Unreachable };
+    enum class Drop { Stored, NoControl, Unreachable, OtherWindow };
     // A drop on a control of another program: the first drop names the
     // target window; the selected row's target becomes the control's class
     // and path, and the selection moves on (from the last row to the first).
-    // A control of a window of another class raises "Farklı pencere
-    // seçtiniz." and changes nothing. No control (nullopt, a window's bare
-    // background, a program out of the accessibility tree) changes nothing.
+    // A control of a window of another class (OtherWindow: "Farklı pencere
+    // seçtiniz.") or no control (nullopt, a window's bare background, a
+    // program out of the accessibility tree) changes nothing.
     Drop drop(const std::optional<ControlHit>& hit);
 
     // "Temizle" after its question: both captions and the whole list emptied,
     // then one row per reading field.
     void clear();
-    // "Kaydet" after its question: the title and class into the settings,
-    // the list into the definition file. Throws EException when the file
-    // cannot be written (the settings are written by then).
+    // "Kaydet" after its question, once the window has stored the title and
+    // class: the list into the definition file. Throws EException when the
+    // file cannot be written.
     void save();
 
     static QString initialMessage();
+    static QString otherWindowMessage();
     static QString saveQuestion();
     static QString clearQuestion();
 
 private:
     QString title_;
     QString windowClass_;
+    QString file_;
     TargetFormDefinition definition_;
     int selected_ = 0;
     QString message_;

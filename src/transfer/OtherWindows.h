@@ -103,6 +103,9 @@ public:
     virtual std::optional<ControlHit> controlAt(const QPoint& screenPoint) = 0;
     // Raises the window and gives it the keyboard; false when it could not.
     virtual bool activate(const OtherWindow& window) = 0;
+    // Whether the window is still on the screen (its program has not closed
+    // it or ended).
+    virtual bool isOpen(const OtherWindow& window) { return rootOf(window) != nullptr; }
 
     // Makes every character of `characters` typeable; done once before a
     // series of type() calls, because changing the keyboard while keys are on

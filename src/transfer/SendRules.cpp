@@ -72,9 +72,11 @@ birthplaceFromNationality(const ReadingValues& values, bool nationalityIntoBirth
 
 std::vector<SendStep> planSend(const TargetFormRows& rows, const ReadingValues& values,
                                const SendSwitches& switches, SendLookups& lookups,
-                               const std::function<bool(const QString& path)>& controlFound)
+                               const std::function<bool(const QString& path)>& controlFound,
+                               const TypedTexts& previous)
 {
     std::vector<SendStep> steps;
+    std::vector<SendStep> clears;
     for (size_t i = 0; i < rows.size(); ++i) {
         const TargetFormRow& row = rows[i];
         if (!row.separator)
@@ -92,8 +94,20 @@ std::vector<SendStep> planSend(const TargetFormRows& rows, const ReadingValues& 
             text = valueOf(values, Field::EDIT_ADI) + u' ' + valueOf(values, Field::EDIT_SOYADI);
         if (field == Field::EDIT_DOGUMTARIHI && lookups.dateWithoutSeparators())
             text = withoutDateSeparators(text);
-        if (text.isEmpty())
+        if (text.isEmpty()) {
+            // An empty field leaves the control as it is, unless the text
+            // there is the one our last send left.
+            if (const auto last = previous.constFind(path); last != previous.cend()) {
+                SendStep clear;
+                clear.kind = SendStep::Kind::Clear;
+                clear.row = int(i);
+                clear.path = path;
+                clear.field = field;
+                clear.text = *last;
+                clears.push_back(clear);
+            }
             continue;
+        }
         if (switches.replaceTurkishCapitals)
             text = replaceTurkishCapitals(text);
 
@@ -118,6 +132,19 @@ std::vector<SendStep> planSend(const TargetFormRows& rows, const ReadingValues& 
         step.kind = SendStep::Kind::Type;
         step.text = typedCharacters(text);
         steps.push_back(step);
+    }
+    // A control that this send fills is not emptied by another row of it;
+    // clearing comes after the typing, so that a form's own reactions to
+    // the typed values do not undo it.
+    for (const SendStep& clear : clears) {
+        const bool filled = std::any_of(steps.begin(), steps.end(), [&](const SendStep& s) {
+            return s.path == clear.path && s.kind != SendStep::Kind::Clear;
+        });
+        const bool twice = std::any_of(steps.begin(), steps.end(), [&](const SendStep& s) {
+            return s.path == clear.path && s.kind == SendStep::Kind::Clear;
+        });
+        if (!filled && !twice)
+            steps.push_back(clear);
     }
     return steps;
 }

@@ -4,6 +4,7 @@
 #include "app/Fields.h"
 #include "app/Reading.h"
 
+#include <QHash>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -36,14 +37,21 @@ public:
     virtual QString itemPosition(Field field, const QString& value) = 0;
 };
 
+// What the last send typed, by control path: the text each control showed
+// once it had taken it.
+using TypedTexts = QHash<QString, QString>;
+
 // What goes to one control of the target form.
 struct SendStep {
-    enum class Kind { Type, PickItem };
+    // Clear: the row's field is empty now, and the control got a text from
+    // the last send; it is emptied while it still shows exactly that text.
+    enum class Kind { Type, PickItem, Clear };
     Kind kind = Kind::Type;
     int row = 0;  // the definition row it comes from
     QString path; // control path
     Field field = Field::EDIT_NULL;
-    QString text;  // Type: the characters as they are typed
+    QString text;  // Type: the characters as they are typed; Clear: what the
+                   // control showed after the last send
     int downs = 0; // PickItem: down-arrow presses
     bool tab = false;
     bool enter = false;
@@ -77,10 +85,14 @@ birthplaceFromNationality(const ReadingValues& values, bool nationalityIntoBirth
 // whether a row's path leads to a control of the target window; rows whose
 // path is empty, whose control is missing, whose key names no field, or
 // whose text is empty give no step, nor does an item position of -1. The
-// lookups happen in row order and only for rows that are sent.
+// lookups happen in row order and only for rows that are sent. A row whose
+// text is empty, on a control that `previous` (the last send into this
+// window) typed into and that no other row of this send types into, gives a
+// Clear step.
 std::vector<SendStep> planSend(const TargetFormRows& rows, const ReadingValues& values,
                                const SendSwitches& switches, SendLookups& lookups,
-                               const std::function<bool(const QString& path)>& controlFound);
+                               const std::function<bool(const QString& path)>& controlFound,
+                               const TypedTexts& previous = {});
 
 // Every character that the steps type.
 QString charactersToType(const std::vector<SendStep>& steps);

@@ -1,15 +1,16 @@
 #include "TargetFormSend.h"
 
 #include "DesktopThread.h"
-#include "app/Messages.h"
-#include "app/ProgramState.h"
-#include "app/Reading.h"
-#include "app/Settings.h"
 
 #include <QSet>
 
 namespace vesikon {
 namespace {
+
+// Section "Vesikon"'s keys of the send, as the settings file spells them.
+constexpr QStringView kAktarim = u"Aktarim";
+constexpr QStringView kDateKey = u"Dogum Tarihinde . veya / gönderme";
+constexpr QStringView kNationalitySection = u"EDIT_PASS_UYRUK Aktariminda Degistir";
 
 struct FoundTarget {
     OtherWindow window;
@@ -59,16 +60,24 @@ QSet<QString> reachablePaths(DesktopThread& desktop, const OtherWindow& window,
     });
 }
 
+// A field's name for the clerk: its label, or for the fields shown without
+// one what they hold.
+QString fieldTitle(Field field, const QString& key)
+{
+    if (field == Field::EDIT_PASS_EXPIRE)
+        return QStringLiteral("Geçerlilik Tarihi");
+    const QString label = fieldInfo(field).label.toString().trimmed();
+    return label.size() > 1 ? label : key;
+}
+
 QString labelsOf(const TargetFormRows& rows, const std::vector<int>& rowIndexes)
 {
     QStringList labels;
     for (const int i : rowIndexes) {
         const std::optional<Field> field =
             fieldByName(QStringLiteral("EDIT_") + rows[size_t(i)].key);
-        if (field) {
-            const QString label = fieldInfo(*field).label.toString().trimmed();
-            labels << (label.size() > 1 ? label : rows[size_t(i)].key);
-        }
+        if (field)
+            labels << fieldTitle(*field, rows[size_t(i)].key);
     }
     labels.removeDuplicates();
     return labels.join(QStringLiteral(", "));
@@ -76,90 +85,122 @@ QString labelsOf(const TargetFormRows& rows, const std::vector<int>& rowIndexes)
 
 } // namespace
 
-bool SettingsSendLookups::dateWithoutSeparators()
+QString StoredSendLookups::lookUp(const QString& section, const QString& key,
+                                  const QString& fallback)
 {
-    return isOn(AyarOku(keys::DogumTarihiAyiracsiz));
+    if (std::optional<QString> value = stored_.value(section, key))
+        return *value;
+    const SettingDefault entry{section, key, fallback};
+    if (std::find(firstMet_.begin(), firstMet_.end(), entry) == firstMet_.end())
+        firstMet_.push_back(entry);
+    return fallback;
 }
 
-QString SettingsSendLookups::translation(Field field, const QString& value)
+bool StoredSendLookups::dateWithoutSeparators()
 {
-    return AyarOku(kSettingsStem.toString(),
-                   fieldInfo(field).name.toString() + QStringLiteral(" Aktariminda Degistir"),
-                   value, value);
+    return lookUp(kAktarim.toString(), kDateKey.toString(), QStringLiteral("1")) == u"1";
 }
 
-QString SettingsSendLookups::itemPosition(Field field, const QString& value)
+QString StoredSendLookups::translation(Field field, const QString& value)
 {
-    return AyarOku(kSettingsStem.toString(), fieldInfo(field).name.toString(),
-                   value + QStringLiteral(" SiraNosu"), QStringLiteral("-1"));
+    return lookUp(fieldInfo(field).name.toString() + QStringLiteral(" Aktariminda Degistir"), value,
+                  value);
 }
 
-SendSwitches readSendSwitches()
+QString StoredSendLookups::itemPosition(Field field, const QString& value)
 {
-    SendSwitches switches;
-    switches.itemPositions = isOn(AyarOku(keys::ComboSiraNoGonder));
-    switches.tabAfterItem = isOn(AyarOku(keys::SiraNoSonraTab));
-    switches.enterAfterItem = isOn(AyarOku(keys::SiraNoSonraEnter));
-    switches.replaceTurkishCapitals = isOn(AyarOku(keys::TurkceHarfDegistir));
-    return switches;
+    return lookUp(fieldInfo(field).name.toString(), value + QStringLiteral(" SiraNosu"),
+                  QStringLiteral("-1"));
 }
 
-void sendToTargetForm(SendHost& host, DesktopThread& desktop, const TypingBounds& bounds)
+QString StoredSendLookups::nationality(const QString& value)
 {
-    const QString connection = AyarOku(keys::OtelConnectionStr);
-    const QString title = AyarOku(keys::AktarilacakFormAdi);
-    const QString windowClass = AyarOku(keys::AktarilacakFormClass);
+    return lookUp(kNationalitySection.toString(), value, value);
+}
+
+QString targetClosedStatus(const QString& title, const QString& windowClass)
+{
+    const QString name = title.isEmpty() ? windowClass : title;
+    return QStringLiteral("Aktarılamadı ; gönderilecek form (\"%1\") açık değil. Formun "
+                          "bulunduğu programı açıp formu ekrana getirdikten sonra tekrar "
+                          "Aktar'a basınız.")
+        .arg(name);
+}
+
+SendResult sendReading(const ReadingValues& values, const TargetFormRows& rows,
+                       const SendOptions& options, DesktopThread& desktop,
+                       const TypingBounds& bounds)
+{
+    SendResult result;
+    result.memory = options.previous;
+    const bool defined = !options.title.isEmpty() || !options.windowClass.isEmpty();
+    const bool hotel = !options.hotelConnection.isEmpty();
 
     std::optional<FoundTarget> target;
     try {
-        target = findTarget(desktop, title, windowClass);
+        target = findTarget(desktop, options.title, options.windowClass);
     } catch (const OtherProgramError& e) {
         // No desktop to look on: the hotel window still serves.
-        if (connection.isEmpty()) {
-            StatuYaz(QStringLiteral("Aktarılamadı ; ") + e.message());
-            return;
+        if (!hotel) {
+            result.status = QStringLiteral("Aktarılamadı ; ") + e.message();
+            return result;
         }
     }
-    if (!target && connection.isEmpty()) {
-        StatuYaz(kNotDefinedStatus.toString());
-        return;
+    if (!target && !hotel) {
+        result.status = defined ? targetClosedStatus(options.title, options.windowClass)
+                                : kNotDefinedStatus.toString();
+        return result;
     }
 
-    const SendSwitches switches = readSendSwitches();
-    Reading& reading = host.reading();
-    SettingsSendLookups lookups;
-    const std::optional<QString> birthplace = birthplaceFromNationality(
-        reading.values(), programState().nationalityIntoBirthplace, [](const QString& nationality) {
-            return AyarOku(kSettingsStem.toString(), keys::UyrukCeviri.toString(), nationality,
-                           nationality);
-        });
-    if (birthplace)
-        reading.setText(Field::EDIT_DOGUMYERI, *birthplace);
+    StoredSendLookups lookups(options.stored);
+    ReadingValues sent = values;
+    result.birthplace = birthplaceFromNationality(
+        values, options.nationalityIntoBirthplace,
+        [&](const QString& nationality) { return lookups.nationality(nationality); });
+    if (result.birthplace)
+        sent[size_t(fieldIndex(Field::EDIT_DOGUMYERI))] = *result.birthplace;
 
     if (!target) {
-        host.openHotelWindow();
-        return;
+        result.outcome = SendResult::Outcome::OpenHotelWindow;
+        result.firstMet = lookups.firstMet();
+        return result;
     }
 
-    const TargetFormRows rows = host.definition();
     try {
         const QSet<QString> reachable = reachablePaths(desktop, target->window, rows);
-        const std::vector<SendStep> steps =
-            planSend(rows, reading.values(), switches, lookups,
-                     [&](const QString& path) { return reachable.contains(path); });
+        // The same window of the same program; its title may have changed.
+        const bool sameWindow = options.previous.window.id != 0 &&
+                                options.previous.window.id == target->window.id &&
+                                options.previous.window.pid == target->window.pid;
+        const std::vector<SendStep> steps = planSend(
+            rows, sent, options.switches, lookups,
+            [&](const QString& path) { return reachable.contains(path); },
+            sameWindow ? options.previous.texts : TypedTexts());
+        result.firstMet = lookups.firstMet();
+        // Whatever happens from here, the old texts no longer describe the
+        // window: a failed send remembers nothing.
+        result.memory = {};
         const TypingReport report = desktop.run([&](OtherWindows& windows) {
             return typeIntoWindow(windows, target->window, steps, bounds);
         });
-        QString status = sentStatus(reading.values(), target->name);
+        result.unconfirmedRows = report.unconfirmedRows;
+        result.clearedRows = report.clearedRows;
+        result.memory = {target->window, report.typed};
+        result.status = sentStatus(sent, target->name);
+        if (!report.clearedRows.empty()) {
+            result.status.chop(1); // "gönderildi; boş bırakılan: …"
+            result.status +=
+                QStringLiteral("; boş bırakılan: ") + labelsOf(rows, report.clearedRows);
+        }
         if (!report.unconfirmedRows.empty())
-            status += QStringLiteral(" ; hedefte doğrulanamayan alanlar: ") +
-                      labelsOf(rows, report.unconfirmedRows);
-        StatuYaz(status);
+            result.status += QStringLiteral(" ; hedefte doğrulanamayan alanlar: ") +
+                             labelsOf(rows, report.unconfirmedRows);
+        result.outcome = SendResult::Outcome::Sent;
     } catch (const OtherProgramError& e) {
-        StatuYaz(QStringLiteral("Aktarılamadı ; %1 : %2").arg(target->name, e.message()));
-        return;
+        result.firstMet = lookups.firstMet();
+        result.status = QStringLiteral("Aktarılamadı ; %1 : %2").arg(target->name, e.message());
     }
-    host.countTransfer();
+    return result;
 }
 
 } // namespace vesikon

@@ -116,6 +116,32 @@ void pickItem(OtherWindows& desktop, OtherControl& control, const SendStep& step
         desktop.press(Key::Enter);
 }
 
+// Empties a control that still shows what the last send left there: its
+// text selected and deleted, or a list set back to its first item. False
+// when the control shows anything else (the clerk or the program changed
+// it) and is left alone, or did not take the focus.
+bool clearStep(OtherWindows& desktop, OtherControl& control, const SendStep& step,
+               const TypingBounds& bounds)
+{
+    if (control.text() != step.text)
+        return false;
+    if (!focusControl(desktop, control, bounds))
+        return false;
+    if (isComboRole(control.roleName()) && !control.isEditable()) {
+        desktop.press(Key::Home);
+        settle(control, bounds);
+        return true;
+    }
+    if (control.hasTextInterface())
+        control.selectAllText();
+    desktop.press(Key::Delete);
+    if (!control.hasTextInterface()) {
+        settle(control, bounds);
+        return true;
+    }
+    return waitFor(bounds.arrive, bounds.poll, [&] { return control.text() != step.text; });
+}
+
 // Gives back what prepareKeyboard() borrowed however the typing ends.
 class PreparedKeyboard {
 public:
@@ -185,10 +211,28 @@ TypingReport typeIntoWindow(OtherWindows& desktop, const OtherWindow& window,
             OtherProgramError::Kind::Unavailable,
             QStringLiteral("\"%1\" penceresi öne getirilemedi").arg(window.title));
     PreparedKeyboard keyboard(desktop, charactersToType(steps));
+    // A program that ends during the send must not pass for one that took
+    // the reading, nor get the keys meant for it sent to whatever window
+    // has the keyboard after it.
+    const auto stillOpen = [&] {
+        if (!desktop.isOpen(window))
+            throw OtherProgramError(
+                OtherProgramError::Kind::Gone,
+                QStringLiteral("\"%1\" penceresi aktarım sırasında kapandı ; formun bilgileri "
+                               "eksik kalmış olabilir, program açıldıktan sonra tekrar "
+                               "Aktar'a basınız")
+                    .arg(window.title));
+    };
     for (const SendStep& step : steps) {
+        stillOpen();
         std::unique_ptr<OtherControl> control = YoldanPencereBul(*root, step.path);
         if (!control)
             continue;
+        if (step.kind == SendStep::Kind::Clear) {
+            if (clearStep(desktop, *control, step, bounds))
+                report.clearedRows.push_back(step.row);
+            continue;
+        }
         // Keys for a control that did not take the focus would land in the
         // one that still has it.
         if (!focusControl(desktop, *control, bounds)) {
@@ -197,11 +241,14 @@ TypingReport typeIntoWindow(OtherWindows& desktop, const OtherWindow& window,
         }
         if (step.kind == SendStep::Kind::PickItem) {
             pickItem(desktop, *control, step, bounds);
+            report.typed.insert(step.path, control->text());
             continue;
         }
         if (!typeStep(desktop, *control, step, bounds))
             report.unconfirmedRows.push_back(step.row);
+        report.typed.insert(step.path, control->text());
     }
+    stillOpen();
     return report;
 }
 

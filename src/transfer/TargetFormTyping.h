@@ -22,6 +22,11 @@ struct TypingReport {
     // Rows whose control did not show the typed text (twice typed): a
     // control that cuts or refuses the value.
     std::vector<int> unconfirmedRows;
+    // Rows whose control was emptied (Clear steps whose control still
+    // showed the last send's text).
+    std::vector<int> clearedRows;
+    // What each control typed into or picked showed afterwards, by path.
+    TypedTexts typed;
 };
 
 // Whether a control's text shows what was typed into it: equal, or equal in
@@ -32,8 +37,10 @@ bool textArrived(const QString& shown, const QString& typed);
 // Types the steps into the controls of `window`, in order: the window is
 // brought to the front, each control gets the focus, is emptied (its whole
 // text selected, then Delete) and typed into; an item is picked with Home
-// and down-arrow presses. Each control is checked before the next one gets
-// the focus, so keys never arrive in the wrong control. Throws
+// and down-arrow presses; a Clear step empties its control (a list goes back
+// to its first item) while it still shows the step's text, and leaves it
+// alone otherwise. Each control is checked before the next one gets the
+// focus, so keys never arrive in the wrong control. Throws
 // OtherProgramError when the program does not answer or cannot be reached.
 TypingReport typeIntoWindow(OtherWindows& desktop, const OtherWindow& window,
                             const std::vector<SendStep>& steps, const TypingBounds& bounds = {});

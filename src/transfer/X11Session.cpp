@@ -1,12 +1,14 @@
 #include "X11Session.h"
 
 #include <QElapsedTimer>
+#include <QStringDecoder>
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <mutex>
@@ -99,6 +101,23 @@ KeySym keysymFor(Key key)
         return XK_Escape;
     }
     return NoSymbol;
+}
+
+// Old clients in a C locale put the UTF-8 bytes of their title into a
+// Latin-1 WM_NAME. Read as Latin-1, "Kaydı" would become "KaydÄ±": a title
+// whose bytes hold a multi-byte UTF-8 sequence and decode as UTF-8 without
+// error is taken as UTF-8 (a Latin-1 title rarely forms one: it needs a
+// capital with an accent followed by a C1 control or one of the symbols
+// 0xA0-0xBF).
+std::optional<QString> utf8InLatin1(const QByteArray& bytes)
+{
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; }))
+        return std::nullopt;
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QString text = decoder(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
 }
 
 struct KeyStroke {
@@ -204,6 +223,11 @@ struct X11Session::Private {
         if (!XGetWMName(dpy(), w, &text) || !text.value)
             return {};
         XPtr<unsigned char> value(text.value);
+        if (text.encoding == XA_STRING && text.format == 8) {
+            if (auto utf8 = utf8InLatin1(QByteArray::fromRawData(
+                    reinterpret_cast<const char*>(text.value), int(text.nitems))))
+                return *utf8;
+        }
         char** list = nullptr;
         int n = 0;
         if (Xutf8TextPropertyToTextList(dpy(), &text, &list, &n) < Success || n < 1 || !list)
@@ -352,6 +376,18 @@ std::optional<X11TopLevel> X11Session::topLevelAt(const QPoint& point)
         return top;
     }
     return std::nullopt;
+}
+
+bool X11Session::exists(const OtherWindow& window)
+{
+    // The server destroys a program's windows as soon as its connection
+    // ends, whether it closed them or was killed; a window its program has
+    // withdrawn (closed but kept) is gone for the clerk too. An iconified
+    // one is still there.
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(d->dpy(), Window(window.id), &attributes))
+        return false;
+    return d->wmStateOf(Window(window.id)) != WithdrawnState;
 }
 
 bool X11Session::activate(const OtherWindow& window, int timeoutMs)

@@ -39,6 +39,8 @@ public:
     // Raises the window and gives it the keyboard focus; true once the
     // server reports the focus in it (within `timeoutMs`).
     bool activate(const OtherWindow& window, int timeoutMs);
+    // Whether the client window still exists and is mapped.
+    bool exists(const OtherWindow& window);
 
     void prepareKeyboard(const QString& characters);
     void type(const QString& text);

@@ -16,7 +16,9 @@ Q_LOGGING_CATEGORY(lcApp, "vesikon.app")
 Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("Vesikon"));
-    setApplicationDisplayName(kApplicationTitle.toString());
+    // No display name: on X11 Qt would add it to every window's title ("Form
+    // Ayarla — Vesikon V1.5"); each window carries its own title, the main
+    // window and the message boxes "Vesikon V1.5".
     setApplicationVersion(QStringLiteral("1.5"));
     // The desktop entry, so that the desktop shows the window under its icon.
     setDesktopFileName(QStringLiteral("example.vesikon.Vesikon"));

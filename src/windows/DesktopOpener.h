@@ -6,7 +6,9 @@
 namespace vesikon {
 
 // Hands a document, a web page or a mail link to the desktop's own program
-// for it (xdg-open) and does not wait for it. True when the desktop took it.
+// for it (xdg-open) and does not wait for it. True when the desktop took it;
+// the desktop's own opener says later, in the status line, when it found no
+// program for the target.
 using DesktopOpener = std::function<bool(const QUrl&)>;
 
 // Installs the opener in use; an empty one restores the desktop's

@@ -6,6 +6,8 @@
 #include "app/Errors.h"
 #include "app/Messages.h"
 #include "app/ProgramFolder.h"
+#include "app/ProgramState.h"
+#include "app/Settings.h"
 #include "transfer/DesktopThread.h"
 
 #include <QApplication>
@@ -85,6 +87,12 @@ std::optional<QCursor> readXcursor(const QByteArray& data)
                    int(std::min(hotY, height - 1)));
 }
 
+QString definitionFile()
+{
+    const QString configured = programState().targetFormFile;
+    return configured.isEmpty() ? programPath(QStringLiteral("Config/PostInfo2.cfg")) : configured;
+}
+
 // A Windows cursor keeps its hot spot in its directory entry.
 QPoint windowsCursorHotSpot(const QByteArray& data)
 {
@@ -139,7 +147,8 @@ void TargetSymbol::mouseReleaseEvent(QMouseEvent* event)
 FormDefinitionWindow::FormDefinitionWindow(DesktopThread& desktop, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint |
                           Qt::WindowTitleHint),
-      desktop_(desktop)
+      desktop_(desktop), definition_(AyarOku(keys::AktarilacakFormAdi),
+                                     AyarOku(keys::AktarilacakFormClass), definitionFile())
 {
     setObjectName(QStringLiteral("FFormAyar"));
     setWindowTitle(QStringLiteral("Form Ayarla"));
@@ -292,6 +301,9 @@ void FormDefinitionWindow::dropAt(const QPoint& globalPos)
         case FormDefinition::Drop::NoControl:
             message_->setText(QStringLiteral("Bırakılan yerde aktarılabilecek bir alan yok"));
             return;
+        case FormDefinition::Drop::OtherWindow:
+            ShowMessage(FormDefinition::otherWindowMessage());
+            return;
         }
     } catch (const EException& e) {
         ShowMessage(e.message());
@@ -305,6 +317,10 @@ void FormDefinitionWindow::saveClicked()
 {
     if (!SoruSor(FormDefinition::saveQuestion()))
         return;
+    // The settings first: a definition file that cannot be written leaves
+    // them written, and the window open with the error.
+    AyarYaz(keys::AktarilacakFormAdi, definition_.title());
+    AyarYaz(keys::AktarilacakFormClass, definition_.windowClass());
     try {
         definition_.save();
     } catch (const EException& e) {

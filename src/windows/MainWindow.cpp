@@ -14,6 +14,7 @@
 #include "RegisterListPanel.h"
 #include "SettingsWindow.h"
 #include "SupportWindow.h"
+#include "TargetFormSending.h"
 #include "acquire/Archive.h"
 #include "acquire/ImageFiles.h"
 #include "acquire/ImageOps.h"
@@ -37,7 +38,6 @@
 #include "options/RegisterSettings.h"
 #include "register/RegisterSetup.h"
 #include "transfer/DesktopThread.h"
-#include "transfer/TargetFormSend.h"
 
 #include <QApplication>
 #include <QThreadPool>

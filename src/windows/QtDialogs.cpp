@@ -1,5 +1,6 @@
 #include "QtDialogs.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -14,17 +15,30 @@ constexpr QFileDialog::Options kFileDialogOptions = QFileDialog::DontUseNativeDi
 
 } // namespace
 
+QWidget* QtDialogs::owner() const
+{
+    // A question asked from a window that is open over the main window (the
+    // definition window, which stays on top while the main window is hidden)
+    // belongs to that window: the window manager keeps it above its owner.
+    // Owned by the hidden main window, it would open behind.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible())
+        return modal;
+    if (QWidget* active = QApplication::activeWindow(); active && active->isVisible())
+        return active;
+    return parent_ && parent_->isVisible() ? parent_ : nullptr;
+}
+
 void QtDialogs::showMessage(const QString& text)
 {
     QMessageBox box(QMessageBox::NoIcon, kApplicationTitle.toString(), text, QMessageBox::Ok,
-                    parent_);
+                    owner());
     box.exec();
 }
 
 UserDialogs::Answer QtDialogs::ask(const QString& question)
 {
     QMessageBox box(QMessageBox::Question, kApplicationTitle.toString(), question,
-                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent_);
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, owner());
     box.button(QMessageBox::Yes)->setText(QStringLiteral("&Evet"));
     box.button(QMessageBox::No)->setText(QStringLiteral("&Hayır"));
     box.button(QMessageBox::Cancel)->setText(QStringLiteral("İptal"));
@@ -41,7 +55,7 @@ UserDialogs::Answer QtDialogs::ask(const QString& question)
 QString QtDialogs::openImageFile(const QString& folder)
 {
     return QFileDialog::getOpenFileName(
-        parent_, QStringLiteral("Resim Aç"), folder,
+        owner(), QStringLiteral("Resim Aç"), folder,
         QStringLiteral("Resimler (*.jpg *.jpeg *.jpe *.png *.bmp *.tif *.tiff *.gif);;"
                        "Tüm dosyalar (*)"),
         nullptr, kFileDialogOptions);
@@ -49,20 +63,20 @@ QString QtDialogs::openImageFile(const QString& folder)
 
 QString QtDialogs::openFile(const QString& caption, const QString& filter)
 {
-    return QFileDialog::getOpenFileName(parent_, caption, QString(), filter, nullptr,
+    return QFileDialog::getOpenFileName(owner(), caption, QString(), filter, nullptr,
                                         kFileDialogOptions);
 }
 
 QString QtDialogs::openFileIn(const QString& caption, const QString& folder,
                               const QString& filter)
 {
-    return QFileDialog::getOpenFileName(parent_, caption, folder, filter, nullptr,
+    return QFileDialog::getOpenFileName(owner(), caption, folder, filter, nullptr,
                                         kFileDialogOptions);
 }
 
 QString QtDialogs::saveFile(const QString& caption, const QString& filter)
 {
-    return QFileDialog::getSaveFileName(parent_, caption, QString(), filter, nullptr,
+    return QFileDialog::getSaveFileName(owner(), caption, QString(), filter, nullptr,
                                         kFileDialogOptions);
 }
 

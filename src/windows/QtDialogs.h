@@ -20,6 +20,9 @@ public:
     QString saveFile(const QString& caption, const QString& filter) override;
 
 private:
+    // The window a dialog opens over.
+    QWidget* owner() const;
+
     QWidget* parent_ = nullptr;
 };
 

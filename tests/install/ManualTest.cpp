@@ -90,3 +90,15 @@ TEST(Manual, OtherProgramFolderFindsTheManualBesideTheProgram)
         << out.toStdString();
 }
 
+
+TEST(Manual, RemovingAndRestoringAreDescribedAsTheyWork)
+{
+    // "Kimlik Sil" takes a removal back on a removed row; "Silinenleri
+    // Düzelt" only gives entries without a mark the mark "not removed".
+    const QString text = pdfText(builtManual);
+    EXPECT_FALSE(text.contains(u"Silinenleri Düzelt ile geri alınır"_s));
+    EXPECT_TRUE(text.contains(u"Silinen bir kaydı geri almak için onu listede seçip yine Kimlik "
+                              u"Sil'e basın"_s))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(u"Silinenleri Düzelt silinen kayıtları geri getirmez"_s));
+}

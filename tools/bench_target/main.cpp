@@ -10,11 +10,9 @@
 // whole command: finding the window, the controls, typing and checking every
 // field.
 #include "ToolCommandLine.h"
-#include "app/Messages.h"
 #include "app/ProgramFolder.h"
 #include "app/ProgramState.h"
 #include "app/Reading.h"
-#include "app/Settings.h"
 #include "transfer/DesktopThread.h"
 #include "transfer/FormDefinition.h"
 #include "transfer/TargetFormSend.h"
@@ -70,14 +68,11 @@ std::unique_ptr<OtherControl> findByName(OtherControl& node, const QString& name
     return nullptr;
 }
 
-class BenchHost final : public SendHost {
-public:
+// What is sent: the reading, the definition list and the target window.
+struct BenchSend {
     Reading values;
     TargetFormRows rows;
-    Reading& reading() override { return values; }
-    TargetFormRows definition() override { return rows; }
-    void openHotelWindow() override {}
-    void countTransfer() override {}
+    SendOptions options;
 };
 
 int fail(const char* message)
@@ -120,6 +115,7 @@ std::optional<OtherWindow> startTarget(QProcess& target, const Options& o, const
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     target.setProcessEnvironment(env);
     target.start(o.program, o.programArgs + QStringList{title});
     if (!target.waitForStarted(5000))
@@ -139,9 +135,9 @@ std::optional<OtherWindow> startTarget(QProcess& target, const Options& o, const
 
 // Defines every field whose control the form has by a drop at its middle,
 // fills the reading, and returns how many fields were defined.
-int defineForm(DesktopThread& desktop, const OtherWindow& window, BenchHost& host)
+int defineForm(DesktopThread& desktop, const OtherWindow& window, BenchSend& host)
 {
-    FormDefinition definition;
+    FormDefinition definition(QString(), QString(), programState().targetFormFile);
     int defined = 0;
     for (const Place& p : places) {
         const auto hit = desktop.run([&](OtherWindows& w) -> std::optional<ControlHit> {
@@ -163,23 +159,24 @@ int defineForm(DesktopThread& desktop, const OtherWindow& window, BenchHost& hos
     }
     definition.save();
     host.rows = definition.rows();
+    host.options.title = definition.title();
+    host.options.windowClass = definition.windowClass();
     return defined;
 }
 
 // Milliseconds of each whole send; a send that does not report success is
 // named on stderr.
-std::vector<qint64> timeSends(BenchHost& host, DesktopThread& desktop, int sends,
-                              const std::vector<QString>& statuses)
+std::vector<qint64> timeSends(const BenchSend& host, DesktopThread& desktop, int sends)
 {
     std::vector<qint64> times;
     for (int i = 0; i < sends; ++i) {
         QElapsedTimer timer;
         timer.start();
-        sendToTargetForm(host, desktop);
+        const SendResult result =
+            sendReading(host.values.values(), host.rows, host.options, desktop);
         times.push_back(timer.elapsed());
-        if (statuses.empty() || !statuses.back().endsWith(QStringLiteral("formuna  gönderildi.")))
-            std::fprintf(stderr, "send %d: %s\n", i + 1,
-                         statuses.empty() ? "no status" : qPrintable(statuses.back()));
+        if (result.outcome != SendResult::Outcome::Sent || !result.unconfirmedRows.empty())
+            std::fprintf(stderr, "send %d: %s\n", i + 1, qPrintable(result.status));
     }
     return times;
 }
@@ -205,8 +202,6 @@ int main(int argc, char** argv)
     setProgramFolderOverride(home.path());
     QDir().mkpath(home.filePath(QStringLiteral("Config")));
     programState().targetFormFile = home.filePath(QStringLiteral("Config/PostInfo2.cfg"));
-    std::vector<QString> statuses;
-    setStatusSink([&](const QString& text) { statuses.push_back(text); });
 
     const QString title = QStringLiteral("Misafir Kaydı Ölçüm %1").arg(app.applicationPid());
     QProcess target;
@@ -215,11 +210,11 @@ int main(int argc, char** argv)
     if (!window)
         return fail("the guest form's window did not come up in the accessibility tree");
 
-    BenchHost host;
+    BenchSend host;
     const int fields = defineForm(desktop, *window, host);
     if (fields == 0)
         return fail("no field of the guest form could be defined");
-    std::vector<qint64> sorted = timeSends(host, desktop, options.sends, statuses);
+    std::vector<qint64> sorted = timeSends(host, desktop, options.sends);
     target.kill();
     target.waitForFinished(5000);
 
@@ -228,6 +223,5 @@ int main(int argc, char** argv)
     std::printf("median %lld ms, fastest %lld ms, slowest %lld ms\n",
                 static_cast<long long>(sorted[sorted.size() / 2]),
                 static_cast<long long>(sorted.front()), static_cast<long long>(sorted.back()));
-    setStatusSink({});
     return 0;
 }

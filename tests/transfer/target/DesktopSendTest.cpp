@@ -13,6 +13,7 @@
 #include "transfer/TargetFormFile.h"
 #include "transfer/TargetFormSend.h"
 #include "transfer/TargetFormTyping.h"
+#include "windows/TargetFormSending.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -140,7 +141,9 @@ protected:
     // symbol let go over the middle of its control; then "Kaydet".
     void defineByDrops(const OtherWindow& window, const std::vector<Expected>& fields)
     {
-        FormDefinition definition;
+        FormDefinition definition(AyarOku(keys::AktarilacakFormAdi),
+                                  AyarOku(keys::AktarilacakFormClass),
+                                  programState().targetFormFile);
         for (const Expected& e : fields) {
             const QString key = fieldKey(e.field);
             int row = -1;
@@ -160,6 +163,8 @@ protected:
             ASSERT_EQ(definition.drop(hit), FormDefinition::Drop::Stored)
                 << e.control.toStdString();
         }
+        AyarYaz(keys::AktarilacakFormAdi, definition.title());
+        AyarYaz(keys::AktarilacakFormClass, definition.windowClass());
         definition.save();
         // What the main window's copy holds after the definition window.
         rows = readTargetFormFile(programState().targetFormFile).value().rows;
@@ -190,6 +195,7 @@ protected:
     TargetFormRows definition() override { return rows; }
     void openHotelWindow() override { ++hotelWindows; }
     void countTransfer() override { ++counted; }
+    TypedMemory& typedMemory() override { return memory; }
 
     test::TempProgramFolder home;
     test::ScriptedDialogs dialogs;
@@ -198,6 +204,7 @@ protected:
     TargetFormRows rows;
     QString status;
     int counted = 0;
+    TypedMemory memory;
     int hotelWindows = 0;
 };
 
@@ -345,27 +352,191 @@ TEST_F(DesktopSendTest, AStoppedProgramCostsABoundedWaitAndTheWindowGoesOn)
     EXPECT_EQ(counted, 0);
 }
 
+// What a control of the target holds now, or a text typed into it by hand
+// (through its editable text, as the clerk would type).
+QString shownIn(DesktopThread& desktop, const OtherWindow& window, const QString& name)
+{
+    return desktop.run([&](OtherWindows& w) {
+        auto root = w.rootOf(window);
+        auto control = root ? findControl(*root, name) : nullptr;
+        return control ? control->text() : u"<no control>"_s;
+    });
+}
+
+void typeByHand(DesktopThread& desktop, const OtherWindow& window, const QString& name,
+                const QString& text)
+{
+    const bool set = desktop.run([&](OtherWindows& w) {
+        auto root = w.rootOf(window);
+        auto control = root ? findControl(*root, name) : nullptr;
+        return control && control->setText(text);
+    });
+    ASSERT_TRUE(set) << name.toStdString();
+    for (int i = 0; i < 100 && shownIn(desktop, window, name) != text; ++i)
+        QThread::msleep(20);
+}
+
+TEST_F(DesktopSendTest, TheNextGuestKeepsNothingOfThePreviousOne)
+{
+    TargetProgram program(TargetProgram::Kind::Qt, uniqueTitle("Qt"));
+    const OtherWindow window = start(program);
+    ASSERT_FALSE(window.title.isEmpty());
+    std::vector<Expected> fields;
+    for (const Expected& e : qtForm()) {
+        if (e.field != Field::EDIT_EMAIL) // defined later
+            fields.push_back(e);
+    }
+    fields.push_back({Field::EDIT_PASS_EXPIRE, u"Geçerlilik Tarihi"_s, u"20.11.2031"_s});
+    reading_.setText(Field::EDIT_PASS_EXPIRE, u"20.11.2031"_s);
+    defineByDrops(window, fields);
+    sendToTargetForm(*this, desktop);
+    expectArrived(window, fields);
+
+    // Between the guests the clerk writes over the father's name, and
+    // defines the e-mail row on a control that holds an address.
+    typeByHand(desktop, window, u"Baba Adı"_s, u"ELLE YAZILDI"_s);
+    typeByHand(desktop, window, u"E-posta"_s, u"CAGRI@EXAMPLE.COM"_s);
+    defineByDrops(window, {{Field::EDIT_EMAIL, u"E-posta"_s, QString()}});
+
+    // The next guest's card has no sex, no expiry, no father's name and no
+    // e-mail.
+    for (const Field f : {Field::EDIT_PASS_CINSIYET, Field::EDIT_PASS_EXPIRE, Field::EDIT_BABAADI,
+                          Field::EDIT_EMAIL})
+        reading_.setText(f, QString());
+    reading_.setText(Field::EDIT_SOYADI, u"Schmidt"_s);
+    sendToTargetForm(*this, desktop);
+    EXPECT_TRUE(
+        status.endsWith(u"formuna  gönderildi; boş bırakılan: Cinsiyet, Geçerlilik Tarihi"_s))
+        << status.toStdString();
+    EXPECT_EQ(counted, 2);
+    EXPECT_EQ(shownIn(desktop, window, u"Geçerlilik Tarihi"_s), QString());
+    EXPECT_EQ(shownIn(desktop, window, u"combo box"_s), u"Seçiniz"_s) << "the list's empty choice";
+    EXPECT_EQ(shownIn(desktop, window, u"Baba Adı"_s), u"ELLE YAZILDI"_s) << "the clerk's text";
+    EXPECT_EQ(shownIn(desktop, window, u"E-posta"_s), u"CAGRI@EXAMPLE.COM"_s)
+        << "a row defined after the first send";
+    EXPECT_EQ(shownIn(desktop, window, u"Soyadı"_s), u"SCHMIDT"_s);
+    EXPECT_EQ(shownIn(desktop, window, u"Adı"_s), u"ÇAğRı"_s) << "the name is sent again";
+}
+
+TEST_F(DesktopSendTest, TheNextGuestKeepsNothingOfThePreviousOneInTheGtkForm)
+{
+    TargetProgram program(TargetProgram::Kind::Gtk, uniqueTitle("GTK"));
+    const OtherWindow window = start(program);
+    ASSERT_FALSE(window.title.isEmpty());
+    defineByDrops(window, gtkForm());
+    sendToTargetForm(*this, desktop);
+    expectArrived(window, gtkForm());
+    typeByHand(desktop, window, u"İl"_s, u"ELLE"_s);
+    for (const Field f : {Field::EDIT_PASS_CINSIYET, Field::EDIT_BABAADI, Field::EDIT_NKO_IL})
+        reading_.setText(f, QString());
+    sendToTargetForm(*this, desktop);
+    EXPECT_TRUE(status.endsWith(u"formuna  gönderildi; boş bırakılan: Cinsiyet, Baba Adı"_s))
+        << status.toStdString();
+    EXPECT_EQ(shownIn(desktop, window, u"Baba Adı"_s), QString());
+    EXPECT_EQ(shownIn(desktop, window, u"combo box"_s), u"Seçiniz"_s);
+    EXPECT_EQ(shownIn(desktop, window, u"İl"_s), u"ELLE"_s) << "the clerk's text";
+}
+
+TEST_F(DesktopSendTest, AReopenedFormIsNotClearedOfTextLikeTheLastSend)
+{
+    const QString title = uniqueTitle("Qt");
+    std::vector<Expected> fields{{Field::EDIT_SOYADI, u"Soyadı"_s, u"ÖZTüRK"_s},
+                                 {Field::EDIT_BABAADI, u"Baba Adı"_s, u"ALI"_s}};
+    {
+        TargetProgram first(TargetProgram::Kind::Qt, title);
+        const OtherWindow window = start(first);
+        ASSERT_FALSE(window.title.isEmpty());
+        defineByDrops(window, fields);
+        sendToTargetForm(*this, desktop);
+        expectArrived(window, fields);
+    }
+    // The program closed and opened again; its own text there is the same
+    // as the one the last send typed into the window that is gone.
+    TargetProgram again(TargetProgram::Kind::Qt, title);
+    const OtherWindow window = start(again);
+    ASSERT_FALSE(window.title.isEmpty());
+    typeByHand(desktop, window, u"Baba Adı"_s, u"ALI"_s);
+    reading_.setText(Field::EDIT_BABAADI, QString());
+    sendToTargetForm(*this, desktop);
+    EXPECT_TRUE(status.endsWith(u"formuna  gönderildi."_s)) << status.toStdString();
+    EXPECT_EQ(shownIn(desktop, window, u"Baba Adı"_s), u"ALI"_s);
+}
+
+TEST_F(DesktopSendTest, AProgramThatEndsDuringTheSendIsNotReportedAsSent)
+{
+    TargetProgram program(TargetProgram::Kind::Qt, uniqueTitle("Qt"));
+    const OtherWindow window = start(program);
+    ASSERT_FALSE(window.title.isEmpty());
+    defineByDrops(window, qtForm());
+    // Killed once the second field has its first letter: what follows goes
+    // nowhere.
+    program.killWhenFilled(u"Adı"_s);
+    sendToTargetForm(*this, desktop);
+    EXPECT_TRUE(status.startsWith(u"Aktarılamadı ; "_s)) << status.toStdString();
+    EXPECT_TRUE(status.contains(u"aktarım sırasında kapandı"_s)) << status.toStdString();
+    EXPECT_FALSE(status.contains(u"gönderildi"_s)) << status.toStdString();
+    EXPECT_EQ(counted, 0) << "AKTARILDI stays";
+}
+
+// A window of a program without AT-SPI (xmessage), with its locale.
+void startPlainWindow(QProcess& plain, const QString& title, const QString& locale)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(u"LANG"_s);
+    env.remove(u"LANGUAGE"_s);
+    env.insert(u"LC_ALL"_s, locale);
+    env.remove(u"LD_PRELOAD"_s);
+    plain.setProcessEnvironment(env);
+    plain.start(u"xmessage"_s,
+                {u"-title"_s, title, u"-geometry"_s, u"300x100+0+0"_s, u"Misafir"_s});
+    ASSERT_TRUE(plain.waitForStarted(5000));
+}
+
+std::optional<OtherWindow> waitForTitle(const QString& title)
+{
+    std::optional<OtherWindow> window;
+    for (int i = 0; i < 100 && !window; ++i) {
+        window =
+            desktopThread().run([&](OtherWindows& w) { return w.findWindow(title, QString()); });
+        if (!window)
+            QThread::msleep(100);
+    }
+    return window;
+}
+
+TEST_F(DesktopSendTest, ATitleIsFoundWhateverTheLocaleItsProgramWroteItIn)
+{
+    // In a UTF-8 locale xmessage writes its title as compound text; in the
+    // C locale it puts the title's UTF-8 bytes into a Latin-1 WM_NAME, with
+    // no _NET_WM_NAME beside it.
+    for (const QString& locale : {u"C.UTF-8"_s, u"C"_s}) {
+        SCOPED_TRACE(locale.toStdString());
+        const QString title = uniqueTitle("X") + u' ' + locale;
+        QProcess plain;
+        startPlainWindow(plain, title, locale);
+        const std::optional<OtherWindow> window = waitForTitle(title);
+        EXPECT_TRUE(window);
+        if (window)
+            EXPECT_EQ(window->title, title);
+        plain.kill();
+        plain.waitForFinished(5000);
+    }
+}
+
 TEST_F(DesktopSendTest, AProgramOutsideTheAccessibilityTreeIsNamed)
 {
     // A window of a program that does not speak AT-SPI (as a Qt program
     // started without accessibility): its controls cannot be reached.
     const QString title = uniqueTitle("X");
     QProcess plain;
-    plain.start(u"xmessage"_s,
-                {u"-title"_s, title, u"-geometry"_s, u"300x100+0+0"_s, u"Misafir"_s});
-    ASSERT_TRUE(plain.waitForStarted(5000));
-    std::optional<OtherWindow> window;
-    for (int i = 0; i < 100 && !window; ++i) {
-        window = desktop.run([&](OtherWindows& w) { return w.findWindow(title, QString()); });
-        if (!window)
-            QThread::msleep(100);
-    }
+    startPlainWindow(plain, title, u"C.UTF-8"_s);
+    const std::optional<OtherWindow> window = waitForTitle(title);
     ASSERT_TRUE(window);
     const auto hit = desktop.run([&](OtherWindows& w) { return w.controlAt({150, 50}); });
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->window.title, title);
     EXPECT_FALSE(hit->reachable);
-    FormDefinition definition;
+    FormDefinition definition(QString(), QString(), programState().targetFormFile);
     EXPECT_EQ(definition.drop(hit), FormDefinition::Drop::Unreachable);
 
     rows = {{u"SOYADI"_s, u"text 1"_s}};

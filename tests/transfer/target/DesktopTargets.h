@@ -36,6 +36,9 @@ public:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
         env.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("0"));
+        // The titles and texts of the forms are Turkish: a UTF-8 locale,
+        // whatever the test run has.
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
         // Sanitizer settings of the test run are not the target's business.
         env.remove(QStringLiteral("LD_PRELOAD"));
         process_.setProcessEnvironment(env);
@@ -83,12 +86,26 @@ public:
         return std::nullopt;
     }
 
+    // Kills the program (SIGKILL, as a crash) as soon as it tells on stdout
+    // that this control got its first character (the Qt form: "filled
+    // LABEL").
+    void killWhenFilled(const QString& label)
+    {
+        const QByteArray line = "filled " + label.toUtf8() + '\n';
+        QObject::connect(&process_, &QProcess::readyReadStandardOutput, &process_, [this, line] {
+            told_ += process_.readAllStandardOutput();
+            if (told_.contains(line))
+                ::kill(pid_t(process_.processId()), SIGKILL);
+        });
+    }
+
     void stop() { ::kill(pid_t(process_.processId()), SIGSTOP); }
     void resume() { ::kill(pid_t(process_.processId()), SIGCONT); }
 
 private:
     QString title_;
     QProcess process_;
+    QByteArray told_;
 };
 
 } // namespace vesikon::test

@@ -27,6 +27,16 @@ protected:
         QFile f(file());
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
+    // The definition as the window starts it: the stored title and class.
+    FormDefinition fresh() const { return FormDefinition(storedTitle, storedClass, file()); }
+    // "Kaydet" as the window does it: the title and class into the
+    // settings, then the file.
+    void saveAll(FormDefinition& definition)
+    {
+        storedTitle = definition.title();
+        storedClass = definition.windowClass();
+        definition.save();
+    }
     // A drop at the middle of a fake control.
     std::optional<ControlHit> at(const FakeOtherWindows::NodePtr& node)
     {
@@ -37,11 +47,13 @@ protected:
     test::ScriptedDialogs dialogs;
     FakeOtherWindows desktop;
     test::FakeTargetForm form{desktop};
+    QString storedTitle;
+    QString storedClass;
 };
 
 TEST_F(FormDefinitionTest, FirstDefinitionNamesTheWindowAndWritesEveryRow)
 {
-    FormDefinition definition;
+    FormDefinition definition = fresh();
     EXPECT_EQ(definition.message(), FormDefinition::initialMessage());
     ASSERT_EQ(definition.rows().size(), size_t(kFieldCount + 1));
     EXPECT_EQ(definition.selectedRow(), 0);
@@ -57,9 +69,9 @@ TEST_F(FormDefinitionTest, FirstDefinitionNamesTheWindowAndWritesEveryRow)
     definition.drop(at(form.dogumyeri));
     EXPECT_EQ(definition.rows()[6].target, u"text 3;2;1"_s) << "inside two panels: three numbers";
 
-    definition.save();
-    EXPECT_EQ(AyarOku(keys::AktarilacakFormAdi), u"Misafir Kaydı"_s);
-    EXPECT_EQ(AyarOku(keys::AktarilacakFormClass), u"OtelProgrami"_s);
+    saveAll(definition);
+    EXPECT_EQ(storedTitle, u"Misafir Kaydı"_s);
+    EXPECT_EQ(storedClass, u"OtelProgrami"_s);
     const QByteArray bytes = fileBytes();
     EXPECT_EQ(bytes.count("\r\n"), kFieldCount + 1);
     EXPECT_TRUE(bytes.startsWith("=\r\nTCNO=\r\n"));
@@ -68,7 +80,7 @@ TEST_F(FormDefinitionTest, FirstDefinitionNamesTheWindowAndWritesEveryRow)
 
 TEST_F(FormDefinitionTest, ADropOnTheLastRowWrapsToTheFirst)
 {
-    FormDefinition definition;
+    FormDefinition definition = fresh();
     const int last = int(definition.rows().size()) - 1;
     definition.selectRow(last);
     definition.drop(at(form.cinsiyet));
@@ -78,7 +90,7 @@ TEST_F(FormDefinitionTest, ADropOnTheLastRowWrapsToTheFirst)
 
 TEST_F(FormDefinitionTest, TwoRowsOnOneControlGetEqualTargets)
 {
-    FormDefinition definition;
+    FormDefinition definition = fresh();
     definition.selectRow(5);
     definition.drop(at(form.soyadi));
     definition.drop(at(form.soyadi));
@@ -87,17 +99,13 @@ TEST_F(FormDefinitionTest, TwoRowsOnOneControlGetEqualTargets)
 
 TEST_F(FormDefinitionTest, AWindowOfAnotherClassIsRefused)
 {
-    FormDefinition definition;
+    FormDefinition definition = fresh();
     definition.selectRow(5);
     definition.drop(at(form.soyadi));
     auto& other = desktop.addWindow(u"Not Defteri"_s, u"Editor"_s, {500, 0, 200, 200});
     auto edit = other.root->add(FakeOtherWindows::edit({510, 10, 100, 20}));
-    try {
-        definition.drop(at(edit));
-        FAIL() << "no error";
-    } catch (const EException& e) {
-        EXPECT_EQ(e.message(), u"Farklı pencere seçtiniz."_s);
-    }
+    EXPECT_EQ(definition.drop(at(edit)), FormDefinition::Drop::OtherWindow);
+    EXPECT_EQ(FormDefinition::otherWindowMessage(), u"Farklı pencere seçtiniz."_s);
     EXPECT_EQ(definition.selectedRow(), 6);
     EXPECT_EQ(definition.rows()[6].target, QString());
     EXPECT_EQ(definition.title(), u"Misafir Kaydı"_s);
@@ -111,7 +119,7 @@ TEST_F(FormDefinitionTest, AWindowOfAnotherClassIsRefused)
 
 TEST_F(FormDefinitionTest, NothingReachableChangesNothing)
 {
-    FormDefinition definition;
+    FormDefinition definition = fresh();
     definition.selectRow(5);
     EXPECT_EQ(definition.drop(std::nullopt), FormDefinition::Drop::NoControl);
     EXPECT_EQ(definition.drop(desktop.controlAt({395, 295})), FormDefinition::Drop::NoControl)
@@ -125,19 +133,19 @@ TEST_F(FormDefinitionTest, NothingReachableChangesNothing)
 TEST_F(FormDefinitionTest, ClearThenSaveRemovesTheDefinition)
 {
     {
-        FormDefinition definition;
+        FormDefinition definition = fresh();
         definition.selectRow(5);
         definition.drop(at(form.soyadi));
-        definition.save();
+        saveAll(definition);
     }
-    FormDefinition definition;
+    FormDefinition definition = fresh();
     EXPECT_EQ(definition.rows()[5].target, u"text 1"_s) << "read back from the file";
     definition.clear();
     EXPECT_EQ(definition.title(), QString());
     ASSERT_EQ(definition.rows().size(), size_t(kFieldCount)) << "no empty first row";
-    definition.save();
-    EXPECT_EQ(AyarOku(keys::AktarilacakFormAdi), QString());
-    EXPECT_EQ(AyarOku(keys::AktarilacakFormClass), QString());
+    saveAll(definition);
+    EXPECT_EQ(storedTitle, QString());
+    EXPECT_EQ(storedClass, QString());
     const QByteArray bytes = fileBytes();
     EXPECT_EQ(bytes.count("\r\n"), kFieldCount);
     EXPECT_TRUE(bytes.startsWith("TCNO=\r\n"));
@@ -147,17 +155,17 @@ TEST_F(FormDefinitionTest, ClearThenSaveRemovesTheDefinition)
 TEST_F(FormDefinitionTest, LeavingWithoutSavingStoresNothing)
 {
     {
-        FormDefinition definition;
+        FormDefinition definition = fresh();
         definition.selectRow(5);
         definition.drop(at(form.soyadi));
     }
     EXPECT_FALSE(QFile::exists(file()));
-    EXPECT_EQ(AyarOku(keys::AktarilacakFormClass), QString());
+    EXPECT_EQ(storedClass, QString());
 }
 
-TEST_F(FormDefinitionTest, AFileThatCannotBeWrittenSaysSoAfterTheSettings)
+TEST_F(FormDefinitionTest, AFileThatCannotBeWrittenIsAnError)
 {
-    FormDefinition definition;
+    FormDefinition definition = fresh();
     definition.selectRow(5);
     definition.drop(at(form.soyadi));
     QDir(home.file(u"Config"_s)).removeRecursively();
@@ -165,7 +173,6 @@ TEST_F(FormDefinitionTest, AFileThatCannotBeWrittenSaysSoAfterTheSettings)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly)); // a file where the folder should be
     blocker.close();
     EXPECT_THROW(definition.save(), EException);
-    EXPECT_EQ(AyarOku(keys::AktarilacakFormClass), u"OtelProgrami"_s);
 }
 
 } // namespace

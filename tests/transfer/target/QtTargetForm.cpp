@@ -1,6 +1,8 @@
 // A guest form of "another program" for the target-form tests: line edits
 // directly on the window and inside two nested panels, a combo box and a
 // date field. Started with accessibility on so that it joins the AT-SPI tree.
+// The first change of each line edit is told on stdout ("filled Soyadı"), so
+// that a test can act between two fields of a send.
 //
 //   vesikon-qt-target-form [TITLE]
 #include <QApplication>
@@ -10,6 +12,7 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QVBoxLayout>
+#include <cstdio>
 
 namespace {
 
@@ -19,6 +22,13 @@ QLineEdit* addEdit(QWidget* parent, QFormLayout* form, const char* name, const Q
     edit->setObjectName(QLatin1String(name));
     edit->setAccessibleName(label);
     form->addRow(label, edit);
+    QObject::connect(edit, &QLineEdit::textChanged, edit, [edit, label, told = false]() mutable {
+        if (told)
+            return;
+        told = true;
+        std::printf("filled %s\n", label.toUtf8().constData());
+        std::fflush(stdout);
+    });
     return edit;
 }
 
@@ -73,8 +83,9 @@ int main(int argc, char** argv)
 
     addEdit(&window, form, "adres", QStringLiteral("Adres"));    // 8
     addEdit(&window, form, "eposta", QStringLiteral("E-posta")); // 9
+    addEdit(&window, form, "gecerlilik", QStringLiteral("Geçerlilik Tarihi")); // 10
 
-    window.resize(460, 520);
+    window.resize(460, 560);
     window.show();
     return app.exec();
 }

@@ -1,6 +1,7 @@
 #include "transfer/SendRules.h"
 
 #include "Printers.h"
+#include "app/IniDocument.h"
 #include "app/Settings.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempProgramFolder.h"
@@ -203,6 +204,28 @@ TEST(SendRulesTest, TranslatedFieldsGoAsTextOrAsItemPositions)
                      u"translate EDIT_PASS_CINSIYET/E"_s, u"position EDIT_PASS_CINSIYET/E"_s}));
 }
 
+TEST(SendRulesTest, AnEmptyFieldClearsOnlyWhatTheLastSendTyped)
+{
+    const TargetFormRows rows{
+        {u"SOYADI"_s, u"text 1"_s},  // 0: typed
+        {u"TCNO"_s, u"text 2"_s},    // 1: empty, typed last time: cleared
+        {u"SERI"_s, u"text 3"_s},    // 2: empty, not typed last time
+        {u"ANAADI"_s, u"text 1"_s},  // 3: empty, on the control row 0 fills
+        {u"BABAADI"_s, u"text 4"_s}, // 4: empty, control missing now
+    };
+    const TypedTexts previous{
+        {u"1"_s, u"KAYA"_s}, {u"2"_s, u"12345678901"_s}, {u"4"_s, u"ALI"_s}, {u"9"_s, u"ESKİ"_s}};
+    TableLookups lookups;
+    const auto steps = planSend(
+        rows, guest(), {}, lookups, [](const QString& path) { return path != u"4"; }, previous);
+    SendStep clear = typed(1, u"2"_s, Field::EDIT_TCNO, u"12345678901"_s);
+    clear.kind = SendStep::Kind::Clear;
+    const std::vector<SendStep> expected{typed(0, u"1"_s, Field::EDIT_SOYADI, u"ÖZTüRK"_s), clear};
+    EXPECT_EQ(steps, expected);
+    EXPECT_EQ(charactersToType(steps), u"ÖZTüRK"_s) << "a clear types nothing";
+    EXPECT_EQ(plan(rows, guest(), {}, lookups).size(), 1u) << "no last send: nothing cleared";
+}
+
 TEST(SendRulesTest, NationalityFillsAnEmptyBirthplaceOnly)
 {
     auto translate = [](const QString& n) { return n == u"DEU" ? u"ALMANYA"_s : n; };
@@ -215,24 +238,33 @@ TEST(SendRulesTest, NationalityFillsAnEmptyBirthplaceOnly)
     EXPECT_FALSE(birthplaceFromNationality(values, true, translate));
 }
 
-TEST(SendRulesTest, TablesGrowInTheSettingsFile)
+TEST(SendRulesTest, StoredTablesAnswerAndListWhatIsMetForTheFirstTime)
 {
-    test::TempProgramFolder home;
-    test::ScriptedDialogs dialogs;
-    SettingsSendLookups lookups;
+    const IniDocument stored = IniDocument::parse("[EDIT_PASS_CINSIYET]\r\nK SiraNosu=2\r\n"
+                                                  "[EDIT_PASS_UYRUK Aktariminda Degistir]\r\n"
+                                                  "TUR=TÜRKİYE\r\n[Aktarim]\r\n"
+                                                  "Dogum Tarihinde . veya / gönderme=0\r\n"_ba);
+    StoredSendLookups lookups(stored);
+    EXPECT_EQ(lookups.translation(Field::EDIT_PASS_UYRUK, u"TUR"_s), u"TÜRKİYE"_s);
+    EXPECT_EQ(lookups.nationality(u"TUR"_s), u"TÜRKİYE"_s);
+    EXPECT_EQ(lookups.itemPosition(Field::EDIT_PASS_CINSIYET, u"K"_s), u"2"_s);
+    EXPECT_FALSE(lookups.dateWithoutSeparators());
+    EXPECT_TRUE(lookups.firstMet().empty());
+
     EXPECT_EQ(lookups.translation(Field::EDIT_PASS_UYRUK, u"DEU"_s), u"DEU"_s);
     EXPECT_EQ(itemPositionValue(lookups.itemPosition(Field::EDIT_PASS_UYRUK, u"DEU"_s)), -1);
-    EXPECT_TRUE(lookups.dateWithoutSeparators());
-    QFile ini(home.file(u"Vesikon.Ini"_s));
-    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
-    const QString text = QString::fromUtf8(ini.readAll());
-    EXPECT_TRUE(text.contains(u"[EDIT_PASS_UYRUK Aktariminda Degistir]\nDEU=DEU"_s))
-        << text.toStdString();
-    EXPECT_TRUE(text.contains(u"[EDIT_PASS_UYRUK]\nDEU SiraNosu=-1"_s)) << text.toStdString();
+    EXPECT_EQ(lookups.translation(Field::EDIT_PASS_UYRUK, u"DEU"_s), u"DEU"_s) << "asked twice";
+    const std::vector<SettingDefault> expected{
+        {u"EDIT_PASS_UYRUK Aktariminda Degistir"_s, u"DEU"_s, u"DEU"_s},
+        {u"EDIT_PASS_UYRUK"_s, u"DEU SiraNosu"_s, u"-1"_s},
+    };
+    EXPECT_EQ(lookups.firstMet(), expected);
 
-    AyarYaz(kSettingsStem.toString(), u"EDIT_PASS_CINSIYET"_s, u"K SiraNosu"_s, u"2"_s);
-    EXPECT_EQ(lookups.itemPosition(Field::EDIT_PASS_CINSIYET, u"K"_s), u"2"_s);
-    EXPECT_FALSE(readSendSwitches().itemPositions);
+    const IniDocument none;
+    StoredSendLookups empty(none);
+    EXPECT_TRUE(empty.dateWithoutSeparators()) << "on by default";
+    ASSERT_EQ(empty.firstMet().size(), 1u);
+    EXPECT_EQ(empty.firstMet()[0].value, u"1"_s);
 }
 
 } // namespace

@@ -9,7 +9,9 @@
 #include "support/ScriptedDialogs.h"
 #include "support/TempProgramFolder.h"
 #include "transfer/DesktopThread.h"
+#include "windows/TargetFormSending.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 using namespace vesikon;
@@ -51,6 +53,7 @@ protected:
     TargetFormRows definition() override { return rows; }
     void openHotelWindow() override { ++hotelWindows; }
     void countTransfer() override { ++counted; }
+    TypedMemory& typedMemory() override { return memory; }
 
     test::TempProgramFolder home;
     test::ScriptedDialogs dialogs;
@@ -67,6 +70,7 @@ protected:
     QString status;
     int hotelWindows = 0;
     int counted = 0;
+    TypedMemory memory;
 };
 
 TEST_F(TargetFormSendTest, AReadingArrivesAndIsCounted)
@@ -113,7 +117,10 @@ TEST_F(TargetFormSendTest, NoTargetAndNoHotelSaysSoAndCountsNothing)
     EXPECT_EQ(status, kNotDefinedStatus);
     define(u"Misafir Kaydı"_s, u"BaskaProgram"_s);
     send();
-    EXPECT_EQ(status, kNotDefinedStatus) << "defined, but not open";
+    EXPECT_EQ(status, u"Aktarılamadı ; gönderilecek form (\"Misafir Kaydı\") açık değil. Formun "
+                      u"bulunduğu programı açıp formu ekrana getirdikten sonra tekrar Aktar'a "
+                      u"basınız."_s)
+        << "defined, but not open: what to do";
     EXPECT_EQ(counted, 0);
     EXPECT_EQ(hotelWindows, 0);
     EXPECT_EQ(reading_.text(Field::EDIT_DOGUMYERI), u"ŞİŞLİ"_s);
@@ -138,6 +145,34 @@ TEST_F(TargetFormSendTest, NationalityGoesIntoAnEmptyBirthplaceThroughItsTransla
     send();
     EXPECT_EQ(reading_.text(Field::EDIT_DOGUMYERI), u"TÜRKİYE"_s);
     EXPECT_EQ(form->dogumyeri->text, u"TÜRKİYE"_s);
+}
+
+TEST_F(TargetFormSendTest, TheTablesGrowFromTheSendsResult)
+{
+    define(u"Misafir Kaydı"_s, u"OtelProgrami"_s);
+    AyarYaz(keys::ComboSiraNoGonder, u"1"_s);
+    reading_.setText(Field::EDIT_PASS_UYRUK, u"DEU"_s);
+    rows.push_back({u"PASS_UYRUK"_s, u"combo_box 4"_s});
+    send();
+    EXPECT_EQ(counted, 1);
+    QFile ini(home.file(u"Vesikon.Ini"_s));
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(ini.readAll());
+    EXPECT_TRUE(text.contains(u"[EDIT_PASS_UYRUK Aktariminda Degistir]\nDEU=DEU"_s))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(u"[EDIT_PASS_UYRUK]\nDEU SiraNosu=-1"_s)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"K SiraNosu=-1"_s)) << "the sex's position, met first";
+
+    // A second send finds them and writes nothing.
+    ini.close();
+    const QByteArray before = [&] {
+        QFile f(home.file(u"Vesikon.Ini"_s));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    send();
+    QFile after(home.file(u"Vesikon.Ini"_s));
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), before);
 }
 
 TEST_F(TargetFormSendTest, AnEmptyFieldLeavesItsControlAlone)
