@@ -187,14 +187,13 @@ class ReadChipCommand(unittest.TestCase):
         if result is not None and "chip" in result:
             self.assertIs(result["chip"]["read"], False)
 
-    # vpcd waits on a card's answer without a bound (a USB reader's driver
-    # gives up by itself), and the command's SCardTransmit has no deadline of
-    # its own yet: a chip that falls silent holds it.
-    @unittest.expectedFailure
     def test_a_card_that_stops_answering_does_not_hold_the_command(self):
+        # vpcd waits on a card's answer without a bound (a USB reader's driver
+        # gives up by itself): the command's own deadline must end the read.
         with self.card("passport", hang_in="DG2"):
             done, result, seconds = self.read(CARDS["cards"]["passport"]["zone"], timeout=40)
         self.assertNotEqual(done.returncode, 0, self.explain(done))
+        self.assertLess(seconds, 30)
         if result is not None and "chip" in result:
             self.assertIs(result["chip"]["read"], False)
         print("a silent card ended the read after %.1f s (exit %d)" % (seconds, done.returncode))
