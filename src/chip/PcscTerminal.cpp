@@ -187,13 +187,22 @@ PcscTerminal::~PcscTerminal() = default;
 
 namespace {
 
-SCARDCONTEXT establish()
+// A context with the service, waited for at most `ms`: a service that does
+// not answer counts as none.
+SCARDCONTEXT establish(int ms, const HungFlag& hung)
 {
-    SCARDCONTEXT handle = 0;
-    const LONG rv = SCardEstablishContext(SCARD_SCOPE_SYSTEM, nullptr, nullptr, &handle);
+    auto handle = std::make_shared<SCARDCONTEXT>(0);
+    LONG rv = SCARD_S_SUCCESS;
+    try {
+        rv = callWithin(ms, hung, [handle] {
+            return SCardEstablishContext(SCARD_SCOPE_SYSTEM, nullptr, nullptr, handle.get());
+        });
+    } catch (const ChipError&) {
+        throwChip(ChipFailure::NoService, QStringLiteral("yanıt vermiyor"));
+    }
     if (rv != SCARD_S_SUCCESS)
         throwChip(ChipFailure::NoService, QString::fromLocal8Bit(pcsc_stringify_error(rv)));
-    return handle;
+    return *handle;
 }
 
 } // namespace
@@ -201,24 +210,40 @@ SCARDCONTEXT establish()
 QStringList PcscTerminal::readerNames()
 {
     if (!context_) {
-        context_ = std::make_unique<Context>();
-        context_->handle = establish();
+        auto context = std::make_unique<Context>();
+        context->handle = establish(options_.statusWaitMs, context->hung);
+        context_ = std::move(context);
     }
-    DWORD length = 0;
-    LONG rv = SCardListReaders(context_->handle, nullptr, nullptr, &length);
-    if (rv == LONG(SCARD_E_NO_READERS_AVAILABLE))
-        return {};
-    if (rv != SCARD_S_SUCCESS)
-        throwPcsc(rv, "SCardListReaders");
-    std::vector<char> names(length + 1, '\0');
-    rv = SCardListReaders(context_->handle, nullptr, names.data(), &length);
+    // The list's length, then the list: a multi-string of names ended by
+    // NUL, the list by a second NUL.
+    struct Listing {
+        std::vector<char> names;
+        DWORD length = 0;
+    };
+    auto listing = std::make_shared<Listing>();
+    LONG rv = SCARD_S_SUCCESS;
+    try {
+        rv = callWithin(
+            options_.statusWaitMs, context_->hung, [listing, context = context_->handle] {
+                DWORD length = 0;
+                const LONG first = SCardListReaders(context, nullptr, nullptr, &length);
+                if (first != SCARD_S_SUCCESS)
+                    return first;
+                listing->names.assign(length + 1, '\0');
+                listing->length = length;
+                return SCardListReaders(context, nullptr, listing->names.data(), &listing->length);
+            });
+    } catch (const ChipError&) {
+        throwChip(ChipFailure::NoService, QStringLiteral("yanıt vermiyor"));
+    }
     if (rv == LONG(SCARD_E_NO_READERS_AVAILABLE))
         return {};
     if (rv != SCARD_S_SUCCESS)
         throwPcsc(rv, "SCardListReaders");
     QStringList out;
-    // A multi-string: names ended by NUL, the list by a second NUL.
-    for (const char* p = names.data(); p < names.data() + length && *p; p += qstrlen(p) + 1)
+    const char* end =
+        listing->names.data() + std::min<size_t>(listing->length, listing->names.size());
+    for (const char* p = listing->names.data(); p < end && *p; p += qstrlen(p) + 1)
         out << QString::fromUtf8(p);
     return out;
 }

@@ -8,17 +8,17 @@ done here on the two curves the cards use."""
 
 import hashlib
 import os
+import warnings
 
 from cryptography.hazmat.primitives import cmac
 from cryptography.hazmat.primitives.ciphers import Cipher, algorithms, modes
 
-try:  # newer releases moved the triple DES cipher
+try:  # newer releases keep triple DES apart
     from cryptography.hazmat.decrepit.ciphers.algorithms import TripleDES
-except ImportError:  # pragma: no cover - Debian 12's release
+except ImportError:  # Debian 12's release
     TripleDES = algorithms.TripleDES
 
-import warnings
-
+# BAC is triple DES by definition.
 warnings.filterwarnings("ignore", message=".*TripleDES.*")
 
 

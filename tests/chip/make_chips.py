@@ -27,7 +27,9 @@ LDS_SECURITY_OBJECT = "2.23.136.1.1.1"
 
 
 def run(*args, cwd=None):
-    subprocess.run(args, check=True, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    done = subprocess.run(args, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    if done.returncode != 0:
+        sys.exit("make_chips: %s failed:\n%s" % (" ".join(args), done.stderr.decode("utf-8", "replace")))
 
 
 # ---------------------------------------------------------------- zones ---

@@ -52,6 +52,11 @@ class ReadChipCommand(unittest.TestCase):
         cls.slots = [rig.Slot(0), rig.Slot(1)]
         cls.work = tempfile.mkdtemp(prefix="vesikon-chip-")
 
+    @classmethod
+    def tearDownClass(cls):
+        import shutil
+        shutil.rmtree(cls.work, ignore_errors=True)
+
     def read(self, zone=None, reader=0, csca="home", extra=(), env=None, timeout=120):
         args = [COMMAND, "--chip"]
         if reader is not None:
@@ -62,7 +67,7 @@ class ReadChipCommand(unittest.TestCase):
             args += ["--csca", CARDS["trust_store"] if csca == "home" else CARDS["other_trust_store"]]
         args += list(extra) + ["--json"]
         env = dict(os.environ, HOME=self.work, XDG_CONFIG_HOME=os.path.join(self.work, "config"),
-                   XDG_DATA_HOME=os.path.join(self.work, "data"), QT_QPA_PLATFORM="offscreen", **(env or {}))
+                   XDG_DATA_HOME=os.path.join(self.work, "data"), QT_QPA_PLATFORM="offscreen", TMPDIR=self.work, **(env or {}))
         started = time.monotonic()
         done = subprocess.run(args, capture_output=True, timeout=timeout, env=env, cwd=self.work)
         seconds = time.monotonic() - started
@@ -187,14 +192,13 @@ class ReadChipCommand(unittest.TestCase):
         if result is not None and "chip" in result:
             self.assertIs(result["chip"]["read"], False)
 
-    # vpcd waits on a card's answer without a bound (a USB reader's driver
-    # gives up by itself), and the command's SCardTransmit has no deadline of
-    # its own yet: a chip that falls silent holds it.
-    @unittest.expectedFailure
     def test_a_card_that_stops_answering_does_not_hold_the_command(self):
+        # vpcd waits on a card's answer without a bound (a USB reader's driver
+        # gives up by itself): the command's own deadline must end the read.
         with self.card("passport", hang_in="DG2"):
             done, result, seconds = self.read(CARDS["cards"]["passport"]["zone"], timeout=40)
         self.assertNotEqual(done.returncode, 0, self.explain(done))
+        self.assertLess(seconds, 30)
         if result is not None and "chip" in result:
             self.assertIs(result["chip"]["read"], False)
         print("a silent card ended the read after %.1f s (exit %d)" % (seconds, done.returncode))
