@@ -582,7 +582,10 @@ void MainWindow::readChip(bool afterZone)
     chip::ChipReadOptions options;
     options.key = *key;
     options.trust = chip::TrustStore::load(chipOptions_.trustPath);
-    const int waitMs = afterZone ? 0 : chipOptions_.cardWaitMs;
+    // After a zone read the card is either on the reader already or not
+    // meant to be read: a short look only.
+    const int waitMs = afterZone ? 500 : chipOptions_.cardWaitMs;
+    const QString zoneStatus = status_->text();
     chip::ChipReading chip;
     chipReading_ = true;
     StatuYaz(QStringLiteral("Çip okunuyor..."));
@@ -603,8 +606,10 @@ void MainWindow::readChip(bool afterZone)
     const bool noCardHere = chip.failure == chip::ChipFailure::NoService ||
                             chip.failure == chip::ChipFailure::NoReader ||
                             chip.failure == chip::ChipFailure::NoCard;
-    if (afterZone && noCardHere)
+    if (afterZone && noCardHere) {
+        StatuYaz(zoneStatus);
         return;
+    }
     // The face is shown, not archived: the register has no place for it
     // yet, and a picture no entry names is not kept.
     const ChipStep step =

@@ -2,11 +2,15 @@
 // virtual reader: a misread birth date refused with the fields to check,
 // the corrected field read, verified, its face shown beside the fields.
 #include "app/Settings.h"
+#include "chip/PcscTerminal.h"
+#include "support/SampleSets.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempProgramFolder.h"
 #include "windows/MainWindow.h"
 
+#include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
@@ -47,6 +51,22 @@ protected:
                    {QStringLiteral(VESIKON_CHIP_TESTS_DIR "/vcard.py"), u"--port"_s, port,
                     u"--chip"_s, QDir(chips).filePath(name)});
         ASSERT_TRUE(card.waitForStarted(5000));
+    }
+    // Waits until the reader's side sees the card laid.
+    bool cardPresent()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 10000) {
+            try {
+                chip::PcscTerminal terminal;
+                if (terminal.connect(qEnvironmentVariable("VESIKON_TEST_READER_0"), 500))
+                    return true;
+            } catch (const std::exception&) {
+            }
+            QTest::qWait(100);
+        }
+        return false;
     }
     void clickChipRead(MainWindow& w)
     {
@@ -94,6 +114,23 @@ TEST_F(MainWindowChip, RefusedKeyThenCorrectedFieldReadsTheChip)
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(u'|').toStdString();
     if (const QString shot = qEnvironmentVariable("VESIKON_TEST_SCREENSHOT"); !shot.isEmpty())
         w.grab().save(shot);
+}
+
+TEST_F(MainWindowChip, ChipIsReadAfterTheZoneWhenACardLiesOnTheReader)
+{
+    layCard(u"image-passport"_s);
+    ASSERT_TRUE(cardPresent());
+    MainWindow w;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.findChild<QCheckBox*>(u"DEBUG"_s)->setChecked(true);
+    dialogs.queueFile(test::testData(u"zone/pasaport_02.jpg"_s));
+    QTest::mouseClick(w.findChild<QToolButton*>(u"SBTara"_s), Qt::LeftButton);
+    ASSERT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(u'|').toStdString();
+    EXPECT_TRUE(status(w).contains(u"Çip doğrulandı"_s)) << status(w).toStdString();
+    EXPECT_EQ(w.reading().text(Field::EDIT_SOYADI), u"YILDIRIM"_s);
+    EXPECT_EQ(w.reading().text(Field::EDIT_PASS_NO), u"U12095684"_s);
+    EXPECT_TRUE(w.findChild<QLabel*>(u"IMAGE_CIP"_s)->isVisible());
 }
 
 } // namespace
