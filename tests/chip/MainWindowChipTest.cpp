@@ -2,7 +2,6 @@
 // virtual reader: a misread birth date refused with the fields to check,
 // the corrected field read, verified, its face shown beside the fields.
 #include "app/Settings.h"
-#include "chip/PcscTerminal.h"
 #include "support/SampleSets.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempProgramFolder.h"
@@ -10,7 +9,6 @@
 
 #include <QCheckBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
@@ -52,21 +50,19 @@ protected:
                     u"--chip"_s, QDir(chips).filePath(name)});
         ASSERT_TRUE(card.waitForStarted(5000));
     }
-    // Waits until the reader's side sees the card laid.
+    // Waits until pcscd sees the card laid, without connecting to it (a
+    // connection's end powers the virtual card down and up again).
     bool cardPresent()
     {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < 10000) {
-            try {
-                chip::PcscTerminal terminal;
-                if (terminal.connect(qEnvironmentVariable("VESIKON_TEST_READER_0"), 500))
-                    return true;
-            } catch (const std::exception&) {
-            }
-            QTest::qWait(100);
-        }
-        return false;
+        QProcess wait;
+        wait.setProcessChannelMode(QProcess::ForwardedChannels);
+        wait.start(u"/usr/bin/python3"_s,
+                   {u"-c"_s, u"import sys; sys.path.insert(0, sys.argv[1]); import rig; "
+                            "sys.exit(0 if rig.wait_for_state(sys.argv[2], True, 10) else 1)"_s,
+                    QStringLiteral(VESIKON_CHIP_TESTS_DIR),
+                    qEnvironmentVariable("VESIKON_TEST_READER_0")});
+        return wait.waitForFinished(15000) && wait.exitStatus() == QProcess::NormalExit &&
+               wait.exitCode() == 0;
     }
     void clickChipRead(MainWindow& w)
     {
