@@ -24,7 +24,8 @@ namespace {
 // one.
 QString zoneDate(const QString& text)
 {
-    static const QRegularExpression parts(QStringLiteral("^\\s*(\\d{1,2})\\D+(\\d{1,2})\\D+(\\d{2}|\\d{4})\\s*$"));
+    static const QRegularExpression parts(
+        QStringLiteral("^\\s*(\\d{1,2})\\D+(\\d{1,2})\\D+(\\d{2}|\\d{4})\\s*$"));
     static const QRegularExpression packed(QStringLiteral("^\\s*(\\d{2})(\\d{2})(\\d{4})\\s*$"));
     QRegularExpressionMatch m = parts.match(text);
     if (!m.hasMatch())
@@ -36,8 +37,9 @@ QString zoneDate(const QString& text)
     if (day < 1 || day > 31 || month < 1 || month > 12)
         return {};
     const QString year = m.captured(3).right(2);
-    return year + QStringLiteral("%1%2").arg(month, 2, 10, QLatin1Char('0')).arg(day, 2, 10,
-                                                                                 QLatin1Char('0'));
+    return year + QStringLiteral("%1%2")
+                      .arg(month, 2, 10, QLatin1Char('0'))
+                      .arg(day, 2, 10, QLatin1Char('0'));
 }
 
 QString zoneNumber(const QString& text)

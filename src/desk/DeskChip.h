@@ -46,11 +46,11 @@ struct ChipStep {
     std::vector<Field> filled; // fields in doubt (empty or marked) the chip filled
     // Fields whose printed text differs from the chip's: marked.
     std::vector<Field> mismatches;
-    QImage face;          // the face, to be shown beside the fields
-    QString facePath;     // where the face was archived; empty when it was not
-    QString verdict;      // the verdict in the clerk's words
+    QImage face;           // the face, to be shown beside the fields
+    QString facePath;      // where the face was archived; empty when it was not
+    QString verdict;       // the verdict in the clerk's words
     bool verified = false; // passive authentication found it valid
-    QString status;       // the status line's text
+    QString status;        // the status line's text
 };
 
 // Applies `chip` to `reading`: the chip's zone fields fill those in doubt,

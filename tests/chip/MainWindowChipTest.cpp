@@ -57,8 +57,9 @@ protected:
         QProcess wait;
         wait.setProcessChannelMode(QProcess::ForwardedChannels);
         wait.start(u"/usr/bin/python3"_s,
-                   {u"-c"_s, u"import sys; sys.path.insert(0, sys.argv[1]); import rig; "
-                            "sys.exit(0 if rig.wait_for_state(sys.argv[2], True, 10) else 1)"_s,
+                   {u"-c"_s,
+                    u"import sys; sys.path.insert(0, sys.argv[1]); import rig; "
+                    "sys.exit(0 if rig.wait_for_state(sys.argv[2], True, 10) else 1)"_s,
                     QStringLiteral(VESIKON_CHIP_TESTS_DIR),
                     qEnvironmentVariable("VESIKON_TEST_READER_0")});
         return wait.waitForFinished(15000) && wait.exitStatus() == QProcess::NormalExit &&

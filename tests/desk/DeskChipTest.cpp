@@ -76,7 +76,8 @@ TEST(DeskChip, ChipReadingAppliedToTheReading)
         bool faceArchived = false;
     };
     const Case cases[] = {
-        {"ZoneInDoubtIsFilled", goodChip(ChipVerdict::Valid),
+        {"ZoneInDoubtIsFilled",
+         goodChip(ChipVerdict::Valid),
          [](Reading& r) {
              fillAsRead(r);
              r.setText(Field::EDIT_SOYADI, QStringLiteral("ER1KSS0N"));
@@ -88,7 +89,8 @@ TEST(DeskChip, ChipReadingAppliedToTheReading)
          {QStringLiteral("Çip doğrulandı")},
          false,
          true},
-        {"PrintedAndChipDifferAndAreNamed", goodChip(ChipVerdict::DataChanged),
+        {"PrintedAndChipDifferAndAreNamed",
+         goodChip(ChipVerdict::DataChanged),
          [](Reading& r) {
              fillAsRead(r);
              r.setText(Field::EDIT_DOGUMTARIHI, QStringLiteral("12.08.1975"));
@@ -98,15 +100,38 @@ TEST(DeskChip, ChipReadingAppliedToTheReading)
          {QStringLiteral("Çip verisi değiştirilmiş!"), QStringLiteral("DOGUMTARIHI")},
          false,
          true},
-        {"IssuerUnknown", goodChip(ChipVerdict::IssuerUnknown), fillAsRead, {}, {},
-         {QStringLiteral("Belgeyi veren ülkenin sertifikası bulunamadı")}, false, true},
-        {"RefusedKeyNamesTheFieldsToCheck", failedChip(ChipFailure::AccessRefused), fillAsRead,
-         {}, {}, {QStringLiteral("Belge No, Doğum Tarihi"), QStringLiteral("Son Geçerlilik")},
-         true, false},
-        {"NoCard", failedChip(ChipFailure::NoCard), fillAsRead, {}, {},
-         {QStringLiteral("Kart okuyucuda belge yok")}, false, false},
-        {"CardRemoved", failedChip(ChipFailure::CardRemoved), fillAsRead, {}, {},
-         {QStringLiteral("okuyucudan kaldırıldı")}, false, false},
+        {"IssuerUnknown",
+         goodChip(ChipVerdict::IssuerUnknown),
+         fillAsRead,
+         {},
+         {},
+         {QStringLiteral("Belgeyi veren ülkenin sertifikası bulunamadı")},
+         false,
+         true},
+        {"RefusedKeyNamesTheFieldsToCheck",
+         failedChip(ChipFailure::AccessRefused),
+         fillAsRead,
+         {},
+         {},
+         {QStringLiteral("Belge No, Doğum Tarihi"), QStringLiteral("Son Geçerlilik")},
+         true,
+         false},
+        {"NoCard",
+         failedChip(ChipFailure::NoCard),
+         fillAsRead,
+         {},
+         {},
+         {QStringLiteral("Kart okuyucuda belge yok")},
+         false,
+         false},
+        {"CardRemoved",
+         failedChip(ChipFailure::CardRemoved),
+         fillAsRead,
+         {},
+         {},
+         {QStringLiteral("okuyucudan kaldırıldı")},
+         false,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -158,8 +183,8 @@ TEST(DeskChip, FaceIsNotArchivedWithoutAFolder)
 {
     Reading reading;
     fillAsRead(reading);
-    const ChipStep step = applyChipReading(reading, goodChip(ChipVerdict::Valid),
-                                           QStringLiteral("."), QString());
+    const ChipStep step =
+        applyChipReading(reading, goodChip(ChipVerdict::Valid), QStringLiteral("."), QString());
     EXPECT_TRUE(step.read);
     EXPECT_TRUE(step.facePath.isEmpty());
     EXPECT_FALSE(step.face.isNull());
