@@ -22,11 +22,8 @@ function(vesikon_add_test name)
   target_compile_definitions(${name} PRIVATE
     VESIKON_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
     VESIKON_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  # The test run's virtual card reader belongs to the chip tests, which lay
-  # their cards in it: a window test reading a card it finds there after a
-  # zone read would race them. Here no PC/SC service is seen.
   gtest_discover_tests(${name}
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PCSCLITE_CSOCK_NAME=/nonexistent/pcscd.comm"
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
