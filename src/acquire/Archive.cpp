@@ -4,12 +4,11 @@
 #include "ImageFiles.h"
 #include "app/Errors.h"
 #include "app/FileDescriptor.h"
-#include "app/Messages.h"
 #include "app/PrivateFiles.h"
 #include "app/ProgramFolder.h"
-#include "app/Settings.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <cerrno>
 
@@ -52,33 +51,22 @@ QString folderOfBase(const QString& base, const QDate& day)
 
 } // namespace
 
-QString prepareArchiveFolder(const QDate& day)
+PreparedArchive prepareArchiveFolder(const ArchiveSettings& settings, const QDate& day)
 {
-    // Written as it stands, relative to the program folder: a program folder
-    // that is moved or copied takes its archive along.
-    // A setting whose line cannot be read names no folder: the pictures do
-    // not go to the standard one in its place.
-    for (const SettingKey& key : {keys::ArchivePath, keys::ArchiveDayFolders}) {
-        if (settingLineUnreadable(key)) {
-            ShowMessage(unreadableSettingMessage(key));
-            return {};
-        }
-    }
+    if (!settings.unreadable.isEmpty())
+        return {QString(), settings.unreadable};
     const QString standard = QStringLiteral("Archive/");
-    const QString base = AyarOku(keys::ArchivePath, standard);
-    const QString folder = archiveFolderFor(base, isOn(AyarOku(keys::ArchiveDayFolders)), day);
+    const QString folder = archiveFolderFor(settings.archivePath, settings.dayFolders, day);
     // The standard folder is made when it is missing. A folder that the
     // settings name and that is gone (a program folder moved away from it, a
     // drive not mounted) is not made again in its old place: pictures would
     // go where nobody looks for them.
-    const QString required = folderOfBase(base, day);
+    const QString required = folderOfBase(settings.archivePath, day);
     const bool isStandard = QDir::cleanPath(required) == QDir::cleanPath(programPath(standard));
-    if (!isStandard && !QFileInfo(required).isDir()) {
-        ShowMessage(missingArchiveFolderMessage(required));
-        return folder;
-    }
+    if (!isStandard && !QFileInfo(required).isDir())
+        return {folder, missingArchiveFolderMessage(required)};
     makePrivatePath(folder);
-    return folder;
+    return {folder, QString()};
 }
 
 QString missingArchiveFolderMessage(const QString& folder)
@@ -123,6 +111,22 @@ QString archiveImage(const QImage& image, const QString& folder, const QDateTime
             throw failure(error);
     }
     throw failure(EEXIST);
+}
+
+} // namespace vesikon
+
+namespace vesikon {
+
+bool removeArchivedPicture(const QString& path, QString* why)
+{
+    QFile file(path);
+    if (!QFileInfo(path).exists() && !QFileInfo(path).isSymLink())
+        return true;
+    if (file.remove())
+        return true;
+    if (why)
+        *why = file.errorString();
+    return false;
 }
 
 } // namespace vesikon

@@ -22,16 +22,30 @@ qint32 packedDosDateTime(const QDateTime& when);
 // below the program folder. Throws EException when the result is empty.
 QString archiveFolderFor(const QString& archivePath, bool dayFolders, const QDate& day);
 
-// Reads "ArchivePath" (default "Archive/", written relative so that it
-// follows the program folder) and the day sub-folder switch, builds the
-// folder for `day` and creates it with any missing parents, private to the
-// user. A folder named by the setting that does not exist is reported in a
-// message box and not made (the standard one is); a folder that cannot be
-// created is not reported here. Either way the first archive write into it
-// fails with a message. A setting whose line cannot be read gives no folder
-// (empty, after the message): no picture is archived then. The caller keeps
-// the result for the whole run (programState().archiveFolder).
-QString prepareArchiveFolder(const QDate& day = QDate::currentDate());
+// Where the settings put the pictures, read at the edge: "ArchivePath"
+// (default "Archive/", written relative so that it follows the program
+// folder) and the day sub-folder switch. A setting whose line cannot be read
+// names no folder: `unreadable` then holds the message for the clerk.
+struct ArchiveSettings {
+    QString archivePath = QStringLiteral("Archive/");
+    bool dayFolders = false;
+    QString unreadable;
+};
+
+// The archive folder of a run, and what the clerk must be told about it.
+struct PreparedArchive {
+    QString folder;  // empty when the settings name none: nothing is archived
+    QString problem; // the message for the clerk; empty when there is none
+};
+
+// Builds the folder for `day` from `settings` and creates it with any
+// missing parents, private to the user. A folder named by the setting that
+// does not exist is reported and not made (the standard one is); a folder
+// that cannot be created is not reported here. Either way the first archive
+// write into it fails with a message. Unreadable settings give no folder.
+// The caller keeps the result for the whole run.
+PreparedArchive prepareArchiveFolder(const ArchiveSettings& settings,
+                                     const QDate& day = QDate::currentDate());
 
 // "Arşiv klasörü bulunamadı: ..." with what to do about it.
 QString missingArchiveFolderMessage(const QString& folder);
@@ -48,5 +62,13 @@ QString archiveFileName(const QString& folder, const QDateTime& when);
 // step in this or another process both keep their files. The file appears
 // complete or not at all. Throws EException when it cannot be written.
 QString archiveImage(const QImage& image, const QString& folder, const QDateTime& when);
+
+} // namespace vesikon
+
+namespace vesikon {
+
+// Removes an archived picture of a guest for good: true when the file is
+// gone (also when it was gone before), false with the reason in `why`.
+bool removeArchivedPicture(const QString& path, QString* why);
 
 } // namespace vesikon

@@ -1,7 +1,6 @@
 #include "ReadCommand.h"
 
 #include "Errors.h"
-#include "Messages.h"
 
 #include <QFileInfo>
 
@@ -85,10 +84,8 @@ void TaraAlgila(ReadCommandHost& host, const QString& param)
         host.send();
 
     // Written last, so that what the read wrote stays readable beside it.
-    if (!note.isEmpty()) {
-        const QString status = currentStatus();
-        StatuYaz(status.isEmpty() ? note : status + QStringLiteral("  ") + note);
-    }
+    if (!note.isEmpty())
+        host.addToStatusLine(note);
 }
 
 } // namespace vesikon

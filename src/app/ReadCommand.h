@@ -35,6 +35,9 @@ public:
     // BilgilieriFormaGnder1Click.
     virtual void send();
 
+    // Adds `note` to the end of the status line, after what the read wrote.
+    virtual void addToStatusLine(const QString& note) = 0;
+
     // The standard arrow cursor, however the command ended.
     virtual void restoreCursor() = 0;
 };

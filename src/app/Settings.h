@@ -116,6 +116,7 @@ inline constexpr SettingKey ConnectionString        {u"Kimlik Veritabani", u"Con
 inline constexpr SettingKey AyniKimlikNoUyar        {u"Kimlik Kaydet", u"Aynı KimlikNosu Varsa Uyar", u"0"};
 inline constexpr SettingKey OtomatikYedekleme       {u"Yedekleme", u"Acılısta Otomatik Yedekleme Atif", u"1"};
 inline constexpr SettingKey OtomatikYedeklemeDizini {u"Yedekleme", u"Otomatik Yedekleme Dizini", u""}; // home + "/Yedek/"
+inline constexpr SettingKey SaklamaSuresi           {u"KVKK", u"Saklama Suresi (Gun)", u"0"}; // days; 0 keeps everything
 inline constexpr SettingKey OtelConnectionStr       {u"Kavanta Otel", u"ConnectionStr", u""};
 inline constexpr SettingKey MadiDegistir            {u"Rezervasyon", u"Profilleri açtıktan sonra rezervasyondaki MADI alanını değiştir", u"1"};
 inline constexpr SettingKey MadiSoyadAd             {u"Rezervasyon", u"MADI Soyad Ad Seklinde Olussun", u"1"};

@@ -7,6 +7,7 @@
 #include "app/Reading.h"
 #include "app/Settings.h"
 #include "recognize/Expiry.h"
+#include "recognize/PlausibilityRules.h"
 #include "register/Register.h"
 
 #include <QDateTime>
@@ -179,6 +180,10 @@ DeskOutcome Desk::fileSide(Pending pending)
         reading_.setMarked(finding->field, true);
         outcome.expired = true;
     }
+    for (const PlausibilityMark& m : CheckPlausibility(reading_.values(), QDate::currentDate())) {
+        reading_.setMarked(m.field, true);
+        outcome.doubts << m.reason;
+    }
 
     views_.setBusy(false);
     outcome.step = store_ ? DeskStep::Stored : DeskStep::Read;
@@ -187,6 +192,8 @@ DeskOutcome Desk::fileSide(Pending pending)
                      pending.ocrElapsed;
     if (outcome.expired)
         outcome.status += QStringLiteral(" - ") + kExpiredStatus.toString();
+    for (const QString& doubt : std::as_const(outcome.doubts))
+        outcome.status += QStringLiteral(" - ") + doubt;
     return outcome;
 }
 

@@ -111,6 +111,7 @@ struct DeskOutcome {
     SideJoin join = SideJoin::AsRead;
     QString archiveName;    // the archive copy kept; empty when none is
     bool expired = false;   // the document's expiry date has passed
+    QStringList doubts;     // the plausibility rules' reasons, their fields marked
     QString newNationality; // a nationality whose line the desk added to the settings
 };
 

@@ -2,6 +2,7 @@
 
 #include "app/IniDocument.h"
 #include "app/Settings.h"
+#include "ocr/EngineHost.h"
 
 #include <QStringList>
 #include <cmath>
@@ -33,6 +34,33 @@ QMap<QString, QString> readSettingSection(const QString& section)
         values.insert(key, value);
     }
     return values;
+}
+
+ArchiveSettings readArchiveSettings()
+{
+    ArchiveSettings settings;
+    // A setting whose line cannot be read names no folder: the pictures do
+    // not go to the standard one in its place.
+    for (const SettingKey& key : {keys::ArchivePath, keys::ArchiveDayFolders})
+        if (settingLineUnreadable(key)) {
+            settings.unreadable = unreadableSettingMessage(key);
+            return settings;
+        }
+    // Written as it stands, relative to the program folder: a program folder
+    // that is moved or copied takes its archive along.
+    settings.archivePath = AyarOku(keys::ArchivePath, settings.archivePath);
+    settings.dayFolders = isOn(AyarOku(keys::ArchiveDayFolders));
+    return settings;
+}
+
+PreparedArchive prepareArchiveFolder(const QDate& day)
+{
+    return prepareArchiveFolder(readArchiveSettings(), day);
+}
+
+QString configuredOcrLibraryPath()
+{
+    return AyarOku(keys::OcrEnginePath, defaultOcrLibraryPath());
 }
 
 ReadOptions readReadOptions()

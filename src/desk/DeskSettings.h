@@ -1,7 +1,9 @@
 #pragma once
 
 #include "Desk.h"
+#include "acquire/Archive.h"
 
+#include <QDate>
 #include <QImage>
 #include <QMap>
 #include <QString>
@@ -14,6 +16,19 @@ namespace vesikon {
 // starts. Missing keys are written with their defaults, as the settings
 // file's rules say; the translation section is only read.
 ReadOptions readReadOptions();
+
+// The archive's settings ("ArchivePath", the day sub-folder switch), with
+// their defaults written as the settings file's rules say; a line that
+// cannot be read is named in `unreadable`.
+ArchiveSettings readArchiveSettings();
+
+// The archive folder of the run from the settings (readArchiveSettings).
+PreparedArchive prepareArchiveFolder(const QDate& day = QDate::currentDate());
+
+// The OCR engine library: the setting "Sistem" / "FREngine.DLL Path", used
+// unchanged whether or not its file exists; when the key is missing, the
+// first of the usual locations that exists is written there and used.
+QString configuredOcrLibraryPath();
 
 // The keys and values of `section` of the settings file, each key folded as
 // the file compares names; the first of a key stands. Writes nothing.

@@ -2,8 +2,6 @@
 
 #include "TesseractEngine.h"
 #include "app/Errors.h"
-#include "app/Messages.h"
-#include "app/Settings.h"
 
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -30,16 +28,17 @@ QStringList standardOcrLibraryLocations()
     };
 }
 
-QString OcrEngineLibraryPath(const QStringList& candidates)
+QString defaultOcrLibraryPath(const QStringList& candidates)
 {
-    QString found = candidates.value(0);
-    for (const QString& path : candidates) {
-        if (QFileInfo(path).isFile()) {
-            found = path;
-            break;
-        }
-    }
-    return AyarOku(keys::OcrEnginePath, found);
+    for (const QString& path : candidates)
+        if (QFileInfo(path).isFile())
+            return path;
+    return candidates.value(0);
+}
+
+QString OcrEngineHost::libraryPath() const
+{
+    return libraryPath_.isEmpty() ? defaultOcrLibraryPath() : libraryPath_;
 }
 
 QString invalidEnginePathMessage(const QString& path)
@@ -70,7 +69,7 @@ void OcrEngineHost::LoadOcrEngine()
     if (object_)
         return;
     if (!library_) {
-        const QString path = OcrEngineLibraryPath();
+        const QString path = libraryPath();
         library_ = loader_(path);
         if (!library_)
             HataVer(QStringLiteral("Can't load ") + path);
@@ -106,13 +105,11 @@ void OcrEngineHost::UnloadOcrEngine()
     library_.reset();
 }
 
-void OcrEngineHost::start()
+std::optional<QString> OcrEngineHost::start()
 {
-    const QString path = OcrEngineLibraryPath();
-    if (!QFileInfo(path).isFile()) {
-        ShowMessage(invalidEnginePathMessage(path));
-        return;
-    }
+    const QString path = libraryPath();
+    if (!QFileInfo(path).isFile())
+        return invalidEnginePathMessage(path);
     try {
         LoadOcrEngine();
         if (!object_->hasParameterSets())
@@ -120,19 +117,21 @@ void OcrEngineHost::start()
     } catch (const std::exception& e) {
         const auto* own = dynamic_cast<const EException*>(&e);
         const QString reason = own ? own->message() : QString::fromLocal8Bit(e.what());
-        ShowMessage(QStringLiteral("OCR motoru başlatılamadı; resimler okunamayacak.\n") + reason);
+        return QStringLiteral("OCR motoru başlatılamadı; resimler okunamayacak.\n") + reason;
     }
+    return std::nullopt;
 }
 
-void OcrEngineHost::release()
+std::optional<QString> OcrEngineHost::release()
 {
     try {
         if (object_)
             object_->releaseParameterSets();
         UnloadOcrEngine();
     } catch (const EException& e) {
-        ShowMessage(e.message());
+        return e.message();
     }
+    return std::nullopt;
 }
 
 OcrEngine* OcrEngineHost::engine()

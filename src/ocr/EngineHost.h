@@ -45,11 +45,9 @@ using OcrLibraryLoader = std::function<std::unique_ptr<OcrEngineLibrary>(const Q
 // The usual places of libtesseract.so.5, most specific first.
 QStringList standardOcrLibraryLocations();
 
-// The path of the engine library: the stored value of "Sistem" / "FREngine.DLL
-// Path", used unchanged whether or not its file exists; when the key is
-// missing, the first of `candidates` that exists (else the first of them) is
-// written there and returned.
-QString OcrEngineLibraryPath(const QStringList& candidates = standardOcrLibraryLocations());
+// The engine library where no setting names one: the first of `candidates`
+// that exists, else the first of them.
+QString defaultOcrLibraryPath(const QStringList& candidates = standardOcrLibraryLocations());
 
 // The message shown when the engine library path names no file.
 QString invalidEnginePathMessage(const QString& path);
@@ -74,13 +72,17 @@ public:
     // "Engine deinitialization failed"; the library then stays loaded.
     void UnloadOcrEngine();
 
+    // The library to load (the setting "FREngine.DLL Path", read at the
+    // edge); defaultOcrLibraryPath() until one is given.
+    void setLibraryPath(const QString& path) { libraryPath_ = path; }
+    QString libraryPath() const;
     // Engine set-up at main window creation. A path that names no file, or a
-    // load or configuration failure, is shown in a message box and the
-    // program goes on without an engine. Never throws.
-    void start();
+    // load or configuration failure, comes back as the message for the clerk
+    // and the program goes on without an engine. Never throws.
+    std::optional<QString> start();
     // Engine release when the program closes: the parameter sets, then the
-    // engine. A failure is shown in a message box. Never throws.
-    void release();
+    // engine. A failure comes back as its message. Never throws.
+    std::optional<QString> release();
 
     bool libraryLoaded() const { return library_ != nullptr; }
     bool engineObjectExists() const { return object_ != nullptr; }
@@ -93,6 +95,7 @@ public:
 
 private:
     OcrLibraryLoader loader_;
+    QString libraryPath_;
     std::unique_ptr<OcrEngineLibrary> library_;
     std::unique_ptr<OcrEngineObject> object_;
     OcrEngine* override_ = nullptr;

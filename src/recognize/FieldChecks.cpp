@@ -1,6 +1,7 @@
 #include "FieldChecks.h"
 
 #include "Expiry.h"
+#include "PlausibilityRules.h"
 #include "SideOutcome.h"
 #include "app/Reading.h"
 
@@ -115,16 +116,42 @@ FieldChecks::FieldChecks(Reading& reading, QObject* parent, std::function<QDate(
 {
     connect(&reading_, &Reading::textChanged, this,
             [this](Field field, const QString&) { onTextChanged(field); });
+    recheckPlausibility();
     for (Field f : kChecked)
         check(f);
 }
 
-void FieldChecks::check(Field field)
+bool FieldChecks::ownCheckMarks(Field field) const
 {
     bool marked = !FieldFits(reading_, field);
     if (field == Field::EDIT_PASS_EXPIRE)
         marked = marked || IsExpired(reading_.text(field), today_());
-    reading_.setMarked(field, marked);
+    return marked;
+}
+
+void FieldChecks::check(Field field)
+{
+    reading_.setMarked(field, ownCheckMarks(field) || doubted_.count(field) > 0);
+}
+
+std::vector<PlausibilityMark> FieldChecks::plausibilityMarks() const
+{
+    return CheckPlausibility(reading_.values(), today_());
+}
+
+void FieldChecks::recheckPlausibility()
+{
+    std::set<Field> now;
+    for (const PlausibilityMark& m : plausibilityMarks())
+        now.insert(m.field);
+    // A field the rules let go keeps only what its own check says; a mark
+    // set by a reader on a field the rules never doubted is left alone.
+    for (Field f : doubted_)
+        if (now.count(f) == 0)
+            reading_.setMarked(f, ownCheckMarks(f));
+    for (Field f : now)
+        reading_.setMarked(f, true);
+    doubted_ = std::move(now);
 }
 
 void FieldChecks::onTextChanged(Field field)
@@ -132,6 +159,8 @@ void FieldChecks::onTextChanged(Field field)
     // The identity number check depends on the document type as well.
     if (field == Field::EDIT_BELGETIPI)
         check(Field::EDIT_TCNO);
+    if (AffectsPlausibility(field))
+        recheckPlausibility();
     for (Field f : kChecked)
         if (f == field)
             check(f);

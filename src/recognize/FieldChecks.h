@@ -6,10 +6,13 @@
 #include <QObject>
 #include <QStringView>
 #include <functional>
+#include <set>
+#include <vector>
 
 namespace vesikon {
 
 class Reading;
+struct PlausibilityMark;
 
 // Shapes of the fields that have a fixed character shape on the Turkish
 // identity card. An empty text always fits.
@@ -40,7 +43,8 @@ bool FieldFits(const Reading& reading, Field field);
 // nationality, sex, personal number) lifts the doubt the zone put on it (see
 // MarkDoubtfulZoneFields). An expiry date in the past is marked as well
 // (IsExpired), so that an expired document stands out whether it was read,
-// typed or shown from the register.
+// typed or shown from the register. The plausibility rules over the whole
+// reading (PlausibilityRules.h) mark the fields they doubt in the same way.
 class FieldChecks : public QObject {
     Q_OBJECT
 public:
@@ -53,11 +57,19 @@ public:
     // change_sirano, change_dt and the identity number: re-marks `field`.
     void check(Field field);
 
+    // The plausibility rules' marks on the reading as it stands, with
+    // their reasons.
+    std::vector<PlausibilityMark> plausibilityMarks() const;
+
 private:
     void onTextChanged(Field field);
+    bool ownCheckMarks(Field field) const;
+    void recheckPlausibility();
 
     Reading& reading_;
     std::function<QDate()> today_;
+    // The fields the plausibility rules mark now.
+    std::set<Field> doubted_;
 };
 
 } // namespace vesikon

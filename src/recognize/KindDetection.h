@@ -22,10 +22,13 @@ enum class DocumentKind {
     TurkishIdCard,  // the Turkish identity card's back, three lines of 30 ("I<TUR")
     Visa,           // two lines of 44 or of 36 beginning "V"
     TurkishIdFront, // the Turkish identity card's front, by its printed labels
+    FrenchIdCard,   // the French identity card of 1988-2021, two lines of 36 ("IDFRA")
+    UnreadZone,     // lines of a zone's shape that do not read as one (ZoneShapedLines)
 };
 
 // Name of a kind for logs and the headless reader: "PASS", "GER", "BEL",
-// "ON", "ARKA", "BILINMEYEN", "KART", "GER_TD1", "TCKK", "VIZE", "TCKK_ON".
+// "ON", "ARKA", "BILINMEYEN", "KART", "GER_TD1", "TCKK", "VIZE", "TCKK_ON",
+// "FRA", "BOLGE".
 QStringView kindName(DocumentKind kind);
 
 // The reader a recognised zone (isRecognisedZone) goes to, by its format,
@@ -34,7 +37,20 @@ QStringView kindName(DocumentKind kind);
 // ("IDD<<") or another state's card; 3 x 30 the Belgian card ("IDBEL"),
 // the German card ("IDD<<"), the Turkish card ("I<TUR") or another state's
 // card.
+// card; 2 x 36 beginning "IDFRA" the French card.
 DocumentKind zoneDocumentKind(const QStringList& lines);
+
+// Lines of a zone's shape among the phrases or in the glyph reader's zone,
+// for a side no zone read as one decided: the glyph reader's lines when they
+// do not read as a zone (isRecognisedZone), else two rows of phrases one
+// below the other of which the first spans 44 or 36 cells (a cell or two
+// more or fewer) at the pitch of their longest piece and the second at least
+// a third of that (a cover may take a line's end), or three such rows of
+// 30, nearly all zone characters with fillers among them.
+// A cover breaks a line into pieces: each piece's characters stand from the
+// cell where it begins, "_" where nothing was read. Empty when there are
+// none.
+QStringList ZoneShapedLines(const SWords& words, const ZoneReading* zone);
 
 // The decision and the figures that led to it.
 struct KindDecision {
@@ -60,7 +76,11 @@ struct KindDecision {
 // one) decides the kind by itself, whatever else the side holds. Without
 // one, the new Turkish card's front is known by its labels or its title and
 // identity number (isTurkishIdFront), unless the listing holds the old
-// card's "NÜFUS ". Otherwise the template scores and words decide; a German
+// card's "NÜFUS ". A side that would otherwise be taken for a card without
+// a zone (the old Turkish card, or nothing known) but holds lines of a
+// zone's shape (ZoneShapedLines) is a zone document that does not read as
+// one: UnreadZone, whatever its words. A page that names itself a passport
+// ("PASSPORT", "PASAPORT") is not the new Turkish card's front either. Otherwise the template scores and words decide; a German
 // or Belgian zone whose lines, as the template places them, name another
 // issuing state goes to the reader of other states' cards.
 KindDecision DecideKind(const SWords& words, QStringView listing, const Templates& t = templates(),

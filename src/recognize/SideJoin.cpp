@@ -28,6 +28,9 @@ QStringView typeWrittenBy(DocumentKind kind)
         return kTypeIdCard;
     case DocumentKind::Visa:
         return kTypeVisa;
+    case DocumentKind::FrenchIdCard:
+        return kTypeFrenchCard;
+    case DocumentKind::UnreadZone:
     case DocumentKind::Unknown:
         break;
     }

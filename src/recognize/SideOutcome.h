@@ -63,6 +63,7 @@ inline constexpr QStringView kTypePassport = u"PASAPORT";
 inline constexpr QStringView kTypeTurkishCard = u"NÜFUS CUZDANI";
 inline constexpr QStringView kTypeGermanCard = u"Alman Kimliği";
 inline constexpr QStringView kTypeBelgianCard = u"Belçika Kimliği";
+inline constexpr QStringView kTypeFrenchCard = u"Fransız Kimliği";
 inline constexpr QStringView kTypeTurkishIdCard = u"T.C. KİMLİK KARTI";
 inline constexpr QStringView kTypeIdCard = u"KİMLİK KARTI";
 inline constexpr QStringView kTypeVisa = u"VİZE";

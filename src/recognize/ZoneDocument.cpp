@@ -62,6 +62,67 @@ QString withoutFillers(QString s)
     return s.remove(u'<');
 }
 
+// A name part with its fillers as spaces, runs of them as one, none at the
+// ends.
+QString spacedName(const QString& cells)
+{
+    return QString(cells).replace(u'<', u' ').simplified();
+}
+
+FieldReading frenchIdFields(const QStringList& lines, const QString& separator,
+                            const ZoneReading* zone)
+{
+    FieldReading r;
+    const FrenchIdLayout& l = kFrenchIdLayout;
+    r.set(Field::EDIT_PASS_LINE1, lines[0]);
+    r.set(Field::EDIT_PASS_LINE2, lines[1]);
+    const std::vector<Field> checkDoubt = zoneFieldsToMark(lines);
+    const auto digitFails = [&](Field f) {
+        return std::find(checkDoubt.begin(), checkDoubt.end(), f) != checkDoubt.end();
+    };
+    // The composite digit alone covers the names and the sex: where it is
+    // the only one failing, the mistake may be in them as well.
+    const std::vector<ZoneField> failing = failingZoneFields(lines);
+    const bool compositeFails = failing.size() == 1 && failing.front() == ZoneField::Composite;
+    const auto inDoubt = [&](const ZoneSpan& s) { return cellsInDoubt(lines, {s}, zone); };
+
+    r.set(Field::EDIT_SOYADI, spacedName(cut(lines, l.surname)),
+          compositeFails || inDoubt(l.surname));
+    r.set(Field::EDIT_ADI, spacedName(cut(lines, l.givenNames)),
+          compositeFails || inDoubt(l.givenNames));
+    r.set(Field::EDIT_PASS_NO, withoutFillers(cut(lines, l.number)),
+          digitFails(Field::EDIT_PASS_NO) || inDoubt(l.number));
+    const QString issuer = cut(lines, l.issuer);
+    r.set(Field::EDIT_PASS_UYRUK, issuer, !isZoneStateCode(issuer) || inDoubt(l.issuer));
+    r.set(Field::EDIT_DOGUMTARIHI, MrzBirthDate(cut(lines, l.birth), separator),
+          digitFails(Field::EDIT_DOGUMTARIHI) || inDoubt(l.birth));
+    const QString sex = cut(lines, l.sex);
+    const bool sexKnown = sex == u"M" || sex == u"F";
+    r.set(Field::EDIT_PASS_CINSIYET, sexKnown ? sex : QString(),
+          (!sexKnown && sex != u"<") || compositeFails || inDoubt(l.sex));
+    return r;
+}
+
+// Lines of a damaged zone at the length of the format their count and
+// lengths point to; '_' where a character is missing.
+QStringList toZoneLength(const QStringList& lines)
+{
+    ZoneFormat format = zoneFormatOf(lines);
+    if (format == ZoneFormat::Unknown) {
+        if (lines.size() == 3)
+            format = ZoneFormat::TD1;
+        else if (lines.size() == 2)
+            format = lines[0].size() >= 40 ? ZoneFormat::TD3 : ZoneFormat::TD2;
+        else
+            return {};
+    }
+    const int length = zoneLineLength(format);
+    QStringList out;
+    for (const QString& line : lines)
+        out << line.left(length).leftJustified(length, u'_');
+    return out;
+}
+
 } // namespace
 
 bool isRecognisedZone(const QStringList& lines)
@@ -122,6 +183,8 @@ FieldReading ZoneDocumentFields(const QStringList& lines, const QString& separat
         return r;
     if (zone && zone->texts() != lines)
         zone = nullptr; // its cells are not the ones the fields are cut from
+    if (isFrenchIdZone(lines))
+        return frenchIdFields(lines, separator, zone);
     const ZoneLayout l = layoutOf(lines, format);
 
     const Field lineFields[] = {Field::EDIT_PASS_LINE1, Field::EDIT_PASS_LINE2,
@@ -139,7 +202,9 @@ FieldReading ZoneDocumentFields(const QStringList& lines, const QString& separat
     const MrzNames names = SplitMrzNames(cut(lines, l.names));
     const auto [surnameCells, givenCells] = nameSpans(lines, l.names);
     r.set(Field::EDIT_SOYADI, names.surname, cellsInDoubt(lines, {surnameCells}, zone));
-    r.set(Field::EDIT_ADI, names.givenNames, cellsInDoubt(lines, {givenCells}, zone));
+    r.set(Field::EDIT_ADI, names.givenNames,
+          cellsInDoubt(lines, {givenCells}, zone) ||
+              namesResumeAfterFillers(cut(lines, l.names)));
 
     r.set(Field::EDIT_PASS_NO, withoutFillers(cut(lines, l.number)),
           digitFails(Field::EDIT_PASS_NO) || cellsInDoubt(lines, l.number, zone));
@@ -156,12 +221,82 @@ FieldReading ZoneDocumentFields(const QStringList& lines, const QString& separat
     r.set(Field::EDIT_PASS_CINSIYET, sexKnown ? sex : QString(),
           (!sexKnown && sex != u"X" && sex != u"<") || cellsInDoubt(lines, {l.sex}, zone));
 
+    const bool optionalFails =
+        std::find(failing.begin(), failing.end(), ZoneField::OptionalData) != failing.end();
     r.set(Field::EDIT_PASS_IDNO, withoutFillers(cut(lines, l.optional)),
-          onlyCompositeFails || cellsInDoubt(lines, l.optional, zone));
+          onlyCompositeFails || optionalFails || cellsInDoubt(lines, l.optional, zone));
 
     r.set(Field::EDIT_PASS_EXPIRE, MrzExpiryDate(cut(lines, l.expiry), separator),
           digitFails(Field::EDIT_PASS_EXPIRE) || cellsInDoubt(lines, {l.expiry}, zone));
     return r;
+}
+
+FieldReading UnreadZoneFields(const QStringList& read, const QString& separator,
+                              const ZoneReading* zone)
+{
+    FieldReading r;
+    const QStringList lines = toZoneLength(read);
+    if (lines.isEmpty())
+        return r;
+    const ZoneFormat format = zoneFormatOf(lines);
+    const bool visa = lines[0].startsWith(u'V');
+    if (format != ZoneFormat::TD3 && !isFrenchIdZone(lines)) {
+        // A card's zone of no layout known: its lines for the clerk to read,
+        // no field guessed from them.
+        const Field lineFields[] = {Field::EDIT_PASS_LINE1, Field::EDIT_PASS_LINE2,
+                                    Field::EDIT_PASS_LINE3};
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            r.set(lineFields[i], lines[i], true);
+        r.set(Field::EDIT_BELGETIPI, kTypeIdCard.toString());
+        return r;
+    }
+    r = ZoneDocumentFields(lines, separator, zone);
+    // Only a field's own check digit vouches for it here, and only with the
+    // composite's agreeing where the zone has one: the cover may have turned
+    // any other cell into another zone character, and a digit under it may
+    // fit by chance.
+    std::vector<Field> vouched;
+    const std::vector<CheckedField> checked = checkedFields(lines);
+    const bool compositeFails = std::any_of(checked.begin(), checked.end(), [&](const CheckedField& f) {
+        return f.field == ZoneField::Composite && !checkPasses(f, lines);
+    });
+    for (const CheckedField& f : checked) {
+        if (compositeFails || !checkPasses(f, lines))
+            continue;
+        if (f.field == ZoneField::DocumentNumber)
+            vouched.push_back(Field::EDIT_PASS_NO);
+        else if (f.field == ZoneField::BirthDate)
+            vouched.push_back(Field::EDIT_DOGUMTARIHI);
+        else if (f.field == ZoneField::ExpiryDate)
+            vouched.push_back(Field::EDIT_PASS_EXPIRE);
+        else if (f.field == ZoneField::OptionalData)
+            vouched.push_back(Field::EDIT_PASS_IDNO);
+    }
+    for (Field f : {Field::EDIT_SOYADI, Field::EDIT_ADI, Field::EDIT_PASS_NO,
+                    Field::EDIT_PASS_UYRUK, Field::EDIT_DOGUMTARIHI, Field::EDIT_PASS_CINSIYET,
+                    Field::EDIT_PASS_IDNO, Field::EDIT_PASS_EXPIRE}) {
+        if (!r.has(f))
+            continue;
+        const bool byDigit = std::find(vouched.begin(), vouched.end(), f) != vouched.end();
+        // A field left empty gives nothing to look at; a line it was cut
+        // from that came short marks it through its "_".
+        if (!r.text(f).isEmpty() && !byDigit)
+            r.mark(f, true);
+    }
+    r.set(Field::EDIT_BELGETIPI, isFrenchIdZone(lines) ? kTypeFrenchCard.toString()
+                                 : visa                ? kTypeVisa.toString()
+                                                       : kTypePassport.toString());
+    return r;
+}
+
+SideOutcome ReadUnreadZone(const SideInput& side)
+{
+    SideOutcome outcome;
+    PrepareFrontSide(side.reading, side.options, outcome);
+    FieldReading fields = UnreadZoneFields(side.zoneLines, side.options.dateSeparator, side.zone);
+    applyFieldReading(side.reading, fields);
+    PlaceFront(side, outcome);
+    return outcome;
 }
 
 QStringList zoneLinesOf(const SideInput& side)

@@ -119,8 +119,29 @@ QStringList zoneLinesAmong(const SWords& phrases);
 // field digit fails); a field with a character that is no zone character,
 // or with a cell the glyph reader doubts (`zone`, when its lines are these);
 // a sex that is none of M, F, X, "<"; a nationality that names no state.
+//
+// The French card's zone (isFrenchIdZone) gives its own fields: the surname
+// of line 1, the given names of line 2 (their fillers as spaces), the card
+// number of twelve, the birth date, the sex and the nationality "FRA"; it
+// carries no expiry. Marked as above, by its own check digits.
 FieldReading ZoneDocumentFields(const QStringList& lines, const QString& separator,
                                 const ZoneReading* zone = nullptr);
+
+// Lines that have a zone's shape (two of 44 or of 36, three of 30) but do
+// not read as one (isRecognisedZone): a zone partly covered by a stamp, a
+// glare or a mark, or one of a layout that is not ICAO's. A page with such
+// lines is a zone document all the same, never a card without a zone. Lines
+// a character or two short or long are brought to the format's length with
+// "_" (which no field takes unmarked).
+//
+// Read from such lines: a passport's or a visa's two lines of 44 (and the
+// French card's) give their fields, every field that its own check digit
+// does not vouch for marked; a card's lines of 36 or 30 of no layout known
+// give only the lines, marked, and EDIT_BELGETIPI "KİMLİK KARTI": their
+// fields are not guessed.
+FieldReading UnreadZoneFields(const QStringList& lines, const QString& separator,
+                              const ZoneReading* zone = nullptr);
+SideOutcome ReadUnreadZone(const SideInput& side);
 
 // The zone lines of a side: those the kind was decided by, else the glyph
 // reader's when they make a zone, else those among the phrases.
@@ -131,6 +152,7 @@ enum class ZoneDocumentType {
     IdCard,       // "KİMLİK KARTI": an identity or residence card of any state
     GermanIdCard, // "Alman Kimliği": the German card of three lines
     Visa,         // "VİZE"
+    FrenchIdCard, // "Fransız Kimliği": the French card of 1988-2021 ("IDFRA", 2 x 36)
 };
 
 // Reads a zone document side: the front-side preparation, the zone's fields

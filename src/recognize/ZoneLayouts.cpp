@@ -79,6 +79,17 @@ bool cellsInDoubt(const QStringList& lines, const std::vector<ZoneSpan>& spans,
     return false;
 }
 
+bool namesResumeAfterFillers(QStringView names)
+{
+    const qsizetype run = names.indexOf(u"<<<");
+    if (run < 0)
+        return false;
+    for (QChar c : names.mid(run))
+        if (c.isLetter())
+            return true;
+    return false;
+}
+
 const ZoneDocumentSpec& passportDocument()
 {
     // Characters 1-5 (document code and issuing state) and the check digits
@@ -98,8 +109,8 @@ const ZoneDocumentSpec& passportDocument()
 
 const ZoneDocumentSpec& germanCardDocument()
 {
-    // Sex and expiry are not read from the German zone: those fields keep
-    // what they hold.
+    // The zone's expiry and sex (the older cards leave the sex a filler)
+    // go only into fields that are empty.
     static const ZoneDocumentSpec german{
         kTypeGermanCard,
         NationalityRule::GermanyAsDEU,
@@ -107,7 +118,8 @@ const ZoneDocumentSpec& germanCardDocument()
         ZoneFormat::TD2,
         {GermanLine1Classes, GermanLine2Classes, {}},
         {Field::EDIT_SOYADI, Field::EDIT_ADI, Field::EDIT_PASS_NO, Field::EDIT_DOGUMTARIHI,
-         Field::EDIT_PASS_UYRUK},
+         Field::EDIT_PASS_UYRUK, Field::EDIT_PASS_EXPIRE, Field::EDIT_PASS_CINSIYET},
+        {Field::EDIT_PASS_EXPIRE, Field::EDIT_PASS_CINSIYET},
     };
     return german;
 }
@@ -141,7 +153,10 @@ const ZoneDocumentSpec& zoneDocument(ZoneDocumentType type)
     static const ZoneDocumentSpec idCard{kTypeIdCard};
     static const ZoneDocumentSpec germanIdCard{kTypeGermanCard, NationalityRule::GermanyAsDEU};
     static const ZoneDocumentSpec visa{kTypeVisa};
+    static const ZoneDocumentSpec frenchIdCard{kTypeFrenchCard};
     switch (type) {
+    case ZoneDocumentType::FrenchIdCard:
+        return frenchIdCard;
     case ZoneDocumentType::GermanIdCard:
         return germanIdCard;
     case ZoneDocumentType::Visa:
@@ -176,48 +191,58 @@ void cutTemplateFields(Reading& reading, const ZoneDocumentSpec& document,
 {
     const FormatLayout& layout = *formatLayout(document.format);
     const MrzNames names = SplitMrzNames(cut(aligned, layout.names));
+    const std::vector<Field>& intoEmpty = document.intoEmptyOnly;
+    Reading taken;
     for (Field f : document.fields) {
+        const bool onlyIntoEmpty = std::find(intoEmpty.begin(), intoEmpty.end(), f) != intoEmpty.end();
+        if (onlyIntoEmpty && !reading.text(f).isEmpty())
+            continue;
+        // Cut into a scratch reading first: a field taken only into an empty
+        // one takes only a value.
+        Reading& into = onlyIntoEmpty ? taken : reading;
         const QString cells = cut(aligned, fieldSpan(layout, f));
         switch (f) {
         case Field::EDIT_SOYADI:
-            reading.setText(f, names.surname);
+            into.setText(f, names.surname);
             break;
         case Field::EDIT_ADI:
-            reading.setText(f, names.givenNames);
+            into.setText(f, names.givenNames);
             break;
         case Field::EDIT_PASS_NO:
-            reading.setText(f, withoutFillers(cells));
+            into.setText(f, withoutFillers(cells));
             break;
         case Field::EDIT_PASS_UYRUK:
-            reading.setText(f, nationalityText(document, cells));
+            into.setText(f, nationalityText(document, cells));
             break;
         case Field::EDIT_DOGUMTARIHI:
-            reading.setText(f, MrzBirthDate(cells, separator));
+            into.setText(f, MrzBirthDate(cells, separator));
             break;
         case Field::EDIT_PASS_EXPIRE:
-            reading.setText(f, MrzExpiryDate(cells, separator));
+            into.setText(f, MrzExpiryDate(cells, separator));
             break;
         case Field::EDIT_PASS_CINSIYET:
             switch (document.sex) {
             case SexRule::FillerIsNone:
-                reading.setText(f, cells == u"<" ? QString() : cells);
+                into.setText(f, cells == u"<" ? QString() : cells);
                 break;
             case SexRule::MOrFOnly:
                 if (cells == u"M" || cells == u"F")
-                    reading.setText(f, cells);
+                    into.setText(f, cells);
                 break;
             case SexRule::MOrFElseNone:
-                reading.setText(f, cells == u"M" || cells == u"F" ? cells : QString());
+                into.setText(f, cells == u"M" || cells == u"F" ? cells : QString());
                 break;
             }
             break;
         case Field::EDIT_PASS_IDNO:
             // The fillers around and inside the number go.
-            reading.setText(f, withoutFillers(cut(aligned, layout.optional[0])));
+            into.setText(f, withoutFillers(cut(aligned, layout.optional[0])));
             break;
         default:
             break;
         }
+        if (onlyIntoEmpty && !taken.text(f).isEmpty())
+            reading.setText(f, taken.text(f));
     }
 }
 

@@ -61,6 +61,19 @@ inline constexpr FormatLayout kFormatLayouts[] = {
      {{{1, 28, 14}, {0, 0, 0}}}},
 };
 
+// Where the French card of 1988-2021 keeps its fields (isFrenchIdZone): its
+// own layout of two lines of 36, no expiry, the names on both lines.
+struct FrenchIdLayout {
+    ZoneSpan surname{0, 5, 25};
+    ZoneSpan office{0, 30, 6}; // department and office of issue
+    ZoneSpan number{1, 0, 12};
+    ZoneSpan givenNames{1, 13, 14};
+    ZoneSpan birth{1, 27, 6};
+    ZoneSpan sex{1, 34, 1};
+    ZoneSpan issuer{0, 2, 3}; // "FRA": its holders are French
+};
+inline constexpr FrenchIdLayout kFrenchIdLayout{};
+
 // The layout of `format`; nullptr for ZoneFormat::Unknown.
 const FormatLayout* formatLayout(ZoneFormat format);
 
@@ -80,6 +93,12 @@ QString cut(const QStringList& lines, const std::vector<ZoneSpan>& spans);
 // one the glyph reader doubts (`zone`, when its lines are `lines`).
 bool cellsInDoubt(const QStringList& lines, const std::vector<ZoneSpan>& spans,
                   const ZoneReading* zone);
+
+// Whether letters follow three fillers in a row in a name part: names end
+// where their fillers begin (two part the surname from the given names,
+// one the parts of a name), so such letters are fillers read as letters or
+// a mark, and the given names cut from there are in doubt.
+bool namesResumeAfterFillers(QStringView names);
 
 // How a document takes the sex cell.
 enum class SexRule {
@@ -109,6 +128,10 @@ struct ZoneDocumentSpec {
     ZoneFormat format = ZoneFormat::Unknown;
     std::array<QStringView, 3> lineClasses{};
     std::vector<Field> fields{};
+    // Of those, the ones taken only into a field that is empty, and only
+    // with a value: a reading the clerk kept (the front side not cleared)
+    // holds its own.
+    std::vector<Field> intoEmptyOnly{};
 };
 
 // The documents read through a template of the page.

@@ -55,6 +55,13 @@ void MarkDoubtfulZoneFields(Reading& reading, const QStringList& alignedLines,
     };
     for (Field f : {Field::EDIT_PASS_NO, Field::EDIT_DOGUMTARIHI, Field::EDIT_PASS_EXPIRE})
         reading.setMarked(f, inDoubt(f) || !FieldFits(reading, f));
+    if (const FormatLayout* layout = formatLayout(zoneFormatOf(alignedLines)))
+        if (namesResumeAfterFillers(cut(alignedLines, layout->names)))
+            doubtful.push_back(Field::EDIT_ADI);
+    // The personal number has a check digit of its own on passports.
+    const std::vector<ZoneField> failing = doubtfulZoneFields(alignedLines);
+    if (std::find(failing.begin(), failing.end(), ZoneField::OptionalData) != failing.end())
+        doubtful.push_back(Field::EDIT_PASS_IDNO);
     for (Field f :
          {Field::EDIT_SOYADI, Field::EDIT_ADI, Field::EDIT_PASS_CINSIYET, Field::EDIT_PASS_IDNO})
         reading.setMarked(f, inDoubt(f));

@@ -13,10 +13,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QSqlQuery>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <unistd.h>
 
 namespace vesikon {
@@ -44,6 +46,31 @@ void copyBytes(const QString& source, const QString& target)
     }
     if (!out.flush())
         throw EException(QStringLiteral("%1 yazılamadı: %2").arg(target, out.errorString()));
+}
+
+// Whether the register file holds any entry (removed ones count: they are
+// guests' data too). A file that cannot be read is taken as holding entries,
+// so that the clerk is still offered its copy.
+bool holdsEntries(Register* reg, const QString& connectionString)
+{
+    try {
+        std::unique_ptr<Database> own;
+        Database* db = nullptr;
+        if (reg) {
+            db = &reg->database();
+        } else {
+            own = Database::open(connectionString, Database::Options{.createMissingFile = false});
+            db = own.get();
+        }
+        if (!db->hasTable(QStringLiteral("KIMLIK")))
+            return false;
+        QSqlQuery q = db->select(
+            QStringLiteral("SELECT CASE WHEN EXISTS (SELECT 1 FROM KIMLIK) THEN 1 ELSE 0 END"));
+        return !q.next() || q.value(0).toInt() != 0;
+    } catch (const std::exception& e) {
+        qCWarning(lcBackup) << "could not tell whether the register holds entries:" << e.what();
+        return true;
+    }
 }
 
 } // namespace
@@ -144,6 +171,10 @@ BackupResult OtomatikYedekle(Register* reg, const BackupOptions& options, Backup
                      (dbFile.isEmpty() ? dbPath : dbFile));
         return BackupResult::Nothing;
     }
+    // A register without a single entry has nothing worth a copy: the first
+    // start asks nothing.
+    if (!holdsEntries(reg, s))
+        return BackupResult::Nothing;
     const QString target = targetFolder + fileName;
     bool busy = false;
     BackupResult result = BackupResult::Nothing;

@@ -59,7 +59,8 @@ enum class BackupResult {
 
 // OtomatikYedekle: once a day, asks and copies the register file of `reg`
 // (the built-in one when `reg` is null) into today's weekday folder below
-// the backup folder; the status line tells what happens. The register's
+// the backup folder; the status line tells what happens. A register that
+// holds no entry yet (the first start) is not offered. The register's
 // connection is closed before copying.
 BackupResult OtomatikYedekle(Register* reg, const BackupOptions& options, BackupClerk& clerk,
                              const QDate& today = QDate::currentDate());

@@ -9,6 +9,8 @@
 #include <QLoggingCategory>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <algorithm>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,9 +24,17 @@ Q_LOGGING_CATEGORY(lcRegister, "vesikon.register")
 constexpr int kFetchBatch = 64;
 constexpr int kCacheLimit = 4096;
 
+// The newest matches an opening finds, and how many more each step back
+// finds: a screen shows some thirty rows.
+constexpr int kFirstRows = 128;
+constexpr int kMoreRows = 512;
+// Entry numbers a step of the count starts with.
+constexpr qint64 kCountBlock = 32768;
+
 // Below this many entries in the date range the list reads them through the
 // date index; above it a search text long enough goes through the trigram
-// index first. Counting stops at the limit, so deciding costs little.
+// index first, and a shorter one along the table, newest first. Counting
+// stops at the limit, so deciding costs little.
 constexpr int kWideDateRange = 2000;
 
 // The shortest text the SQLite trigram index can look up.
@@ -345,13 +355,14 @@ void Register::ensureColumns()
     columnsChecked_ = true;
 }
 
-std::vector<qint64> Register::queryIds()
+Register::ListQuery Register::listQuery()
 {
     Database& db = database();
     const DatabaseKind kind = db.kind();
     const bool server = KimlikOnSqlServer();
-    QStringList where;
-    QVariantList values;
+    ListQuery query;
+    QStringList& where = query.where;
+    QVariantList& values = query.values;
 
     // 1. Entry dates, both days included; a time in TARIH still counts for its day.
     where << QStringLiteral("K.TARIH >= ?") << QStringLiteral("K.TARIH < ?");
@@ -395,32 +406,194 @@ std::vector<qint64> Register::queryIds()
         where << (server ? QStringLiteral("ISNULL(K.SILINDI,0) = 0")
                          : QStringLiteral("K.SILINDI = 0"));
 
-    QString from_ = QStringLiteral(" FROM KIMLIK K");
-    if (kind == DatabaseKind::SQLite && !phrases.isEmpty() && hasSqliteSearchIndex(db)) {
-        QSqlQuery count =
-            db.selectNative(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM KIMLIK WHERE TARIH "
-                                           ">= ? AND TARIH < ? LIMIT %1)")
-                                .arg(kWideDateRange),
-                            {from, to});
-        if (count.next() && count.value(0).toInt() >= kWideDateRange) {
-            // Wide range: the entries whose search column holds every text
-            // (a phrase of trigrams is a substring), from the trigram index,
-            // then the exact tests above on each of them.
-            from_ = QStringLiteral(
+    query.from = QStringLiteral(" FROM KIMLIK K");
+    // A few entries in the date range are read through the date index; over
+    // a wide range a trigram phrase finds its entries through its index
+    // (PostgreSQL's trigram index takes the phrases from the LIKE patterns
+    // themselves).
+    const bool sqlServer = kind == DatabaseKind::SqlServer;
+    QSqlQuery inRange = db.selectNative(
+        QStringLiteral("SELECT count(*) FROM (SELECT %1 1 AS N FROM KIMLIK WHERE TARIH >= ? AND "
+                       "TARIH < ?%2) R")
+            .arg(sqlServer ? QStringLiteral("TOP %1").arg(kWideDateRange) : QString(),
+                 sqlServer ? QString() : QStringLiteral(" LIMIT %1").arg(kWideDateRange)),
+        {from, to});
+    const bool wide = !inRange.next() || inRange.value(0).toInt() >= kWideDateRange;
+    inRange.finish();
+    query.indexed = !wide || (kind == DatabaseKind::PostgreSQL && searchColumn_ && !phrases.isEmpty());
+    if (wide && kind == DatabaseKind::SQLite) {
+        if (!phrases.isEmpty() && hasSqliteSearchIndex(db)) {
+            // The entries whose search column holds every text (a phrase of
+            // trigrams is a substring), from the trigram index, then the
+            // exact tests above on each of them.
+            query.from = QStringLiteral(
                 " FROM (SELECT rowid AS ID FROM KIMLIK_ARAMA WHERE KIMLIK_ARAMA MATCH ?) A "
                 "CROSS JOIN KIMLIK K ON K.KIMLIKID = A.ID");
             values.prepend(phrases.join(QStringLiteral(" AND ")));
+            query.indexed = true;
+        } else {
+            // Most entries are in the range: they are read newest first
+            // along the table itself, which stops as soon as a page is full,
+            // rather than all of them through the date index and sorted.
+            query.from = QStringLiteral(" FROM KIMLIK K NOT INDEXED");
         }
     }
+    return query;
+}
 
-    const QString sql = QStringLiteral("SELECT K.KIMLIKID") + from_ + QStringLiteral(" WHERE ") +
-                        where.join(QStringLiteral(" AND ")) +
-                        QStringLiteral(" ORDER BY K.KIMLIKID");
+std::vector<qint64> Register::queryIds(qint64 below, int limit, bool* more)
+{
+    Database& db = database();
+    QStringList where = query_.where;
+    QVariantList values = query_.values;
+    if (below > 0) {
+        where << QStringLiteral("K.KIMLIKID < ?");
+        values << below;
+    }
+    // One more than asked for tells whether there are more.
+    const int wanted = limit + 1;
+    const QString sql = QStringLiteral("SELECT TOP %1 K.KIMLIKID").arg(wanted) + query_.from +
+                        QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND ")) +
+                        QStringLiteral(" ORDER BY K.KIMLIKID DESC");
     QSqlQuery q = db.select(sql, values);
     std::vector<qint64> ids;
-    while (q.next())
+    while (q.next() && int(ids.size()) < wanted)
         ids.push_back(q.value(0).toLongLong());
+    q.finish();
+    *more = int(ids.size()) > limit;
+    if (*more)
+        ids.pop_back();
+    std::reverse(ids.begin(), ids.end());
     return ids;
+}
+
+int Register::fetchOlderRows()
+{
+    if (!hasOlderRows() || ids_.empty())
+        return 0;
+    bool more = false;
+    std::vector<qint64> older = queryIds(ids_.front(), kMoreRows, &more);
+    complete_ = !more;
+    const int added = int(older.size());
+    if (added == 0)
+        return 0;
+    older.insert(older.end(), ids_.begin(), ids_.end());
+    ids_ = std::move(older);
+    if (current_ >= 0)
+        current_ += added;
+    emit rowsPrepended(added);
+    return added;
+}
+
+std::optional<qint64> Register::matchCount() const
+{
+    if (!open_)
+        return std::nullopt;
+    if (complete_)
+        return qint64(ids_.size());
+    if (!count_.done)
+        return std::nullopt;
+    // The rows found from `floor` up (entries saved since included), and the
+    // older ones counted.
+    const auto first = std::lower_bound(ids_.begin(), ids_.end(), count_.floor);
+    return qint64(ids_.end() - first) + count_.older;
+}
+
+qint64 Register::countBelow(qint64 below, qint64 from)
+{
+    Database& db = database();
+    QStringList where = query_.where;
+    QVariantList values = query_.values;
+    where << QStringLiteral("K.KIMLIKID < ?");
+    values << below;
+    if (from > 0) {
+        where << QStringLiteral("K.KIMLIKID >= ?");
+        values << from;
+    }
+    QSqlQuery q = db.select(QStringLiteral("SELECT count(*)") + query_.from +
+                                QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND ")),
+                            values);
+    return q.next() ? q.value(0).toLongLong() : 0;
+}
+
+void Register::countMatches()
+{
+    if (const std::optional<qint64> known = matchCount()) {
+        emit matchesCounted(*known);
+        return;
+    }
+    if (!open_ || count_.running)
+        return;
+    count_ = MatchCount{};
+    count_.running = true;
+    count_.floor = count_.next = ids_.front();
+    if (!query_.indexed) {
+        QSqlQuery q = database().selectNative(QStringLiteral("SELECT min(KIMLIKID) FROM KIMLIK"));
+        count_.lowest = q.next() ? q.value(0).toLongLong() : 0;
+    }
+    count_.block = kCountBlock;
+    if (!countTimer_) {
+        countTimer_ = new QTimer(this);
+        countTimer_->setSingleShot(true);
+        countTimer_->setInterval(0);
+        connect(countTimer_, &QTimer::timeout, this, [this] {
+            // No failure escapes the event: the count then stays unknown.
+            try {
+                if (countStep())
+                    countTimer_->start();
+            } catch (const std::exception& e) {
+                qCWarning(lcRegister) << "matches not counted:" << e.what();
+                stopCounting();
+            }
+        });
+    }
+    countTimer_->start();
+}
+
+// Counts the next block of entries; false when the count is done.
+bool Register::countStep()
+{
+    if (!count_.running || !open_)
+        return false;
+    QElapsedTimer timer;
+    timer.start();
+    // An index counts everything at once; the table is read a block of
+    // entry numbers at a time, a block sized to take some 20 ms.
+    const qint64 from =
+        query_.indexed ? 0 : std::max<qint64>(count_.lowest, count_.next - count_.block);
+    count_.older += countBelow(count_.next, from);
+    count_.next = from;
+    if (query_.indexed || from <= count_.lowest) {
+        count_.running = false;
+        count_.done = true;
+        emit matchesCounted(*matchCount());
+        return false;
+    }
+    const qint64 ms = timer.elapsed();
+    if (ms < 10)
+        count_.block *= 2;
+    else if (ms > 40 && count_.block > kCountBlock / 8)
+        count_.block /= 2;
+    return true;
+}
+
+void Register::stopCounting()
+{
+    count_ = MatchCount{};
+    if (countTimer_)
+        countTimer_->stop();
+}
+
+qint64 Register::countMatchesNow()
+{
+    if (const std::optional<qint64> known = matchCount())
+        return *known;
+    countMatches();
+    if (countTimer_)
+        countTimer_->stop();
+    while (countStep()) {
+    }
+    return matchCount().value_or(0);
 }
 
 void Register::open()
@@ -428,10 +601,12 @@ void Register::open()
     if (open_)
         return;
     std::vector<qint64> ids;
+    bool more = false;
     try {
         ensureColumns();
         fillSearchColumnOnOpen();
-        ids = queryIds();
+        query_ = listQuery();
+        ids = queryIds(0, kFirstRows, &more);
     } catch (...) {
         // Whatever failed (a server gone, a table changed), the next
         // opening starts from a fresh connection.
@@ -439,6 +614,8 @@ void Register::open()
         throw;
     }
     ids_ = std::move(ids);
+    complete_ = !more;
+    stopCounting();
     cache_.clear();
     open_ = true;
     state_ = EditState::Browse;
@@ -469,6 +646,8 @@ void Register::close()
     const bool wasOpen = open_;
     open_ = false;
     ids_.clear();
+    complete_ = true;
+    stopCounting();
     cache_.clear();
     current_ = -1;
     state_ = EditState::Browse;

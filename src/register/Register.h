@@ -16,6 +16,8 @@
 #include <optional>
 #include <vector>
 
+class QTimer;
+
 namespace vesikon {
 
 // The criteria of the search panel above the register grid.
@@ -87,7 +89,12 @@ struct RemovalRequest {
 //
 // The list holds the numbers of the matching entries in KIMLIKID order (so the
 // last row is the newest entry) and fetches the rows themselves on demand,
-// so that a search over a large register costs little memory.
+// so that a search over a large register costs little memory. An opening
+// finds the newest matches only, as many as fill a screen several times
+// over; the older ones are found a page at a time as the clerk scrolls up
+// to them (fetchOlderRows), and the number of all matches is counted apart,
+// in steps between events, so that a short search text over a large register
+// shows its first rows at once.
 //
 // All calls run on the GUI thread. Failures are EException (Turkish).
 class Register : public QObject {
@@ -151,8 +158,24 @@ public:
     void search() { reload(); }
     void reload();
 
+    // The rows found so far: the newest matches.
     int rowCount() const { return int(ids_.size()); }
     qint64 idAt(int row) const { return ids_[size_t(row)]; }
+    // Whether older matches than the first row are still to be found.
+    bool hasOlderRows() const { return open_ && !complete_; }
+    // Finds the next page of older matches and puts them before the first
+    // row (the current row moves with its entry); emits rowsPrepended().
+    // Returns how many were found.
+    int fetchOlderRows();
+    // The number of all matches when it is known: at once for a list found
+    // whole, else once countMatches() has finished.
+    std::optional<qint64> matchCount() const;
+    // Starts counting the matches not found yet, a block of entries at a
+    // time between events; emits matchesCounted() when done (at once when
+    // the number is known). A reload or a closing drops a count under way.
+    void countMatches();
+    // Counts the matches to the end now and returns their number.
+    qint64 countMatchesNow();
     // The stored values of a row, fetched when first needed.
     const RegisterRow& rowAt(int row);
     QVariant value(int row, int column) { return rowAt(row)[size_t(column)]; }
@@ -210,6 +233,10 @@ signals:
     void listReset();
     // A new entry was appended at `row` (it becomes the current row).
     void rowInserted(int row);
+    // `count` older entries were put before the first row.
+    void rowsPrepended(int count);
+    // The number of all matches of the list is known.
+    void matchesCounted(qint64 count);
     // The stored values of `row` changed.
     void rowChanged(int row);
     void currentRowChanged(int row);
@@ -226,7 +253,25 @@ private:
     qint64 writeReading(Reading& reading);
     void ensureColumns();
     void fillSearchColumnOnOpen();
-    std::vector<qint64> queryIds();
+    // The list query of the criteria: its FROM clause, conditions and their
+    // values, and how its matches are best counted.
+    struct ListQuery {
+        QString from;
+        QStringList where;
+        QVariantList values;
+        // An index finds the matches (few entries in the date range, a
+        // trigram phrase): they are counted in one statement; otherwise
+        // the table is read, and counted a block of entries at a time.
+        bool indexed = false;
+    };
+    ListQuery listQuery();
+    // Up to `limit` matches below entry `below` (all when 0), newest first
+    // from the database, returned in KIMLIKID order; `more` tells whether
+    // there were further ones.
+    std::vector<qint64> queryIds(qint64 below, int limit, bool* more);
+    qint64 countBelow(qint64 below, qint64 from);
+    bool countStep();
+    void stopCounting();
     void fetchAround(int row);
     RegisterRow readRow(const class QSqlQuery& q) const;
     RegisterRow fetchRow(qint64 id);
@@ -249,7 +294,21 @@ private:
     SearchCriteria criteria_;
     bool open_ = false;
     std::vector<qint64> ids_;
+    ListQuery query_;
+    bool complete_ = true; // ids_ holds every match
     QHash<qint64, RegisterRow> cache_;
+    // The count of the matches under way: those below `floor` (the first
+    // row's entry when it started) counted down to `next`.
+    struct MatchCount {
+        bool running = false;
+        bool done = false;
+        qint64 floor = 0;
+        qint64 next = 0;
+        qint64 lowest = 0; // the lowest entry number of the table
+        qint64 older = 0;  // matches counted below `floor`
+        qint64 block = 0;  // entry numbers per step
+    } count_;
+    QTimer* countTimer_ = nullptr;
     int current_ = -1;
     std::function<QDateTime()> clock_;
 

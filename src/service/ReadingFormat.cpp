@@ -72,6 +72,7 @@ constexpr KindKey kKinds[] = {
     {kTypeTurkishIdCard, u"turkish_identity_card"},
     {kTypeGermanCard, u"german_identity_card"},
     {kTypeBelgianCard, u"belgian_identity_card"},
+    {kTypeFrenchCard, u"french_identity_card"},
     {kTypeIdCard, u"identity_card"},
     {kTypeVisa, u"visa"},
     {kTypeOnlyStored, u"stored_without_reading"},
@@ -89,6 +90,8 @@ bool readFromZone(DocumentKind kind)
     case DocumentKind::GermanIdCard:
     case DocumentKind::TurkishIdCard:
     case DocumentKind::Visa:
+    case DocumentKind::FrenchIdCard:
+    case DocumentKind::UnreadZone:
         return true;
     default:
         return false;

@@ -234,8 +234,9 @@ TypingReport typeIntoWindow(OtherWindows& desktop, const OtherWindow& window,
             continue;
         }
         // Keys for a control that did not take the focus would land in the
-        // one that still has it.
-        if (!focusControl(desktop, *control, bounds)) {
+        // one that still has it. A busy program may answer late: it is asked
+        // once more before the row is given up.
+        if (!focusControl(desktop, *control, bounds) && !focusControl(desktop, *control, bounds)) {
             report.unconfirmedRows.push_back(step.row);
             continue;
         }

@@ -141,6 +141,7 @@ MainWindow::MainWindow(std::optional<QString> startArgument, QWidget* parent)
     listPanel_->setObjectName(QStringLiteral("PGrid"));
     layout->addWidget(listPanel_, 1);
     connect(colourRows_, &QCheckBox::toggled, listPanel_, &RegisterListPanel::setColourToTransfer);
+    connect(listPanel_, &RegisterListPanel::guestErased, this, [this] { SBTemizleClick(); });
     // Showing an entry loads its images; a file that cannot be loaded leaves
     // its view blank without a word.
     connect(register_.get(), &Register::entryShown, this, [this] { showEntryImages(); });
@@ -330,9 +331,11 @@ void MainWindow::runCreationSteps()
         register_->setOptions(registerOptionsFromSettings());
         runOneOffColumnChange(*register_);
 
-        // 3: the OCR engine; its failures are shown by the host and the
-        // window goes on without one.
-        ocrEngineHost().start();
+        // 3: the OCR engine; its failures are shown and the window goes on
+        // without one.
+        ocrEngineHost().setLibraryPath(configuredOcrLibraryPath());
+        if (const std::optional<QString> problem = ocrEngineHost().start())
+            ShowMessage(*problem);
         // The zone reader's glyphs are drawn and the card readers' lists
         // loaded meanwhile, so that the first read does not wait for them (a
         // read started before waits instead).
@@ -352,7 +355,10 @@ void MainWindow::runCreationSteps()
 
         // Fixed for the whole run: a desk left running past midnight keeps
         // the folder of the day it started.
-        state.archiveFolder = prepareArchiveFolder();
+        const PreparedArchive archive = prepareArchiveFolder();
+        if (!archive.problem.isEmpty())
+            ShowMessage(archive.problem);
+        state.archiveFolder = archive.folder;
         deskOptions_.archiveFolder = state.archiveFolder;
 
         state.configFolder = programPath(QStringLiteral("Config/"));
@@ -445,7 +451,8 @@ void MainWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    ocrEngineHost().release();
+    if (const std::optional<QString> problem = ocrEngineHost().release())
+        ShowMessage(*problem);
     event->accept();
 }
 
@@ -846,6 +853,12 @@ void MainWindow::showWorkingImageInFront()
     panel_->front()->setImage(panel_->working()->image());
     panel_->front()->fit();
     repaint();
+}
+
+void MainWindow::addToStatusLine(const QString& note)
+{
+    const QString status = currentStatus();
+    StatuYaz(status.isEmpty() ? note : status + QStringLiteral("  ") + note);
 }
 
 void MainWindow::restoreCursor()

@@ -91,6 +91,7 @@ public:
     bool frontViewEmpty() const override;
     void showWorkingImageInFront() override;
     void restoreCursor() override;
+    void addToStatusLine(const QString& note) override;
     // BilgilieriFormaGnder1Click: "&Aktar", and after every read when
     // "Otomatik Forma Gonder" is "1".
     void send() override;

@@ -73,6 +73,16 @@ RegisterListModel::RegisterListModel(Register& reg, QObject* parent)
         rows_ = reg_.rowCount();
         endInsertRows();
     });
+    connect(&reg_, &Register::rowsPrepended, this, [this](int count) {
+        // Older entries found as the clerk scrolled up: before the first row.
+        if (reg_.rowCount() != rows_ + count) {
+            reset();
+            return;
+        }
+        beginInsertRows({}, 0, count - 1);
+        rows_ = reg_.rowCount();
+        endInsertRows();
+    });
     connect(&reg_, &Register::rowChanged, this, [this](int row) {
         if (row >= 0 && row < rows_)
             emit dataChanged(index(row, 0), index(row, columnCount() - 1));

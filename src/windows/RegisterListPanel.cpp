@@ -3,7 +3,9 @@
 #include "Application.h"
 #include "DeskButtons.h"
 #include "RegisterListModel.h"
+#include "acquire/Archive.h"
 #include "app/Messages.h"
+#include "app/Reading.h"
 #include "options/RegisterSettings.h"
 #include "register/Register.h"
 
@@ -14,10 +16,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <chrono>
 
 namespace vesikon {
 
@@ -43,7 +48,46 @@ RegisterListPanel::RegisterListPanel(Register& reg, Reading& reading, QWidget* p
     connect(&reg_, &Register::currentRowChanged, this, [this] { selectCurrentRow(); });
     connect(model_, &QAbstractItemModel::modelReset, this, [this] { selectCurrentRow(); });
     connect(&reg_, &Register::criteriaChanged, this, [this] { showCriteria(); });
+    connect(&reg_, &Register::listReset, this, [this] { countPending_ = false; });
+    connect(&reg_, &Register::matchesCounted, this, [this](qint64 count) {
+        if (countPending_)
+            announceCount(count);
+    });
     showCriteria();
+    startRetention();
+}
+
+void RegisterListPanel::eraseGuest()
+{
+    const std::optional<qint64> id = reg_.currentId();
+    if (!id)
+        return;
+    const bool shown = reading_.text(Field::EDIT_KIMLIKID) == QString::number(*id);
+    if (eraseCurrentGuestAskingTheClerk(reg_, &removeArchivedPicture) && shown) {
+        // The guest's data leaves the screen as well.
+        reading_.clear();
+        emit guestErased(*id);
+    }
+}
+
+void RegisterListPanel::startRetention()
+{
+    // At the start, once the window is up, and at the first check after
+    // each midnight.
+    auto* daily = new QTimer(this);
+    daily->setInterval(std::chrono::minutes(10));
+    connect(daily, &QTimer::timeout, this, [this] {
+        if (QDate::currentDate() != retentionDay_)
+            runRetention();
+    });
+    daily->start();
+    QTimer::singleShot(0, this, [this] { runRetention(); });
+}
+
+void RegisterListPanel::runRetention()
+{
+    retentionDay_ = QDate::currentDate();
+    applyRetention(reg_, retentionOptionsFromSettings(), &removeArchivedPicture);
 }
 
 // The search criteria: the record dates, names and numbers, the two list
@@ -126,7 +170,16 @@ QWidget* RegisterListPanel::buildCriteria()
     grid->addWidget(temizle, 1, 9);
     grid->addWidget(sec, 0, 10);
     grid->addWidget(sil, 1, 10);
-    grid->setColumnStretch(11, 1);
+    // The erasure stands beside the removal, as an icon with its name in the
+    // tip: the criteria keep their width on a 1024-pixel screen.
+    QToolButton* erase =
+        button("SBMisafirSil", QStringLiteral("Misafir Verisini Sil"), u"user-trash");
+    erase->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    erase->setToolTip(erase->text());
+    erase->setAccessibleName(erase->text());
+    grid->addWidget(erase, 1, 11);
+    grid->setColumnStretch(12, 1);
+    connect(erase, &QToolButton::clicked, this, [this] { guarded([&] { eraseGuest(); }); });
     connect(ara, &QToolButton::clicked, this, &RegisterListPanel::SBAraClick);
     connect(temizle, &QToolButton::clicked, this, [this] { guarded([&] { reg_.clearSearch(); }); });
     connect(sec, &QToolButton::clicked, this, &RegisterListPanel::SBGosterClick);
@@ -164,6 +217,11 @@ QTableView* RegisterListPanel::buildGrid()
                     reg_.setCurrentRow(current.row());
             });
     connect(grid_, &QTableView::doubleClicked, this, [this] { SBGosterClick(); });
+    // The older entries of a long list are found when the clerk scrolls up
+    // to its first row (not when the view is laid out before it stands on
+    // the current row).
+    connect(grid_->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { fetchOlderAtTop(); });
     return grid_;
 }
 
@@ -219,10 +277,35 @@ void RegisterListPanel::SBAraClick()
         takeCriteria();
         reg_.search();
         // The outcome of a search, in the status line: an empty list must
-        // not look like a list still loading or a search not run.
-        const int found = reg_.rowCount();
-        StatuYaz(found == 0 ? QStringLiteral("Aranan kriterlere uygun kayıt bulunamadı.")
-                            : QStringLiteral("%1 kayıt bulundu.").arg(found));
+        // not look like a list still loading or a search not run. A long
+        // list shows its first rows at once; its count follows.
+        countPending_ = true;
+        reg_.countMatches();
+    });
+}
+
+void RegisterListPanel::announceCount(qint64 count)
+{
+    countPending_ = false;
+    StatuYaz(count == 0 ? QStringLiteral("Aranan kriterlere uygun kayıt bulunamadı.")
+                        : QStringLiteral("%1 kayıt bulundu.").arg(count));
+}
+
+void RegisterListPanel::fetchOlderAtTop()
+{
+    QScrollBar* bar = grid_->verticalScrollBar();
+    if (syncing_ || !grid_->isVisible() || !reg_.hasOlderRows() || bar->value() > bar->minimum())
+        return;
+    guarded([&] {
+        // The rows in view stay in view above the ones put before them.
+        const int top = std::max(0, grid_->rowAt(0));
+        const int added = reg_.fetchOlderRows();
+        // The scroll range grows with the rows before the view is moved.
+        if (added > 0)
+            grid_->doItemsLayout();
+        if (added > 0 && top + added < model_->rowCount())
+            grid_->scrollTo(model_->index(top + added, std::max(0, grid_->currentIndex().column())),
+                            QAbstractItemView::PositionAtTop);
     });
 }
 

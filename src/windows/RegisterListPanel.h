@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QWidget>
 
 class QCheckBox;
@@ -34,6 +35,14 @@ public:
     // SBEditClick / DBGDblClick: the current entry into the reading fields.
     void SBGosterClick();
 
+    // "Misafir Verisini Sil": asks, then erases the current entry's guest
+    // for good; a shown entry leaves the reading fields.
+    void eraseGuest();
+
+signals:
+    // The entry shown in the reading was erased: its pictures are gone.
+    void guestErased(qint64 id);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -43,7 +52,11 @@ private:
     void showCriteria();
     void takeCriteria();
     void selectCurrentRow();
+    void fetchOlderAtTop();
+    void announceCount(qint64 count);
     template <typename Work> void guarded(Work&& work);
+    void startRetention();
+    void runRetention();
 
     Register& reg_;
     Reading& reading_;
@@ -58,7 +71,10 @@ private:
     QCheckBox* onlyToTransfer_ = nullptr;
     QCheckBox* showRemoved_ = nullptr;
     QTableView* grid_ = nullptr;
+    QDate retentionDay_; // the day the retention last ran
     bool syncing_ = false;
+    // The search's count goes to the status line when it follows the rows.
+    bool countPending_ = false;
 };
 
 } // namespace vesikon

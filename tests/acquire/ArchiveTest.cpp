@@ -94,78 +94,26 @@ TEST(Archive, FolderRule)
     EXPECT_THROW(archiveFolderFor(QString(), false, QDate(2011, 5, 7)), EException);
 }
 
-TEST(Archive, FolderIsCreatedFromTheSettings)
+TEST(Archive, TheFolderComesFromItsSettingsAsValues)
 {
     test::TempProgramFolder home;
-    const QString standard = prepareArchiveFolder(QDate(2011, 5, 7));
-    EXPECT_EQ(standard, home.path() + u"/Archive/"_s);
-    EXPECT_TRUE(QFileInfo(standard).isDir());
-    // The default is written relative: it follows the program folder.
-    EXPECT_EQ(AyarOku(keys::ArchivePath), u"Archive/");
+    ArchiveSettings settings;
+    const PreparedArchive standard = prepareArchiveFolder(settings, QDate(2011, 5, 7));
+    EXPECT_EQ(standard.folder, home.path() + u"/Archive/"_s);
+    EXPECT_TRUE(standard.problem.isEmpty());
+    EXPECT_TRUE(QFileInfo(standard.folder).isDir());
 
-    AyarYaz(keys::ArchiveDayFolders, u"1"_s);
-    const QString daily = prepareArchiveFolder(QDate(2011, 5, 7));
-    EXPECT_EQ(daily, home.path() + u"/Archive/2011/5/7/"_s);
-    EXPECT_TRUE(QFileInfo(daily).isDir());
-}
+    settings.dayFolders = true;
+    EXPECT_EQ(prepareArchiveFolder(settings, QDate(2011, 5, 7)).folder,
+              home.path() + u"/Archive/2011/5/7/"_s);
 
-TEST(Archive, AFolderNamedByTheSettingsThatIsGoneIsReportedNotMade)
-{
-    test::TempProgramFolder home;
-    test::ScriptedDialogs dialogs;
-    const QString gone = home.path() + u"/moved-away/Archive/"_s;
-    AyarYaz(keys::ArchivePath, gone);
-    AyarYaz(keys::ArchiveDayFolders, u"1"_s);
-    const QString folder = prepareArchiveFolder(QDate(2011, 5, 7));
-    EXPECT_EQ(folder, gone + u"2011/5/7/"_s);
-    EXPECT_FALSE(QFileInfo::exists(home.path() + u"/moved-away"_s));
-    ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_TRUE(dialogs.messages.first().startsWith(u"Arşiv klasörü bulunamadı: "_s + gone))
-        << dialogs.messages.first().toStdString();
-    // A read then stops at the archive with the same words.
-    try {
-        archiveImage(plain(qRgb(255, 0, 0)), folder, at(2011, 5, 7, 10, 0, 0));
-        ADD_FAILURE() << "archived into a folder that is gone";
-    } catch (const EException& e) {
-        EXPECT_TRUE(e.message().startsWith(u"Arşiv klasörü bulunamadı: "_s + folder))
-            << e.message().toStdString();
-    }
-    EXPECT_FALSE(QFileInfo::exists(home.path() + u"/moved-away"_s));
-
-    // The standard folder, named in full or relative, is made when missing;
-    // so are the day folders below a folder that exists.
-    for (const QString& standard : {u"Archive/"_s, home.path() + u"/Archive/"_s}) {
-        AyarYaz(keys::ArchivePath, standard);
-        EXPECT_TRUE(QFileInfo(prepareArchiveFolder(QDate(2011, 5, 8))).isDir());
-        QDir(home.path() + u"/Archive"_s).removeRecursively();
-    }
-    EXPECT_EQ(dialogs.messages.size(), 1);
-}
-
-// An archive setting that cannot be read names no folder: no picture goes
-// into the standard folder, nor anywhere else, in its place.
-TEST(Archive, AnUnreadableArchiveSettingArchivesNothing)
-{
-    for (const QByteArray& line :
-         {QByteArray("ArchivePath=/srv/ar") + QByteArray(1, '\0') + "siv/",
-          QByteArray("Archive\\YYYY\\MM\\DD\\ klasorunu kullan=") + QByteArray(1, '\0')}) {
-        test::TempProgramFolder home;
-        test::ScriptedDialogs dialogs;
-        QFile ini(home.file(u"Vesikon.Ini"_s));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[Common]\n" + line + "\n");
-        ini.close();
-        const QString folder = prepareArchiveFolder(QDate(2011, 5, 7));
-        EXPECT_TRUE(folder.isEmpty()) << folder.toStdString();
-        ASSERT_EQ(dialogs.messages.size(), 1);
-        EXPECT_TRUE(dialogs.messages.first().contains(u"[Common] bölümünün"_s))
-            << dialogs.messages.first().toStdString();
-        EXPECT_FALSE(QFileInfo::exists(home.file(u"Archive"_s)));
-        const QStringList before = QDir::current().entryList(QDir::Files);
-        EXPECT_THROW(archiveImage(plain(qRgb(255, 0, 0)), folder, at(2011, 5, 7, 10, 0, 0)),
-                     EException);
-        EXPECT_EQ(QDir::current().entryList(QDir::Files), before) << "nothing beside the program";
-    }
+    // Settings that cannot be read name no folder, and nothing is made.
+    QDir(home.path() + u"/Archive"_s).removeRecursively();
+    settings.unreadable = u"okunamadı"_s;
+    const PreparedArchive none = prepareArchiveFolder(settings, QDate(2011, 5, 7));
+    EXPECT_TRUE(none.folder.isEmpty());
+    EXPECT_EQ(none.problem, u"okunamadı");
+    EXPECT_FALSE(QFileInfo::exists(home.path() + u"/Archive"_s));
 }
 
 TEST(Archive, TwoImagesOfOneTwoSecondStepKeepBothFiles)

@@ -53,6 +53,11 @@ public:
     }
     void send() override { steps << u"send"_s; }
     void restoreCursor() override { steps << u"arrow"_s; }
+    void addToStatusLine(const QString& text) override
+    {
+        const QString status = currentStatus();
+        StatuYaz(status.isEmpty() ? text : status + u"  "_s + text);
+    }
 };
 
 TEST(ReadCommand, StepsFollowTheSwitches)
@@ -191,6 +196,7 @@ public:
     bool frontViewEmpty() const override { return false; }
     void showWorkingImageInFront() override {}
     void restoreCursor() override {}
+    void addToStatusLine(const QString&) override {}
 };
 
 TEST(ReadCommand, MissingServiceReportsClearly)

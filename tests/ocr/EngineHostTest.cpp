@@ -6,7 +6,6 @@
 #include "app/Settings.h"
 #include "ocr/Ocr.h"
 #include "ocr/TesseractEngine.h"
-#include "support/ScriptedDialogs.h"
 #include "support/TempProgramFolder.h"
 
 #include "app/ProgramState.h"
@@ -24,7 +23,6 @@ protected:
     {
         library = home.file(u"lib/libtesseract.so.5"_s);
         touch(library);
-        AyarYaz(keys::OcrEnginePath, library);
     }
 
     static void touch(const QString& path)
@@ -46,48 +44,37 @@ protected:
     }
 
     test::TempProgramFolder home;
-    test::ScriptedDialogs dialogs;
     QString library;
     test::LibraryScript script;
     test::LibraryLog log;
 };
 
-TEST_F(EngineHostTest, LibraryPathComesFromTheSettingsOrTheFirstPresentLocation)
+TEST_F(EngineHostTest, WithoutASettingTheFirstPresentLocationIsTaken)
 {
     const QString absent1 = home.file(u"a/libtesseract.so.5"_s);
     const QString absent2 = home.file(u"b/libtesseract.so.5"_s);
     const QString present = home.file(u"c/libtesseract.so.5"_s);
     touch(present);
-
-    // A stored value is used unchanged, whether its file exists or not.
-    AyarYaz(keys::OcrEnginePath, absent2);
-    EXPECT_EQ(OcrEngineLibraryPath({present}), absent2);
-    AyarYaz(keys::OcrEnginePath, library);
-    EXPECT_EQ(OcrEngineLibraryPath({present}), library);
-
-    // Without the key: the first location that exists is written and used...
-    QFile::remove(home.file(u"Vesikon.Ini"_s));
-    EXPECT_EQ(OcrEngineLibraryPath({absent1, present}), present);
-    EXPECT_EQ(AyarOku(keys::OcrEnginePath, u"?"_s), present);
-    // ...and when none exists, the first one.
-    QFile::remove(home.file(u"Vesikon.Ini"_s));
-    EXPECT_EQ(OcrEngineLibraryPath({absent1, absent2}), absent1);
-    EXPECT_EQ(AyarOku(keys::OcrEnginePath, u"?"_s), absent1);
-
+    EXPECT_EQ(defaultOcrLibraryPath({absent1, present}), present);
+    // When none exists, the first one.
+    EXPECT_EQ(defaultOcrLibraryPath({absent1, absent2}), absent1);
     EXPECT_TRUE(standardOcrLibraryLocations().first().endsWith(u"/libtesseract.so.5"_s));
+
+    // A host given no path loads from the usual locations.
+    OcrEngineHost host(test::scriptedLoader(script, log));
+    EXPECT_EQ(host.libraryPath(), defaultOcrLibraryPath());
+    host.setLibraryPath(present);
+    EXPECT_EQ(host.libraryPath(), present);
 }
 
 TEST_F(EngineHostTest, PathWithoutFileIsShownAndTheProgramGoesOnWithoutEngine)
 {
     // A path to nothing, and a path to a folder.
     for (const QString& path : {home.file(u"yok/libtesseract.so.5"_s), home.path()}) {
-        dialogs.messages.clear();
-        AyarYaz(keys::OcrEnginePath, path);
         OcrEngineHost host(test::scriptedLoader(script, log));
-        host.start();
-        EXPECT_EQ(dialogs.messages,
-                  QStringList{path + u" Geçersiz Yol #13#10 Lütfen Tesseract Kurunuz veya Dosya "
-                                     u"Yolunu Düzeltiniz."_s});
+        host.setLibraryPath(path);
+        EXPECT_EQ(host.start(), path + u" Geçersiz Yol #13#10 Lütfen Tesseract Kurunuz veya Dosya "
+                                       u"Yolunu Düzeltiniz."_s);
         EXPECT_TRUE(log.loadedPaths.isEmpty());
         EXPECT_EQ(host.engine(), nullptr);
 
@@ -101,8 +88,8 @@ TEST_F(EngineHostTest, PathWithoutFileIsShownAndTheProgramGoesOnWithoutEngine)
 TEST_F(EngineHostTest, StartLoadsOnceAndConfiguresTheEngine)
 {
     OcrEngineHost host(test::scriptedLoader(script, log));
-    host.start();
-    EXPECT_TRUE(dialogs.messages.isEmpty());
+    host.setLibraryPath(library);
+    EXPECT_EQ(host.start(), std::nullopt);
     ASSERT_NE(host.engine(), nullptr);
     EXPECT_EQ(log.loadedPaths, QStringList{library});
 
@@ -113,13 +100,12 @@ TEST_F(EngineHostTest, StartLoadsOnceAndConfiguresTheEngine)
     EXPECT_EQ(log.loadedPaths.size(), 1);
     EXPECT_EQ(log.engineObjects, 1);
 
-    host.release();
+    EXPECT_EQ(host.release(), std::nullopt);
     EXPECT_EQ(log.events, (QStringList{u"sets created"_s, u"sets released"_s, u"object released"_s,
                                        u"unloaded"_s}));
     EXPECT_EQ(log.deinits, 1);
     EXPECT_FALSE(host.libraryLoaded());
     EXPECT_EQ(host.engine(), nullptr);
-    EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
 struct StartFailure {
@@ -157,12 +143,9 @@ TEST_F(EngineHostTest, StartFailuresAreShownAndLeaveNoEngine)
     };
     for (const StartFailure& c : cases) {
         script = c.script;
-        dialogs.messages.clear();
         OcrEngineHost host(test::scriptedLoader(script, log));
-        host.start();
-        ASSERT_EQ(dialogs.messages.size(), 1) << c.name;
-        EXPECT_EQ(dialogs.messages[0],
-                  u"OCR motoru başlatılamadı; resimler okunamayacak.\n"_s + c.reason)
+        host.setLibraryPath(library);
+        EXPECT_EQ(host.start(), u"OCR motoru başlatılamadı; resimler okunamayacak.\n"_s + c.reason)
             << c.name;
         EXPECT_EQ(host.libraryLoaded(), c.libraryStays) << c.name;
         EXPECT_EQ(host.engineObjectExists(), c.engineObjectStays) << c.name;
@@ -175,6 +158,7 @@ TEST_F(EngineHostTest, ShutdownFailuresKeepTheLibraryLoaded)
     {
         script.deinitStatus = std::nullopt;
         OcrEngineHost host(test::scriptedLoader(script, log));
+        host.setLibraryPath(library);
         host.LoadOcrEngine();
         EXPECT_EQ(errorOf([&] { host.UnloadOcrEngine(); }),
                   u"Can't obtain address of deinitialization procedure"_s);
@@ -184,9 +168,9 @@ TEST_F(EngineHostTest, ShutdownFailuresKeepTheLibraryLoaded)
     {
         script.deinitStatus = 1;
         OcrEngineHost host(test::scriptedLoader(script, log));
+        host.setLibraryPath(library);
         host.start();
-        host.release();
-        EXPECT_EQ(dialogs.messages, QStringList{u"Engine deinitialization failed"_s});
+        EXPECT_EQ(host.release(), u"Engine deinitialization failed"_s);
         EXPECT_TRUE(host.libraryLoaded());
         EXPECT_EQ(host.engine(), nullptr);
     }
@@ -196,21 +180,19 @@ TEST_F(EngineHostTest, RealLoaderRefusesWhatIsNotTesseract)
 {
     // A file that is no library at all.
     OcrEngineHost host;
+    host.setLibraryPath(library);
     EXPECT_EQ(errorOf([&] { host.LoadOcrEngine(); }), u"Can't load "_s + library);
     EXPECT_FALSE(host.libraryLoaded());
 
     // A library without Tesseract's entry points. Without the shutdown entry
     // either, it stays loaded: only the shutdown may let it go.
-    AyarYaz(keys::OcrEnginePath, QStringLiteral(VESIKON_NOT_TESSERACT_LIBRARY));
+    host.setLibraryPath(QStringLiteral(VESIKON_NOT_TESSERACT_LIBRARY));
     EXPECT_EQ(errorOf([&] { host.LoadOcrEngine(); }), u"Can't obtain Engine object"_s);
     EXPECT_TRUE(host.libraryLoaded());
     EXPECT_FALSE(host.engineObjectExists());
 
-    host.start();
-    EXPECT_EQ(
-        dialogs.messages,
-        QStringList{
-            u"OCR motoru başlatılamadı; resimler okunamayacak.\nCan't obtain Engine object"_s});
+    EXPECT_EQ(host.start(),
+              u"OCR motoru başlatılamadı; resimler okunamayacak.\nCan't obtain Engine object"_s);
     EXPECT_EQ(host.engine(), nullptr);
 }
 

@@ -228,12 +228,10 @@ TEST(TesseractStart, MissingLanguageDataIsShownAndLeavesNoEngine)
     qputenv("TESSDATA_PREFIX", emptyData.path().toLocal8Bit());
     {
         OcrEngineHost host;
-        host.start();
-        EXPECT_EQ(
-            dialogs.messages,
-            QStringList{u"OCR motoru başlatılamadı; resimler okunamayacak.\nTesseract dil verisi "
-                        "yüklenemedi: \"tur+eng\". Lütfen tesseract-ocr-tur, tesseract-ocr-eng "
-                        "paketlerini kurunuz."_s});
+        EXPECT_EQ(host.start(),
+                  u"OCR motoru başlatılamadı; resimler okunamayacak.\nTesseract dil verisi "
+                  "yüklenemedi: \"tur+eng\". Lütfen tesseract-ocr-tur, tesseract-ocr-eng "
+                  "paketlerini kurunuz."_s);
         EXPECT_EQ(host.engine(), nullptr);
         EXPECT_TRUE(host.engineObjectExists()) << "what was done before the failing step stays";
     }

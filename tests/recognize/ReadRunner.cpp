@@ -9,6 +9,7 @@
 #include "MarkedSides.h"
 
 #include "acquire/Archive.h"
+#include "desk/DeskSettings.h"
 #include "app/Errors.h"
 #include "app/Reading.h"
 #include "register/Register.h"
@@ -37,7 +38,7 @@ int main(int argc, char** argv)
     const int count = args.value(2, QStringLiteral("1")).toInt();
     try {
         DeskOptions options;
-        options.archiveFolder = prepareArchiveFolder();
+        options.archiveFolder = prepareArchiveFolder().folder;
         Register reg;
         reg.setOptions(registerOptionsFromSettings());
         runOneOffColumnChange(reg);

@@ -7,10 +7,12 @@
 #include "app/Reading.h"
 #include "recognize/FieldChecks.h"
 #include "recognize/KindDetection.h"
+#include "ocr/zone/ZoneCheck.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempProgramFolder.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -239,6 +241,139 @@ TEST(ZoneDocumentTest, GermanAndBelgianTemplatesTakeOnlyTheirOwnCards)
     EXPECT_EQ(d.kind, DocumentKind::IdCard);
     ASSERT_EQ(d.zoneLines.size(), 3);
     EXPECT_EQ(d.zoneLines[2], u"PARAUDZINS<<ANNA<<<<<<<<<<<<<_"_s);
+}
+
+// The French card of 1988-2021: its own layout of two lines of 36 and its
+// own check digits.
+const QStringList kFrenchCard = {u"IDFRADUPONT<<<<<<<<<<<<<<<<<<<751042"_s,
+                                 u"8807751042310JEAN<<PIERRE<<6503123M5"_s};
+
+TEST(ZoneDocumentTest, FrenchCardIsReadByItsOwnLayoutAndDigits)
+{
+    EXPECT_TRUE(isRecognisedZone(kFrenchCard));
+    EXPECT_EQ(zoneDocumentKind(kFrenchCard), DocumentKind::FrenchIdCard);
+    EXPECT_TRUE(failingZoneFields(kFrenchCard).empty());
+
+    struct Case {
+        const char* name;
+        int line, pos;
+        QChar put;
+        std::vector<Field> marked;
+    };
+    const Case cases[] = {
+        {"as printed", 0, 0, u'I', {}},
+        // The card number's own digit fails.
+        {"card number misread", 1, 3, u'8', {Field::EDIT_PASS_NO}},
+        {"birth date misread", 1, 28, u'7', {Field::EDIT_DOGUMTARIHI}},
+        // Only the composite covers the names and the sex: all it covers
+        // is in doubt.
+        {"given name misread",
+         1,
+         18,
+         u'F',
+         {Field::EDIT_SOYADI, Field::EDIT_ADI, Field::EDIT_PASS_NO, Field::EDIT_DOGUMTARIHI,
+          Field::EDIT_PASS_CINSIYET}},
+    };
+    for (const Case& c : cases) {
+        QStringList lines = kFrenchCard;
+        lines[c.line][c.pos] = c.put;
+        const FieldReading r = ZoneDocumentFields(lines, u"."_s);
+        EXPECT_EQ(r.text(Field::EDIT_SOYADI), u"DUPONT") << c.name;
+        EXPECT_EQ(r.text(Field::EDIT_PASS_UYRUK), u"FRA") << c.name;
+        EXPECT_EQ(r.text(Field::EDIT_PASS_CINSIYET), u"M") << c.name;
+        EXPECT_TRUE(r.text(Field::EDIT_PASS_EXPIRE).isEmpty()) << "the zone carries none";
+        for (Field f : kZoneFields) {
+            const bool expected =
+                std::find(c.marked.begin(), c.marked.end(), f) != c.marked.end();
+            EXPECT_EQ(r.isMarked(f), expected) << c.name << " " << fieldInfo(f).name.toString().toStdString();
+        }
+        if (c.marked.empty()) {
+            EXPECT_EQ(r.text(Field::EDIT_ADI), u"JEAN PIERRE");
+            EXPECT_EQ(r.text(Field::EDIT_PASS_NO), u"880775104231");
+            EXPECT_EQ(r.text(Field::EDIT_DOGUMTARIHI), u"12.03.1965");
+        }
+    }
+}
+
+// Lines with a zone's shape that do not read as one: a passport's zone
+// under a stamp is still a passport, read where its digits vouch for it
+// and marked elsewhere; a card's lines of no layout known are kept for the
+// clerk, no field guessed from them.
+TEST(ZoneDocumentTest, LinesOfAZonesShapeThatDoNotReadAsOneAreMarkedNotGuessed)
+{
+    // The stamp took the surname's cells and a character of line 1, and
+    // made the document number's and both dates' digits fail; the optional
+    // data's still fits.
+    const QStringList stamped = {u"P<UTOERIKSMMN<<ANNA<MARIA<<<<<<<<<<<<<<<<<<"_s,
+                                 u"L8989O2C36UTO74O8122F12O4159ZE184226B<<<<<10"_s};
+    ASSERT_FALSE(isRecognisedZone(stamped));
+    const FieldReading passport = UnreadZoneFields(stamped, u"."_s);
+    EXPECT_EQ(passport.text(Field::EDIT_BELGETIPI), u"PASAPORT");
+    // Its own digit fits, but the composite under the stamp does not agree:
+    // a digit under a cover may fit by chance.
+    EXPECT_EQ(passport.text(Field::EDIT_PASS_IDNO), u"ZE184226B");
+    for (Field f : {Field::EDIT_SOYADI, Field::EDIT_ADI, Field::EDIT_PASS_NO,
+                    Field::EDIT_PASS_UYRUK, Field::EDIT_DOGUMTARIHI, Field::EDIT_PASS_CINSIYET,
+                    Field::EDIT_PASS_EXPIRE, Field::EDIT_PASS_IDNO})
+        EXPECT_TRUE(passport.isMarked(f)) << fieldInfo(f).name.toString().toStdString();
+    // Where the composite agrees, a field's own digit vouches for it.
+    const QStringList numberOnly = {u"P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<"_s,
+                                    u"L898902C36UTO7408122F1204159ZE184226B<<<<<10"_s};
+    EXPECT_FALSE(UnreadZoneFields(numberOnly, u"."_s).isMarked(Field::EDIT_PASS_NO));
+    EXPECT_EQ(passport.text(Field::EDIT_PASS_LINE1), stamped[0] + u'_') << "brought to 44";
+
+    const QStringList national = {u"XXABCDEFGHIJ<<KLMNOPQRSTUV<<<<123456"_s,
+                                  u"1234567890<<ABCDEF<<GHIJ<<<<<<<<<<<<"_s};
+    ASSERT_FALSE(isRecognisedZone(national));
+    const FieldReading card = UnreadZoneFields(national, u"."_s);
+    EXPECT_EQ(card.text(Field::EDIT_BELGETIPI), u"KİMLİK KARTI");
+    EXPECT_EQ(card.text(Field::EDIT_PASS_LINE1), national[0]);
+    EXPECT_TRUE(card.isMarked(Field::EDIT_PASS_LINE1));
+    EXPECT_TRUE(card.isMarked(Field::EDIT_PASS_LINE2));
+    for (Field f : kZoneFields)
+        EXPECT_FALSE(card.has(f)) << fieldInfo(f).name.toString().toStdString();
+}
+
+// A page whose words would make it a card without a zone (the old Turkish
+// card's "NÜFUS ") but that holds lines of a zone's shape is a zone
+// document; lines too far from a zone's length, or without fillers, are
+// none.
+TEST(ZoneDocumentTest, PageWithAZonesShapeIsNeverACardWithoutOne)
+{
+    const auto page = [](const QStringList& lines) {
+        SWords words{{u"NÜFUS VE VATANDAŞLIK"_s, 100, 300, 500, 320}};
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            words.push_back({lines[i], 100, 490 + 22 * int(i), 100 + 13 * int(lines[i].size()),
+                             510 + 22 * int(i)});
+        return words;
+    };
+    const QStringList stamped = {u"P<UTOERIKSMMN<<ANNA<MARIA<<<<<<<<<<<<<<<<<<"_s,
+                                 u"L8989O2C36UTO74O8122F12O4159ZE184226B<<<<<10"_s};
+    const KindDecision d = DecideKind(page(stamped), u"1. NÜFUS VE VATANDAŞLIK\n"_s);
+    EXPECT_EQ(d.kind, DocumentKind::UnreadZone);
+    EXPECT_EQ(d.zoneLines, QStringList({stamped[0] + u'_', stamped[1]}));
+
+    // A cover broke the lines into pieces: each stands in the cells where
+    // it was read.
+    const SWords pieces{{u"P<UTOERIKS"_s, 100, 490, 230, 510},
+                        {u"<<<<<<<<<<<<<"_s, 490, 490, 659, 510},
+                        {u"L8989O2C36UTO7"_s, 100, 512, 282, 532},
+                        {u"ZE184226B<<<<<10"_s, 464, 512, 672, 532}};
+    const KindDecision broken = DecideKind(pieces, u""_s);
+    EXPECT_EQ(broken.kind, DocumentKind::UnreadZone);
+    EXPECT_EQ(broken.zoneLines,
+              QStringList({u"P<UTOERIKS____________________<<<<<<<<<<<<<_"_s,
+                           u"L8989O2C36UTO7______________ZE184226B<<<<<10"_s}));
+
+    const QStringList notAZone[] = {
+        {u"P<UTOERIKSMMN<<ANNA<M"_s, u"L8989O2C36UTO74O8122F"_s},
+        {u"KIZILCAHAMAM ANKARA ÇANKAYA MERKEZ MAH 12"_s,
+         u"ALİ VELİ AYŞE FATMA HASAN HÜSEYİN 1234567"_s},
+    };
+    for (const QStringList& lines : notAZone)
+        EXPECT_NE(DecideKind(page(lines), u"1. NÜFUS VE VATANDAŞLIK\n"_s).kind,
+                  DocumentKind::UnreadZone)
+            << lines.join(u'\n').toStdString();
 }
 
 class ZoneDocumentReaderTest : public ::testing::Test {

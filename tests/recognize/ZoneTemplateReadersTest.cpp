@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <utility>
 #include <vector>
 
 using namespace vesikon;
@@ -103,9 +104,21 @@ TEST_F(ZoneReaderTest, GermanLinesGiveNamesNumberBirthAndNationality)
     EXPECT_EQ(reading.text(Field::EDIT_PASS_NO), u"163020127");
     EXPECT_EQ(reading.text(Field::EDIT_DOGUMTARIHI), u"08.12.1939");
     EXPECT_EQ(reading.text(Field::EDIT_PASS_UYRUK), u"DEU");
-    // Sex and expiry are not read from the German zone.
+    // Sex and expiry the reading holds stay.
     EXPECT_EQ(reading.text(Field::EDIT_PASS_CINSIYET), u"F");
     EXPECT_EQ(reading.text(Field::EDIT_PASS_EXPIRE), u"01.01.2030");
+
+    // Empty, they take the zone's expiry, and its sex where it has one
+    // (the older cards print a filler there).
+    for (const auto& [sexCell, sex] : {std::pair{u'<', u""_s}, std::pair{u'F', u"F"_s}}) {
+        reading.setText(Field::EDIT_PASS_CINSIYET, QString());
+        reading.setText(Field::EDIT_PASS_EXPIRE, QString());
+        QString line2 = u"1630201274D<<3912088<2809140<<<<<<<6"_s;
+        line2[20] = sexCell;
+        AlmanKimligiYerlestir(reading, padded(u"IDD<<HARTMANN<<PETRA"_s, 36), line2);
+        EXPECT_EQ(reading.text(Field::EDIT_PASS_EXPIRE), u"14.09.2028");
+        EXPECT_EQ(reading.text(Field::EDIT_PASS_CINSIYET), sex);
+    }
 
     // The nationality is the zone's: Germany's "D<<" is written DEU.
     AlmanKimligiYerlestir(reading, padded(u"IDD<<OH<<EVA"_s, 36),
@@ -270,6 +283,21 @@ TEST_F(ZoneReaderTest, FieldsFromALineTheTemplateDidNotFindAreMarked)
     EXPECT_TRUE(reading.isMarked(Field::EDIT_SOYADI));
     EXPECT_FALSE(reading.isMarked(Field::EDIT_PASS_NO)) << "the second line is whole";
     EXPECT_FALSE(reading.isMarked(Field::EDIT_PASS_UYRUK));
+}
+
+// Fillers of the names' end read as letters ("ANNA<MARIA<<<<<MLC<<<"):
+// the given names are in doubt, though no check digit covers them.
+TEST_F(ZoneReaderTest, LettersBehindTheNamesFillersMarkTheGivenNames)
+{
+    const QString line2 = u"L898902C36UTO7408122F1204159ZE184226B<<<<<10"_s;
+    for (const auto& [line1, marked] :
+         {std::pair{u"P<UTOERIKSSON<<ANNA<MARIA<<<<<<<MLC<<<<<<<MLC<<"_s, true},
+          std::pair{u"P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<"_s, false}}) {
+        const QStringList lines = PassYerlestir(reading, line1, line2);
+        MarkDoubtfulZoneFields(reading, lines);
+        EXPECT_EQ(reading.isMarked(Field::EDIT_ADI), marked) << line1.toStdString();
+        EXPECT_FALSE(reading.isMarked(Field::EDIT_SOYADI)) << line1.toStdString();
+    }
 }
 
 TEST_F(ZoneReaderTest, PassportNationalityThatNamesNoStateIsMarked)

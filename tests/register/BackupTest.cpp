@@ -130,6 +130,27 @@ TEST_F(Backup, AnsweringNoCopiesNothingAndAsksAgain)
     EXPECT_EQ(dialogs.questions.size(), 2);
 }
 
+TEST_F(Backup, AnEmptyRegisterIsNotOffered)
+{
+    // The first start: the register file exists and holds no entry.
+    reg->open();
+    ASSERT_TRUE(QFile::exists(dbPath()));
+    EXPECT_EQ(OtomatikYedekle(reg.get(), backupOptionsFromSettings(), clerk, monday),
+              BackupResult::Nothing);
+    EXPECT_TRUE(dialogs.questions.isEmpty());
+    EXPECT_FALSE(QDir(backupFolder).exists());
+
+    // The first entry makes it worth a copy, also when it is removed again.
+    reg->reload();
+    const qint64 id = save(u"X"_s);
+    reg->reload();
+    reg->remove(id);
+    dialogs.queueAnswer(Answer::Yes);
+    EXPECT_EQ(OtomatikYedekle(reg.get(), backupOptionsFromSettings(), clerk, monday),
+              BackupResult::Copied);
+    EXPECT_EQ(dialogs.questions.size(), 1);
+}
+
 TEST_F(Backup, FolderWithoutTrailingSlashIsJoinedDirectly)
 {
     save(u"X"_s);

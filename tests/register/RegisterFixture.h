@@ -179,9 +179,13 @@ protected:
         return q.next() ? q.value(0).toLongLong() : -1;
     }
 
-    // The numbers of the entries the list holds, in its order.
+    // The numbers of the entries the list holds, in its order, older ones
+    // found as a clerk scrolling up to its first row finds them.
     std::vector<qint64> listed()
     {
+        while (reg->hasOlderRows())
+            if (reg->fetchOlderRows() == 0)
+                break;
         std::vector<qint64> ids;
         for (int r = 0; r < reg->rowCount(); ++r)
             ids.push_back(reg->idAt(r));

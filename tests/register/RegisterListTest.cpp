@@ -3,6 +3,8 @@
 #include "RegisterFixture.h"
 #include "app/Errors.h"
 
+#include <QSignalSpy>
+
 using namespace vesikon;
 using namespace vesikon::test;
 using namespace Qt::StringLiterals;
@@ -109,6 +111,8 @@ TEST_P(RegisterList, WideSearchesGoThroughTheTrigramIndexAndFindTheSame)
     const qint64 b = addEntry(
         {{u"SOYADI"_s, u"celiktas"_s}, {u"TARIH"_s, QDateTime(QDate(2019, 5, 5), QTime(0, 0))}});
     const qint64 c = addEntry({{u"SOYADI"_s, u"ÇELİKTAŞ"_s}, {u"SILINDI"_s, 1}});
+    const qint64 percent = addEntry({{u"SOYADI"_s, u"YÜZDE%5"_s}});
+    const qint64 underscore = addEntry({{u"SOYADI"_s, u"ALT_ÇİZGİ"_s}});
 
     struct Case {
         QString soyad;
@@ -120,6 +124,10 @@ TEST_P(RegisterList, WideSearchesGoThroughTheTrigramIndexAndFindTheSame)
         {u"liktas"_s, {}, {a, b}}, // typed without Turkish letters
         {u"ELIK"_s, {}, {a, b}},     {{}, u"2312399"_s, {a}},
         {u"taş"_s, u"1231"_s, {a}},  {u"ta"_s, {}, {a, b}}, // too short for the index
+        // Wildcards of LIKE are letters like any other, short or long.
+        {u"%"_s, {}, {percent}},     {u"e%"_s, {}, {percent}},
+        {u"_"_s, {}, {underscore}},  {u"t_ç"_s, {}, {underscore}},
+        {u"%_"_s, {}, {}},
     };
     for (const Case& cs : cases) {
         search([&](SearchCriteria& cr) {
@@ -128,7 +136,9 @@ TEST_P(RegisterList, WideSearchesGoThroughTheTrigramIndexAndFindTheSame)
             cr.soyad = cs.soyad;
             cr.tcNo = cs.tcNo;
         });
+        const qint64 counted = reg->countMatchesNow();
         EXPECT_EQ(listed(), cs.found) << cs.soyad.toStdString() << cs.tcNo.toStdString();
+        EXPECT_EQ(counted, qint64(cs.found.size())) << cs.soyad.toStdString();
     }
     // The index follows a corrected surname.
     search([](SearchCriteria& cr) {
@@ -341,6 +351,94 @@ TEST_P(RegisterList, ManyRowsAreFetchedAsTheyAreNeeded)
     ASSERT_EQ(listed(), ids);
     for (int row : {0, 150, 299, 1, 298})
         EXPECT_EQ(reg->value(row, col::SOYADI).toString(), u"S%1"_s.arg(row));
+}
+
+// A long list opens on its newest entries; the older ones come a page at a
+// time before them, the current entry staying where it is, and the count of
+// all of them follows.
+TEST_P(RegisterList, ALongListFindsItsOlderRowsAsAskedAndCountsThemAll)
+{
+    Database& db = reg->database();
+    db.executeNative(u"BEGIN"_s);
+    std::vector<qint64> ids;
+    for (int i = 0; i < 1500; ++i)
+        ids.push_back(addEntry({{u"SOYADI"_s, i % 3 == 0 ? u"KAYA%1"_s.arg(i) : u"DEMİR"_s},
+                                {u"TARIH"_s, QDateTime(now.date().addDays(-i / 500), QTime(0, 0))}}));
+    db.executeNative(u"COMMIT"_s);
+    std::vector<qint64> kaya;
+    for (size_t i = 0; i < ids.size(); i += 3)
+        kaya.push_back(ids[i]);
+
+    struct Case {
+        const char* what;
+        std::function<void(SearchCriteria&)> set;
+        std::vector<qint64> found;
+    };
+    const Case cases[] = {
+        {"all dates", [](SearchCriteria& c) { c.first = QDate(1999, 1, 1); }, ids},
+        {"a two-letter part over all dates",
+         [](SearchCriteria& c) {
+             c.first = QDate(1999, 1, 1);
+             c.soyad = u"ka"_s;
+         },
+         kaya},
+        {"a part long enough for the index",
+         [](SearchCriteria& c) {
+             c.first = QDate(1999, 1, 1);
+             c.soyad = u"kaya"_s;
+         },
+         kaya},
+        {"today's", [](SearchCriteria&) {}, std::vector<qint64>(ids.begin(), ids.begin() + 500)},
+    };
+    for (const Case& c : cases) {
+        search([&](SearchCriteria& criteria) {
+            criteria.first = criteria.last = now.date();
+            criteria.soyad.clear();
+            c.set(criteria);
+        });
+        const int first = reg->rowCount();
+        ASSERT_GT(first, 0) << c.what;
+        ASSERT_LT(size_t(first), c.found.size()) << c.what << ": a page, not the whole list";
+        EXPECT_TRUE(reg->hasOlderRows()) << c.what;
+        EXPECT_FALSE(reg->matchCount().has_value()) << c.what << ": not counted yet";
+        EXPECT_EQ(reg->idAt(0), c.found[c.found.size() - size_t(first)]) << c.what;
+        EXPECT_EQ(reg->currentId(), c.found.back()) << c.what << ": stands on the newest";
+
+        QSignalSpy counted(reg.get(), &Register::matchesCounted);
+        reg->countMatches();
+        ASSERT_TRUE(counted.count() == 1 || counted.wait(10000)) << c.what;
+        EXPECT_EQ(counted.takeFirst().at(0).toLongLong(), qint64(c.found.size())) << c.what;
+
+        // The clerk stands on an entry and scrolls up.
+        reg->setCurrentRow(reg->rowCount() - 3);
+        const qint64 current = *reg->currentId();
+        QSignalSpy prepended(reg.get(), &Register::rowsPrepended);
+        const int added = reg->fetchOlderRows();
+        ASSERT_GT(added, 0) << c.what;
+        ASSERT_EQ(prepended.count(), 1);
+        EXPECT_EQ(prepended.takeFirst().at(0).toInt(), added);
+        EXPECT_EQ(reg->rowCount(), first + added);
+        EXPECT_EQ(reg->currentId(), current) << c.what << ": the current entry stays";
+        EXPECT_EQ(reg->value(reg->currentRow(), col::KIMLIKID).toLongLong(), current);
+        EXPECT_EQ(listed(), c.found) << c.what;
+        EXPECT_FALSE(reg->hasOlderRows());
+        EXPECT_EQ(reg->matchCount().value_or(-1), qint64(c.found.size())) << c.what;
+    }
+
+    // An entry saved after the count is in it; a reload forgets a count.
+    search([](SearchCriteria& c) {
+        c.first = QDate(1999, 1, 1);
+        c.soyad.clear();
+    });
+    EXPECT_EQ(reg->countMatchesNow(), 1500);
+    Reading reading;
+    reading.setText(Field::EDIT_SOYADI, u"YENİ"_s);
+    reg->save(reading);
+    EXPECT_EQ(reg->matchCount().value_or(-1), 1501);
+    EXPECT_EQ(reg->currentId(), reading.text(Field::EDIT_KIMLIKID).toLongLong());
+    reg->reload();
+    EXPECT_FALSE(reg->matchCount().has_value());
+    EXPECT_EQ(reg->countMatchesNow(), 1501);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, RegisterList,

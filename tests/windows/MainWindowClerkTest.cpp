@@ -232,12 +232,25 @@ private:
     QWidget*& window_;
 };
 
-TEST_F(MainWindowClerk, BackupIsAskedOverTheVisibleWindowAndSaysWhereTheCopyWent)
+TEST_F(MainWindowClerk, BackupIsAskedOverTheVisibleWindowOnceTheRegisterHoldsAnEntry)
 {
     const QString folder = home.file(u"Yedek/"_s);
     writeIni("[Yedekleme]\nOtomatik Yedekleme Dizini=" + folder.toUtf8() + "\n");
     QWidget* shown = nullptr;
     WatchingDialogs watching(shown);
+    {
+        // The first start: a register without an entry is not offered.
+        MainWindow first;
+        shown = &first;
+        first.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&first));
+        QTest::qWait(300);
+        EXPECT_TRUE(watching.questions.isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(folder));
+        Reading entry;
+        entry.setText(Field::EDIT_SOYADI, u"İLK"_s);
+        first.identityRegister().save(entry);
+    }
     MainWindow w;
     shown = &w;
     w.show();

@@ -1,10 +1,13 @@
 // The register list panel driven by object name on a real SQLite register.
 #include "windows/RegisterListPanel.h"
 
+#include "app/Messages.h"
 #include "app/Settings.h"
 #include "options/RegisterSettings.h"
+#include "register/Database.h"
 #include "register/Register.h"
 #include "register/RegisterSetup.h"
+#include "register/Retention.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempProgramFolder.h"
 #include "windows/RegisterListModel.h"
@@ -12,8 +15,11 @@
 #include <QBrush>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QDir>
+#include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
@@ -174,4 +180,96 @@ TEST_F(RegisterListPanelTest, ASavedReadingJoinsTheGridAsItsCurrentRow)
     EXPECT_EQ(cell(1, u"Soyadı"_s), u"YENİ"_s);
 }
 
+TEST_F(RegisterListPanelTest, MisafirVerisiniSilAsksThenErasesTheShownGuest)
+{
+    const QString picture = home.file(u"Archive/kimlik1.jpg"_s);
+    QDir().mkpath(home.file(u"Archive"_s));
+    QFile f(picture);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("scan");
+    f.close();
+    const qint64 kept = add(u"KALAN"_s);
+    const qint64 erased = add(u"ÖZTÜRK"_s, 0, 3);
+    reg.database().execute(u"UPDATE KIMLIK SET ONYUZ = ?, ODANO = ? WHERE KIMLIKID = ?"_s,
+                           {picture, u"204"_s, erased});
+    reg.open();
+    ASSERT_EQ(reg.currentId(), erased);
+    find<QToolButton>("SBEdit")->click();
+    ASSERT_EQ(reading.text(Field::EDIT_SOYADI), u"ÖZTÜRK"_s);
+    QToolButton* erase = find<QToolButton>("SBMisafirSil");
+    ASSERT_NE(erase, nullptr);
+    EXPECT_EQ(erase->text(), u"Misafir Verisini Sil"_s);
+
+    dialogs.queueAnswer(Answer::No);
+    erase->click();
+    EXPECT_EQ(dialogs.questions, QStringList{kEraseGuestQuestion.toString()});
+    EXPECT_TRUE(QFile::exists(picture));
+    EXPECT_EQ(cell(1, u"Soyadı"_s), u"ÖZTÜRK"_s);
+
+    QSignalSpy erasedSignal(&panel, &RegisterListPanel::guestErased);
+    dialogs.queueAnswer(Answer::Yes);
+    erase->click();
+    EXPECT_FALSE(QFile::exists(picture));
+    EXPECT_TRUE(reading.text(Field::EDIT_SOYADI).isEmpty()) << "off the screen as well";
+    EXPECT_EQ(erasedSignal.count(), 1);
+    ASSERT_EQ(panel.model().rowCount(), 2);
+    EXPECT_EQ(cell(1, u"Belge Tipi"_s), kAnonymisedMark.toString());
+    EXPECT_EQ(cell(1, u"Soyadı"_s), QString());
+    EXPECT_EQ(cell(1, u"Tarih"_s), u"13.05.2024"_s);
+    EXPECT_EQ(cell(1, u"AKTARILDI"_s), u"3"_s);
+    EXPECT_EQ(cell(0, u"Soyadı"_s), u"KALAN"_s);
+    EXPECT_EQ(reg.idAt(0), kept);
+    QFile log(programRemovalLog().path());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(u"kayıt %1: kişisel"_s.arg(erased)));
+}
+
 } // namespace
+
+// A long list shows its newest rows and finds the older ones as the clerk
+// scrolls up to them, the rows in view staying in view; the number of all
+// of them follows on the status line.
+TEST_F(RegisterListPanelTest, ScrollingUpALongListBringsItsOlderRows)
+{
+    Database& db = reg.database();
+    db.executeNative(u"BEGIN"_s);
+    std::vector<qint64> ids;
+    for (int i = 0; i < 700; ++i)
+        ids.push_back(add(u"S%1"_s.arg(i)));
+    db.executeNative(u"COMMIT"_s);
+    panel.resize(900, 400);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+
+    StatuYaz(QString());
+    find<QToolButton>("SBAra")->click();
+    RegisterListModel& m = panel.model();
+    QTableView* grid = find<QTableView>("DBG");
+    const int first = m.rowCount();
+    ASSERT_LT(first, 700) << "the newest rows first";
+    EXPECT_EQ(reg.currentId(), ids.back());
+    EXPECT_EQ(grid->currentIndex().row(), first - 1);
+    EXPECT_EQ(cell(first - 1, u"Soyadı"_s), u"S699"_s);
+    QTRY_COMPARE(currentStatus(), u"700 kayıt bulundu."_s);
+
+    // The clerk picks a row and scrolls to the top of what is listed.
+    grid->selectRow(first - 5);
+    const qint64 picked = *reg.currentId();
+    grid->scrollToTop();
+    const int second = m.rowCount();
+    ASSERT_GT(second, first);
+    EXPECT_EQ(cell(0, u"Soyadı"_s), u"S%1"_s.arg(700 - second));
+    EXPECT_GT(grid->rowAt(0), 0) << "the rows in view stay in view";
+    EXPECT_EQ(cell(grid->rowAt(0), u"Soyadı"_s), u"S%1"_s.arg(700 - first));
+    EXPECT_EQ(reg.currentId(), picked);
+    EXPECT_EQ(grid->currentIndex().row(), second - 5);
+    EXPECT_EQ(panel.model().headerData(second - 5, Qt::Vertical).toString(), u"▶"_s);
+
+    // Further up, to the very first entry.
+    for (int i = 0; i < 10 && reg.hasOlderRows(); ++i)
+        grid->scrollToTop();
+    EXPECT_FALSE(reg.hasOlderRows());
+    ASSERT_EQ(m.rowCount(), 700);
+    EXPECT_EQ(cell(0, u"Soyadı"_s), u"S0"_s);
+    EXPECT_EQ(reg.currentId(), picked);
+}

@@ -1,6 +1,7 @@
 // The zone reader on the sample documents: synthetic flat-bed scans, public
 // specimens of every kind of zone, and Turkish cards that have none.
 #include "ocr/zone/ZoneReader.h"
+#include "ocr/zone/ZoneLocate.h"
 
 #include "Synthetic.h"
 #include "support/SampleSets.h"
@@ -174,6 +175,48 @@ TEST(ZoneReaderTest, PagesLyingAskewReadTheSame)
             EXPECT_EQ(zone->rotation, back) << degrees << " hint " << hint;
         }
     }
+}
+
+// The coarsest look that spares a page without a zone the whole search sees
+// the band of a zone however the page lies: turned, askew, photographed, in
+// fainter print; and none on the sides of Turkish cards, whose title and
+// background pattern run in rows too.
+TEST(ZoneReaderTest, TheCoarseLookSeesEveryZoneAndNoneOnCards)
+{
+    using zonedetail::toGrey;
+    using zonedetail::zoneLikeRows;
+    const QImage passport(testData(u"zone/pasaport_01.png"_s));
+    const QImage card(testData(u"zone/belcika_02.jpg"_s));
+    ASSERT_FALSE(passport.isNull());
+    ASSERT_FALSE(card.isNull());
+    struct Case {
+        std::string what;
+        QImage image;
+    };
+    std::vector<Case> zones;
+    for (int turn : {0, 90, 180, 270}) {
+        zones.push_back({"passport turned " + std::to_string(turn),
+                         passport.transformed(QTransform().rotate(turn))});
+        zones.push_back({"card turned " + std::to_string(turn),
+                         card.transformed(QTransform().rotate(turn))});
+    }
+    for (const double degrees : {-28.0, -16.0, 16.0, 28.0, 90.0 + 18.0, 180.0 + 24.0})
+        zones.push_back({"passport askew " + std::to_string(degrees), askew(passport, degrees)});
+    std::mt19937 rng(4711);
+    for (const double dpi : {300.0, 150.0, 85.0})
+        for (int i = 0; i < 3; ++i)
+            zones.push_back({"photograph at " + std::to_string(dpi) + " dpi",
+                             bench::makeSyntheticDocument(dpi, 20, rng,
+                                                          bench::SyntheticFormat::Mixed, true)
+                                 .image});
+    for (const Case& c : zones) {
+        ASSERT_FALSE(c.image.isNull()) << c.what;
+        EXPECT_GE(zoneLikeRows(toGrey(c.image)), 20) << c.what;
+    }
+    for (const Sample& s : sampleSet(testData(u"tr-card"_s)))
+        for (int turn : {0, 90, 180, 270})
+            EXPECT_EQ(zoneLikeRows(toGrey(QImage(s.path).transformed(QTransform().rotate(turn)))), 0)
+                << s.name.toStdString() << " turned " << turn;
 }
 
 // Passports photographed on a desk, as the zone benchmark makes them: turned

@@ -12,6 +12,8 @@
 // without the folded search column would write them, so the first run also
 // times filling that column for all of them, once, as an upgraded register
 // does. Each figure is the median of R runs; a list run includes connecting.
+// A list shows its newest rows first; the count of all its matches, which
+// follows them, is timed apart.
 #include "ToolCommandLine.h"
 #include "app/Messages.h"
 #include "app/ProgramFolder.h"
@@ -178,26 +180,44 @@ SearchParts partsOfStoredEntries(Register& reg, qint64 total)
 void benchSearches(Register& reg, int runs, const SearchParts& parts)
 {
     const QDate today = QDate::currentDate();
+    // The list as the clerk first sees it (its newest rows, the current one
+    // read), then the count of all its matches that follows.
+    struct Figures {
+        double ms = 0;
+        int rows = 0;
+        double countMs = 0;
+        qint64 count = 0;
+    };
     auto list = [&](const std::function<void(SearchCriteria&)>& set) {
         SearchCriteria c;
         c.first = c.last = today;
         set(c);
         reg.setCriteria(c);
-        int rows = 0;
-        const double ms = timeIt(runs, [&] {
+        Figures f;
+        f.ms = timeIt(runs, [&] {
             reg.reload();
-            rows = reg.rowCount();
+            f.rows = reg.rowCount();
             if (reg.hasCurrent())
                 reg.rowAt(reg.currentRow());
         });
-        return std::pair{ms, rows};
+        std::vector<double> counts;
+        for (int i = 0; i < runs; ++i) {
+            reg.reload();
+            QElapsedTimer t;
+            t.start();
+            f.count = reg.countMatchesNow();
+            counts.push_back(double(t.nsecsElapsed()) / 1e6);
+        }
+        f.countMs = median(counts);
+        return f;
     };
     const auto wide = [](SearchCriteria& c) {
         c.first = QDate(1999, 1, 1);
         c.last = QDate(2099, 1, 1);
     };
-    auto report = [](const char* what, std::pair<double, int> r) {
-        std::printf("%-48s %8.2f ms  (%d rows)\n", what, r.first, r.second);
+    auto report = [](const char* what, const Figures& f) {
+        std::printf("%-58s %8.2f ms  (%d rows shown; count %lld follows in %.2f ms)\n", what, f.ms,
+                    f.rows, static_cast<long long>(f.count), f.countMs);
     };
     const QString& surnamePart = parts.surname;
     const QString& tcPart = parts.tc;

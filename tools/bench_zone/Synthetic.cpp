@@ -411,9 +411,50 @@ Holder turkishHolder(std::mt19937& rng)
     return h;
 }
 
+// The holder of a French card: surname and given names in the card's own
+// fields, a card number of twelve (issue year and month, department,
+// office and a serial; Corsica's department is "2A" or "2B").
+Holder frenchHolder(std::mt19937& rng)
+{
+    static const QStringList surnames = {u"DUPONT"_s, u"MARTIN<LEFEVRE"_s, u"BERNARD"_s,
+                                         u"ROUSSEAU"_s, u"DE<LA<FONTAINE"_s, u"GIRARD"_s};
+    static const QStringList given = {u"JEAN<<PIERRE"_s, u"MARIE<<CLAIRE"_s, u"SOPHIE"_s,
+                                      u"LUC<<ANDRE"_s, u"OCEANE"_s, u"ZOE<<INES"_s};
+    Holder h;
+    h.code = u"ID"_s;
+    h.state = u"FRA"_s;
+    h.nationality = u"FRA"_s;
+    const QString department =
+        pick(rng, {u"075"_s, u"013"_s, u"069"_s, u"2A0"_s, u"033"_s, u"059"_s});
+    h.number = twoDigits(uniform(rng, 88, 99) % 100) + twoDigits(uniform(rng, 1, 12)) +
+               department + randomText(rng, u"0123456789", 5);
+    h.optional = department + randomText(rng, u"0123456789", 3); // department and office
+    h.birth = zoneDate(rng, 1921, 2005, h.birthYear);
+    h.sex = std::bernoulli_distribution(0.5)(rng) ? u"F"_s : u"M"_s;
+    h.zoneNames = pick(rng, surnames) + u"<<"_s + pick(rng, given);
+    return h;
+}
+
+// The French card's zone: "IDFRA", the surname and the office on line 1;
+// the card number, the given names, the birth date and the sex on line 2,
+// each number with its own check digit and a composite over both lines.
+QStringList frenchZoneOf(const Holder& h)
+{
+    const qsizetype split = h.zoneNames.indexOf(u"<<");
+    const QString l1 =
+        u"IDFRA"_s + h.zoneNames.left(split).leftJustified(25, u'<').left(25) + h.optional;
+    QString l2 = h.number + checkChar(h.number) +
+                 h.zoneNames.mid(split + 2).leftJustified(14, u'<').left(14) + h.birth +
+                 checkChar(h.birth) + h.sex;
+    l2 += checkChar(QString(l1 + l2));
+    return {l1, l2};
+}
+
 // The zone lines of a holder's document.
 QStringList zoneOf(const Holder& h, SyntheticFormat format)
 {
+    if (format == SyntheticFormat::FrenchTd2)
+        return frenchZoneOf(h);
     const auto numberPart = [&](int optionalLength, QString& optional) {
         // Nine characters and a check digit; a longer number puts a filler
         // in the check digit's place and goes on in the optional data.
@@ -455,6 +496,18 @@ ExpectedFields expectedOf(const Holder& h, SyntheticFormat format)
     surname.replace(u'<', u' ');
     given.replace(u'<', u' ');
     const QString sex = h.sex == u"M" || h.sex == u"F" ? h.sex : QString();
+    if (format == SyntheticFormat::FrenchTd2) {
+        // No expiry in this zone, and the given names' fillers as spaces.
+        return {
+            {u"EDIT_BELGETIPI"_s, u"Fransız Kimliği"_s},
+            {u"EDIT_SOYADI"_s, surname},
+            {u"EDIT_ADI"_s, given.simplified()},
+            {u"EDIT_PASS_NO"_s, h.number},
+            {u"EDIT_PASS_UYRUK"_s, u"FRA"_s},
+            {u"EDIT_DOGUMTARIHI"_s, printedDate(h.birth, h.birthYear)},
+            {u"EDIT_PASS_CINSIYET"_s, sex},
+        };
+    }
     QString nationality = QString(h.nationality).remove(u'<');
     QString optional = h.optional + h.optional2;
     const QString kind = format == SyntheticFormat::TurkishTd1 ? u"T.C. KİMLİK KARTI"_s
@@ -486,6 +539,7 @@ QSizeF cardSize(SyntheticFormat format)
         return {85.6, 54};
     case SyntheticFormat::Td2:
     case SyntheticFormat::VisaB:
+    case SyntheticFormat::FrenchTd2:
         return {105, 74};
     case SyntheticFormat::VisaA:
     case SyntheticFormat::Mixed:
@@ -622,8 +676,9 @@ SyntheticDocument drawTurkishFront(const Holder& h, double dpi, double maxSkew, 
 SyntheticDocument makeZoneDocument(double dpi, double maxSkew, std::mt19937& rng,
                                    SyntheticFormat format)
 {
-    const Holder h =
-        format == SyntheticFormat::TurkishTd1 ? turkishHolder(rng) : otherStatesHolder(rng, format);
+    const Holder h = format == SyntheticFormat::TurkishTd1  ? turkishHolder(rng)
+                     : format == SyntheticFormat::FrenchTd2 ? frenchHolder(rng)
+                                                            : otherStatesHolder(rng, format);
     return drawZoneSide(h, format, dpi, maxSkew, rng);
 }
 

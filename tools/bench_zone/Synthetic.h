@@ -22,6 +22,7 @@ enum class SyntheticFormat {
     VisaA,      // visas of two lines of 44
     VisaB,      // visas of two lines of 36
     TurkishTd1, // the back of the Turkish identity card ("I<TUR")
+    FrenchTd2,  // the French identity card of 1988-2021, its own 2 x 36 ("IDFRA")
 };
 
 // The reading fields a document should give, by field name ("EDIT_SOYADI"),

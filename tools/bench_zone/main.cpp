@@ -35,7 +35,8 @@
 // (--skew 20 turns them as a document lies on a desk).
 //
 // With --format F[,F...] the generated documents are of the formats named
-// (td1, td2, mrva, mrvb: cards and visas of other states; tr-td1: the back of
+// (td1, td2, mrva, mrvb: cards and visas of other states; fr-td2: the French
+// identity card of 1988-2021 with its own zone; tr-td1: the back of
 // the Turkish identity card; tr-front: its front; tr-card: front and back
 // read into one reading), N of each at each resolution of --dpi (300,150
 // unless told). Besides the zone figures, each is read into a reading as the
@@ -549,7 +550,7 @@ bool runFormats(const Options& opt)
     const Named zoneFormats[] = {
         {"td1", bench::SyntheticFormat::Td1},           {"td2", bench::SyntheticFormat::Td2},
         {"mrva", bench::SyntheticFormat::VisaA},        {"mrvb", bench::SyntheticFormat::VisaB},
-        {"tr-td1", bench::SyntheticFormat::TurkishTd1},
+        {"tr-td1", bench::SyntheticFormat::TurkishTd1}, {"fr-td2", bench::SyntheticFormat::FrenchTd2},
     };
     const bool throughEngine = opt.route == u"engine+zone";
     for (const QString& name : opt.formats) {

@@ -536,6 +536,7 @@ SampleImage germanCard(const ZonePerson& p, const ScanLook& look)
         {u"EDIT_PASS_NO"_s, p.number},
         {u"EDIT_DOGUMTARIHI"_s, displayDate(p.birth)},
         {u"EDIT_PASS_UYRUK"_s, u"DEU"_s},
+        {u"EDIT_PASS_EXPIRE"_s, displayDate(p.expiry)},
     };
     return card.scan(look, zoneTruth(u"Alman Kimliği"_s, lines, fields));
 }

@@ -228,7 +228,9 @@ int readAndReport(const ReadToolOptions& options)
     DeskOptions deskOptions;
     deskOptions.read = readReadOptions();
     OcrEngineHost& engine = ocrEngineHost();
-    engine.start();
+    engine.setLibraryPath(configuredOcrLibraryPath());
+    if (const std::optional<QString> problem = engine.start())
+        err() << "vesikon-read: " << *problem << Qt::endl;
     if (engine.engine() == nullptr)
         return fail(kReadFailed, ocrNotAvailableMessage());
     // Ready before the read is timed, as the program has it from its start.
@@ -239,7 +241,10 @@ int readAndReport(const ReadToolOptions& options)
     std::unique_ptr<ToolRegister> reg;
     std::unique_ptr<RegisterStore> store;
     if (options.save) {
-        deskOptions.archiveFolder = prepareArchiveFolder();
+        const PreparedArchive archive = prepareArchiveFolder();
+        if (!archive.problem.isEmpty())
+            err() << "vesikon-read: " << archive.problem << Qt::endl;
+        deskOptions.archiveFolder = archive.folder;
         reg = std::make_unique<ToolRegister>();
         store = std::make_unique<RegisterStore>(reg->get());
     }
@@ -255,7 +260,8 @@ int readAndReport(const ReadToolOptions& options)
     if (outcome.step == DeskStep::Asks)
         outcome = desk.answer(false);
     const double cpuSeconds = processCpuSeconds() - cpuStart;
-    engine.release();
+    if (const std::optional<QString> problem = engine.release())
+        err() << "vesikon-read: " << *problem << Qt::endl;
     // A blank page is not a reading: a script that stores guests must
     // not take it for one.
     if (outcome.step == DeskStep::NothingRead)

@@ -163,11 +163,14 @@ constexpr QStringView kStateCodes[] = {
     u"YMD", u"YUG", u"ZAF", u"ZAR", u"ZMB", u"ZWE",
 };
 
-// Where a zone names its issuing state and the holder's nationality.
-std::vector<ZoneSpan> stateCodeSpans(ZoneFormat format)
+// Where a zone names its issuing state and the holder's nationality (the
+// French card names only its issuer: its holders are French).
+std::vector<ZoneSpan> stateCodeSpans(ZoneFormat format, bool french = false)
 {
     if (format == ZoneFormat::TD1)
         return {{0, 2, 3}, {1, 15, 3}};
+    if (french)
+        return {{0, 2, 3}};
     return {{0, 2, 3}, {1, 10, 3}};
 }
 
@@ -273,6 +276,15 @@ std::vector<CheckedField> checkedFields(const QStringList& lines)
         }
         return f;
     };
+
+    if (isFrenchIdZone(lines)) {
+        // The card number with its digit, the birth date with its own, and
+        // the composite over the whole first line and the second up to it.
+        out.push_back({ZoneField::DocumentNumber, {{1, 0, 12}}, 1, 12});
+        out.push_back({ZoneField::BirthDate, {{1, 27, 6}}, 1, 33});
+        out.push_back({ZoneField::Composite, {{0, 0, 36}, {1, 0, 35}}, 1, 35});
+        return out;
+    }
 
     switch (format) {
     case ZoneFormat::TD3:
@@ -430,6 +442,42 @@ std::vector<SymbolSet> zoneLineClasses(ZoneFormat format, int line, bool visa)
     }
     return c;
 }
+
+bool isFrenchIdZone(const QStringList& lines)
+{
+    return zoneFormatOf(lines) == ZoneFormat::TD2 && lines[0].startsWith(u"IDFRA");
+}
+
+std::vector<SymbolSet> frenchIdLineClasses(int line)
+{
+    std::vector<SymbolSet> c(36, kAnySet);
+    const SymbolSet name = kLetterSet | kFillerSet;
+    if (line == 0) {
+        put(c, 1, 30, name); // "ID", "FRA", the surname
+        // Department (Corsica's "2A", "2B") and office: any character.
+        return c;
+    }
+    // The card number (its department may be "2A") and its check digit.
+    put(c, 13, 13, kDigitSet);
+    put(c, 14, 27, name);
+    put(c, 28, 34, kDigitSet | kFillerSet);
+    put(c, 34, 34, kDigitSet);
+    put(c, 35, 35, setOf(u"MF<"));
+    put(c, 36, 36, kDigitSet);
+    return c;
+}
+
+namespace {
+
+// The classes of a line of `lines`, their layout told by the first line.
+std::vector<SymbolSet> lineClassesOf(const QStringList& lines, ZoneFormat format, int line)
+{
+    if (isFrenchIdZone(lines))
+        return frenchIdLineClasses(line);
+    return zoneLineClasses(format, line, lines[0].startsWith(u'V'));
+}
+
+} // namespace
 
 namespace {
 
@@ -619,7 +667,7 @@ void settleQBeforeConsonant(ZoneFormat format, QStringList& lines,
                             const std::vector<std::vector<CellScores>>& cells,
                             const std::vector<std::vector<SymbolSet>>& classes)
 {
-    const std::vector<ZoneSpan> states = stateCodeSpans(format);
+    const std::vector<ZoneSpan> states = stateCodeSpans(format, isFrenchIdZone(lines));
     const int q = zoneSymbolIndex(u'Q');
     for (int li = 0; li < int(lines.size()); ++li)
         for (int p = 0; p < int(lines[li].size()); ++p) {
@@ -686,7 +734,7 @@ constexpr float kFillerRunMargin = 0.1f;
 void settleFillersAfterNames(ZoneFormat format, QStringList& lines,
                              const std::vector<std::vector<CellScores>>& cells)
 {
-    const ZoneSpan names = namesSpan(format);
+    const ZoneSpan names = isFrenchIdZone(lines) ? ZoneSpan{0, 5, 25} : namesSpan(format);
     QString& line = lines[names.line];
     const qsizetype end = std::min<qsizetype>(names.start + names.length, line.size());
     const qsizetype run = QStringView(line).first(end).indexOf(u"<<<", names.start);
@@ -711,14 +759,14 @@ void settleStateCodes(ZoneFormat format, QStringList& lines,
                       const std::vector<std::vector<CellScores>>& cells,
                       const std::vector<std::vector<SymbolSet>>& classes, float margin)
 {
-    const std::vector<ZoneSpan> spans = stateCodeSpans(format);
+    const std::vector<ZoneSpan> spans = stateCodeSpans(format, isFrenchIdZone(lines));
     for (size_t si = 0; si < spans.size(); ++si) {
         const ZoneSpan& span = spans[si];
         if (isZoneStateCode(QStringView(lines[span.line]).mid(span.start, span.length)))
             continue;
-        const ZoneSpan& other = spans[1 - si];
+        const ZoneSpan& other = spans[spans.size() - 1 - si];
         const QString otherCode = lines[other.line].mid(other.start, other.length);
-        if (isZoneStateCode(otherCode) &&
+        if (spans.size() > 1 && isZoneStateCode(otherCode) &&
             closeReading(span, otherCode, lines, cells, classes, margin)) {
             lines[span.line].replace(span.start, span.length, otherCode);
             continue;
@@ -770,10 +818,9 @@ bool checkDigitFitsOtherReadings(const CheckedField& field, const QStringList& l
     const ZoneFormat format = zoneFormatOf(lines);
     if (format == ZoneFormat::Unknown || int(cells.size()) != zoneLineCount(format))
         return false;
-    const bool visa = lines[0].startsWith(u'V');
     std::vector<Option> options;
     for (const ZoneSpan& s : field.spans) {
-        const std::vector<SymbolSet> classes = zoneLineClasses(format, s.line, visa);
+        const std::vector<SymbolSet> classes = lineClassesOf(lines, format, s.line);
         for (int p = s.start; p < s.start + s.length; ++p) {
             if (size_t(p) >= cells[size_t(s.line)].size())
                 return false;
@@ -825,7 +872,6 @@ bool closeReadingsFitCheckDigit(const CheckedField& field, const QStringList& li
     const ZoneFormat format = zoneFormatOf(lines);
     if (format == ZoneFormat::Unknown || int(cells.size()) != zoneLineCount(format))
         return false;
-    const bool visa = lines[0].startsWith(u'V');
     std::vector<Option> options;
     std::vector<float> usualMatch;
     for (const std::vector<CellScores>& l : cells)
@@ -846,13 +892,13 @@ bool closeReadingsFitCheckDigit(const CheckedField& field, const QStringList& li
         return true;
     };
     for (const ZoneSpan& s : field.spans) {
-        const std::vector<SymbolSet> classes = zoneLineClasses(format, s.line, visa);
+        const std::vector<SymbolSet> classes = lineClassesOf(lines, format, s.line);
         for (int p = s.start; p < s.start + s.length; ++p)
             if (!addOptions(s.line, p, classes))
                 return false;
     }
     if (!addOptions(field.checkLine, field.checkPos,
-                    zoneLineClasses(format, field.checkLine, visa)))
+                    lineClassesOf(lines, format, field.checkLine)))
         return false;
     constexpr size_t kMostOptions = 16;
     if (options.size() > kMostOptions)
@@ -881,16 +927,30 @@ QStringList chooseZoneText(ZoneFormat format, const std::vector<std::vector<Cell
     // The first line decides whether the zone is a visa's.
     QStringList lines;
     std::vector<std::vector<SymbolSet>> classes;
-    for (int li = 0; li < count; ++li) {
-        const bool visa = !lines.isEmpty() && lines[0].startsWith(u'V');
-        classes.push_back(zoneLineClasses(format, li, visa));
+    const auto chooseLine = [&](int li) {
         QString text;
         for (int p = 0; p < length; ++p) {
             const int chosen =
-                chooseInClass(cells[size_t(li)][size_t(p)], classes.back()[size_t(p)], classMargin);
+                chooseInClass(cells[size_t(li)][size_t(p)], classes[size_t(li)][size_t(p)],
+                              classMargin);
             text += kZoneAlphabet[chosen];
         }
-        lines << text;
+        return text;
+    };
+    for (int li = 0; li < count; ++li) {
+        const bool visa = !lines.isEmpty() && lines[0].startsWith(u'V');
+        classes.push_back(zoneLineClasses(format, li, visa));
+        lines << chooseLine(li);
+        // The French card's own layout: its first line read again, its
+        // department and office are no names.
+        if (li == 0 && format == ZoneFormat::TD2 && lines[0].startsWith(u"IDFRA")) {
+            classes[0] = frenchIdLineClasses(0);
+            lines[0] = chooseLine(0);
+        }
+        if (li == 1 && format == ZoneFormat::TD2 && lines[0].startsWith(u"IDFRA")) {
+            classes[1] = frenchIdLineClasses(1);
+            lines[1] = chooseLine(1);
+        }
     }
 
     settleDocumentCode(lines, cells);
@@ -1203,10 +1263,9 @@ settleCheckDigitsTogether(const QStringList& lines,
     if (failing.empty())
         return std::nullopt;
 
-    const bool visa = lines[0].startsWith(u'V');
     std::vector<std::vector<SymbolSet>> classes;
     for (int li = 0; li < int(lines.size()); ++li)
-        classes.push_back(zoneLineClasses(format, li, visa));
+        classes.push_back(lineClassesOf(lines, format, li));
     const std::vector<std::vector<int>> weight = compositeWeights(*composite, lines);
     const int outside = compositeOutside(failing, lines, weight);
     if (outside < 0)

@@ -158,6 +158,15 @@ bool closeReadingsFitCheckDigit(const CheckedField& field, const QStringList& li
                                 const std::vector<std::vector<CellScores>>& cells,
                                 float closeness = kCloseReading);
 
+// The French national identity card of 1988-2021 ("IDFRA", two lines of 36)
+// keeps its own layout: line 1 "ID", "FRA", the surname (25 cells), the
+// department and office (6); line 2 the card number (12) and its check
+// digit, the given names (14), the birth date and its digit, the sex and a
+// composite digit over line 1 and the rest of line 2. checkedFields() and
+// the choice of the zone's text follow it.
+bool isFrenchIdZone(const QStringList& lines);
+std::vector<SymbolSet> frenchIdLineClasses(int line);
+
 // Whether the zone's first character is a document code of ICAO 9303: A, C
 // or I for cards, P for passports, V for visas. A zone whose code is none of
 // them was cut out of step or in the wrong format (the first cells of a

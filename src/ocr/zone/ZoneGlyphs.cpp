@@ -2,8 +2,16 @@
 
 #include "ZoneImage.h"
 
+#include "app/PrivateFiles.h"
+#include "app/ProgramFolder.h"
+
+#include <QDataStream>
+#include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <QImage>
 #include <QLoggingCategory>
 #include <QPainter>
@@ -14,7 +22,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <optional>
 
 Q_LOGGING_CATEGORY(lcZoneGlyphs, "vesikon.zone.glyphs", QtWarningMsg)
 
@@ -213,7 +223,98 @@ std::vector<GlyphBank> buildBanks()
     return banks;
 }
 
+// The banks drawn are kept in a file of the program folder, so that a start
+// reads them (a millisecond) rather than drawing them (some 50): the fonts'
+// files by name, size and date, the drawing's sizes and this layout's
+// version head it, and a file whose head differs from what the banks would
+// be drawn from now is drawn anew and replaced.
+constexpr quint32 kCacheVersion = 1;
+// Not among the working files of "temp", which a read leaves empty.
+constexpr QStringView kCacheFile = u"zone-glyphs.cache";
+
 } // namespace
+
+QByteArray glyphCacheHead()
+{
+    QByteArray head;
+    QDataStream out(&head, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_0);
+    out << QByteArrayLiteral("vesikon zone glyphs") << kCacheVersion
+        << QByteArray(qVersion()) << quint32(kZoneSymbols) << quint32(kWindowWidth)
+        << quint32(kWindowHeight) << double(kPitch) << kGlyphHeight << kBaseline;
+    for (double sigma : kSigmas)
+        out << sigma;
+    for (double weight : kWeights)
+        out << weight;
+    for (const FontFile& font : kFontFiles) {
+        const QString path = findFont(font);
+        const QFileInfo info(path);
+        out << path << qint64(path.isEmpty() ? -1 : info.size())
+            << qint64(path.isEmpty() ? 0 : info.lastModified().toMSecsSinceEpoch());
+    }
+    return head;
+}
+
+namespace {
+
+// One bank as stored: valid, sigma, weight, then the glyphs' values.
+constexpr qsizetype kBankBytes =
+    1 + 2 * qsizetype(sizeof(double)) + qsizetype(sizeof(GlyphBank::glyphs));
+
+std::optional<std::vector<GlyphBank>> readCache(const QString& file, const QByteArray& head)
+{
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray data = in.readAll();
+    const qsizetype count = qsizetype(bankIndex(kFonts, 0, 0));
+    if (!data.startsWith(head) || data.size() != head.size() + count * kBankBytes)
+        return std::nullopt;
+    std::vector<GlyphBank> banks(static_cast<size_t>(count));
+    const char* p = data.constData() + head.size();
+    for (GlyphBank& bank : banks) {
+        bank.valid = *p != 0;
+        std::memcpy(&bank.sigma, p + 1, sizeof(double));
+        std::memcpy(&bank.weight, p + 1 + sizeof(double), sizeof(double));
+        std::memcpy(bank.glyphs.data(), p + 1 + 2 * sizeof(double), sizeof(bank.glyphs));
+        p += kBankBytes;
+    }
+    return banks;
+}
+
+void writeCache(const QString& file, const QByteArray& head, const std::vector<GlyphBank>& banks)
+{
+    // Everything in the program folder is the user's alone, as its other files.
+    makePrivatePath(QFileInfo(file).absolutePath());
+    // Written beside and renamed: a reader never sees half a file.
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly))
+        return;
+    out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    out.write(head);
+    for (const GlyphBank& bank : banks) {
+        const char valid = bank.valid ? 1 : 0;
+        out.write(&valid, 1);
+        out.write(reinterpret_cast<const char*>(&bank.sigma), sizeof(double));
+        out.write(reinterpret_cast<const char*>(&bank.weight), sizeof(double));
+        out.write(reinterpret_cast<const char*>(bank.glyphs.data()), sizeof(bank.glyphs));
+    }
+    if (!out.commit())
+        qCWarning(lcZoneGlyphs) << "glyph cache not written:" << file << out.errorString();
+}
+
+} // namespace
+
+std::vector<GlyphBank> cachedGlyphBanks(const QString& file)
+{
+    const QByteArray head = glyphCacheHead();
+    if (std::optional<std::vector<GlyphBank>> banks = readCache(file, head))
+        return std::move(*banks);
+    std::vector<GlyphBank> banks = buildBanks();
+    if (!banks.empty())
+        writeCache(file, head, banks);
+    return banks;
+}
 
 const GlyphOutlines* zoneFontOutlines(size_t font)
 {
@@ -230,8 +331,8 @@ const std::vector<GlyphBank>& glyphBanks()
     static const std::vector<GlyphBank> banks = [] {
         QElapsedTimer timer;
         timer.start();
-        std::vector<GlyphBank> b = buildBanks();
-        qCDebug(lcZoneGlyphs) << "glyph banks drawn in" << timer.elapsed() << "ms";
+        std::vector<GlyphBank> b = cachedGlyphBanks(programPath(kCacheFile.toString()));
+        qCDebug(lcZoneGlyphs) << "glyph banks ready in" << timer.elapsed() << "ms";
         return b;
     }();
     return banks;

@@ -7,6 +7,7 @@
 
 #include "ZoneCheck.h"
 
+#include <QByteArray>
 #include <QPainterPath>
 #include <QString>
 #include <array>
@@ -67,8 +68,17 @@ struct GlyphBank {
 };
 
 // The banks of every font, blur level and stroke weight, built once per
-// process; empty when OCR-B is missing.
+// process (read from the program folder's cache file of them,
+// "zone-glyphs.cache", when it fits
+// the fonts installed); empty when OCR-B is missing.
 const std::vector<GlyphBank>& glyphBanks();
+// The banks kept in the cache file `file` when its head is the one the
+// fonts installed now give (their files' names, sizes and dates, and the
+// sizes the banks are drawn at), else drawn, and kept there unless OCR-B is
+// missing.
+std::vector<GlyphBank> cachedGlyphBanks(const QString& file);
+// What that head is now.
+QByteArray glyphCacheHead();
 inline constexpr double kSigmas[] = {0.6, 1.1, 1.7, 2.5};
 inline constexpr double kWeights[] = {0, 50};
 // Index of a bank in glyphBanks().

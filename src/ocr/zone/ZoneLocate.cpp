@@ -484,7 +484,214 @@ LineGeometry scaled(const LineGeometry& l, double f)
     return out;
 }
 
+// A blob of the coarse look: its centre and size (the longer side of its
+// box, whatever way it is turned).
+struct Dot {
+    double x = 0, y = 0, size = 0;
+};
+
+// A straight row of dots: where it starts and ends, its direction, its step
+// from one cell to the next and its cells.
+struct DotRow {
+    QPointF start, end, u;
+    double step = 0;
+    int cells = 0;
+};
+
+// The straight row that starts at dot `a` and goes on through dot `b`: each
+// next dot within some 15 degrees of the row's direction at about the steps
+// before it (a cell or two skipped where fillers ran together).
+DotRow rowFrom(const std::vector<Dot>& dots, const std::vector<std::vector<int>>& near, int a,
+               int b)
+{
+    double dx = dots[size_t(b)].x - dots[size_t(a)].x, dy = dots[size_t(b)].y - dots[size_t(a)].y;
+    double step = std::hypot(dx, dy);
+    dx /= step;
+    dy /= step;
+    DotRow row;
+    row.start = QPointF(dots[size_t(a)].x, dots[size_t(a)].y);
+    row.cells = 2;
+    int cur = b;
+    for (int guard = 0; guard < 80; ++guard) {
+        int best = -1;
+        double bestCost = 1e9, bestDist = 0;
+        for (int c : near[size_t(cur)]) {
+            const double ex = dots[size_t(c)].x - dots[size_t(cur)].x;
+            const double ey = dots[size_t(c)].y - dots[size_t(cur)].y;
+            const double along = ex * dx + ey * dy;
+            if (along <= 0)
+                continue;
+            const double off = std::abs(-ex * dy + ey * dx);
+            const double k = std::round(along / step);
+            if (k < 1 || k > 3 || std::abs(along / step - k) > 0.35 || off > 0.27 * along)
+                continue;
+            const double cost = off + std::abs(along - k * step);
+            if (cost < bestCost) {
+                bestCost = cost;
+                best = c;
+                bestDist = along;
+            }
+        }
+        if (best < 0)
+            break;
+        const double k = std::round(bestDist / step);
+        row.cells += int(k);
+        const double ex = dots[size_t(best)].x - dots[size_t(cur)].x;
+        const double ey = dots[size_t(best)].y - dots[size_t(cur)].y;
+        const double len = std::hypot(ex, ey);
+        // The direction follows the row slowly; the step likewise.
+        dx = 0.8 * dx + 0.2 * ex / len;
+        dy = 0.8 * dy + 0.2 * ey / len;
+        const double norm = std::hypot(dx, dy);
+        dx /= norm;
+        dy /= norm;
+        step = 0.8 * step + 0.2 * bestDist / k;
+        cur = best;
+    }
+    row.end = QPointF(dots[size_t(cur)].x, dots[size_t(cur)].y);
+    const QPointF span = row.end - row.start;
+    const double length = std::hypot(span.x(), span.y());
+    row.u = length > 0 ? span / length : QPointF(dx, dy);
+    row.step = length / std::max(1, row.cells - 1);
+    return row;
+}
+
+// Whether row `b` lies beside row `a` as the next line of a zone does: the
+// same step and direction, a line or two away across, side by side along.
+bool besideInZone(const DotRow& a, const DotRow& b)
+{
+    if (std::abs(a.step - b.step) > 0.15 * std::max(a.step, b.step))
+        return false;
+    if (std::abs(a.u.x() * b.u.y() - a.u.y() * b.u.x()) > 0.07)
+        return false;
+    const QPointF v(-a.u.y(), a.u.x());
+    const QPointF d = b.start - a.start;
+    const double across = std::abs(d.x() * v.x() + d.y() * v.y());
+    if (across < 0.9 * a.step || across > 3.5 * a.step)
+        return false;
+    // Overlap along the row.
+    auto along = [&](QPointF p) { return (p - a.start).x() * a.u.x() + (p - a.start).y() * a.u.y(); };
+    const double a0 = 0, a1 = along(a.end);
+    const double b0 = std::min(along(b.start), along(b.end)), b1 = std::max(along(b.start), along(b.end));
+    const double overlap = std::min(a1, b1) - std::max(a0, b0);
+    return overlap > 0.4 * std::min(a1 - a0, b1 - b0);
+}
+
+// Rows this long with a partner this long beside them make a zone-like band.
+constexpr int kLongRowCells = 20;
+constexpr int kPartnerCells = 10;
+
+// How much darker the darkest pixel of a blob is than the paper around it
+// (the mean of the ring of pixels two outside its box).
+constexpr int kZoneContrast = 50;
+
+int contrastOf(const Grey& g, const Component& c)
+{
+    int darkest = 255;
+    for (int y = c.y1; y <= c.y2; ++y) {
+        const std::uint8_t* row = g.row(y);
+        for (int x = c.x1; x <= c.x2; ++x)
+            darkest = std::min<int>(darkest, row[x]);
+    }
+    const int x1 = std::max(0, c.x1 - 2), x2 = std::min(g.w - 1, c.x2 + 2);
+    const int y1 = std::max(0, c.y1 - 2), y2 = std::min(g.h - 1, c.y2 + 2);
+    long sum = 0;
+    int n = 0;
+    for (int x = x1; x <= x2; ++x) {
+        sum += g.at(x, y1) + g.at(x, y2);
+        n += 2;
+    }
+    for (int y = y1 + 1; y < y2; ++y) {
+        sum += g.at(x1, y) + g.at(x2, y);
+        n += 2;
+    }
+    return n > 0 ? int(sum / n) - darkest : 0;
+}
+
 } // namespace
+
+int zoneLikeRows(const Grey& page)
+{
+    Grey small = page;
+    while (std::max(small.w, small.h) / 2 >= 800)
+        small = halve(small);
+    const int longSide = std::max(small.w, small.h);
+    const int window = std::clamp(longSide / 45, 15, 41) | 1;
+    const std::vector<Component> comps =
+        components(inkMask(small, window, kFaintInk), small.w, small.h);
+    const int maxSize = std::max(8, std::min(small.w, small.h) / 6);
+    std::vector<Dot> dots;
+    std::vector<DotRow> rows;
+    for (const Component& c : comps) {
+        const int big = std::max(c.width(), c.height());
+        const int thin = std::min(c.width(), c.height());
+        if (thin < 2 || c.area < 4)
+            continue;
+        // Glyphs run together into a bar: a row of as many cells as it is long.
+        if (thin <= maxSize && big >= 6 * thin) {
+            DotRow bar;
+            const bool across = c.width() >= c.height();
+            bar.start = across ? QPointF(c.x1, c.cy()) : QPointF(c.cx(), c.y1);
+            bar.end = across ? QPointF(c.x2, c.cy()) : QPointF(c.cx(), c.y2);
+            bar.u = across ? QPointF(1, 0) : QPointF(0, 1);
+            bar.step = thin;
+            bar.cells = big / thin;
+            rows.push_back(bar);
+        }
+        if (big < 3 || big > maxSize || 6 * thin < big)
+            continue;
+        if (contrastOf(small, c) < kZoneContrast)
+            continue;
+        dots.push_back({c.cx(), c.cy(), double(big)});
+    }
+    // Each dot's neighbours of about its size, near enough to be the next
+    // cell or the one after.
+    std::vector<int> order(dots.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(),
+              [&](int a, int b) { return dots[size_t(a)].x < dots[size_t(b)].x; });
+    std::vector<std::vector<int>> near(dots.size());
+    for (size_t oi = 0; oi < order.size(); ++oi) {
+        const Dot& a = dots[size_t(order[oi])];
+        for (size_t oj = oi + 1; oj < order.size(); ++oj) {
+            const Dot& b = dots[size_t(order[oj])];
+            const double reach = 3.6 * std::max(a.size, b.size);
+            if (b.x - a.x > reach)
+                break;
+            if (std::abs(b.y - a.y) > reach ||
+                std::max(a.size, b.size) > 1.7 * std::min(a.size, b.size))
+                continue;
+            const double d = std::hypot(b.x - a.x, b.y - a.y);
+            if (d > reach || d < 0.4 * std::min(a.size, b.size))
+                continue;
+            near[size_t(order[oi])].push_back(order[oj]);
+            near[size_t(order[oj])].push_back(order[oi]);
+        }
+    }
+    for (size_t a = 0; a < dots.size(); ++a)
+        for (int b : near[a]) {
+            // A row starts at the next cell.
+            const double d =
+                std::hypot(dots[size_t(b)].x - dots[a].x, dots[size_t(b)].y - dots[a].y);
+            if (d > 1.8 * std::max(dots[a].size, dots[size_t(b)].size))
+                continue;
+            const DotRow row = rowFrom(dots, near, int(a), b);
+            if (row.cells >= kPartnerCells)
+                rows.push_back(row);
+        }
+    // The longest row with a partner beside it, as the lines of a zone lie.
+    int longest = 0;
+    for (const DotRow& a : rows) {
+        if (a.cells < kLongRowCells || a.cells <= longest)
+            continue;
+        for (const DotRow& b : rows)
+            if (&a != &b && besideInZone(a, b)) {
+                longest = a.cells;
+                break;
+            }
+    }
+    return longest;
+}
 
 LineGeometry reversed(const LineGeometry& line)
 {

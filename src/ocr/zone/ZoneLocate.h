@@ -52,6 +52,16 @@ struct ZoneCandidate {
 std::vector<ZoneCandidate> locateZones(const Grey& page, bool quarter, double slant = 0,
                                        bool quick = false, float ink = kScanInk);
 
+// The coarsest look at the page: the longest row of print that could be a
+// zone line with another beside it, in cells (0 when there is none). A row
+// is of dark glyph-sized blobs of about one size, each the next's neighbour
+// at a steady step, straight in any direction (turned, upside down or
+// askew), taken at the size and with the faint threshold the zone search
+// starts from; blobs run together into a bar (a soft line seen small) count
+// by its length. Its partner runs beside it at the same step a line or two
+// away.
+int zoneLikeRows(const Grey& page);
+
 // The same line read from its other end (the page turned half round).
 LineGeometry reversed(const LineGeometry& line);
 

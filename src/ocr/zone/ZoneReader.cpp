@@ -425,6 +425,14 @@ std::optional<ZoneReading> readZone(const QImage& image, int rotationHint)
         return std::nullopt;
     Pages pages;
     pages.levels.push_back(toGrey(image));
+    // A page whose coarsest look shows no band of zone-like print (a
+    // Turkish card, a letter) is not searched further: the search through
+    // every size, turn, slant and threshold costs a hundred milliseconds
+    // and more, the look a few.
+    const int band = zoneLikeRows(pages.levels.front());
+    qCDebug(lcZone) << "coarse look: zone-like rows of" << band << "cells";
+    if (band == 0)
+        return std::nullopt;
     std::optional<ZoneReading> best;
     searchPage(pages, rotationHint, kScanInk, best);
     // Soft print (a photograph out of focus, a dim corner of it) breaks up

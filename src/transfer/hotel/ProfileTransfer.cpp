@@ -3,6 +3,7 @@
 #include "app/Errors.h"
 #include "register/Database.h"
 #include "register/KimlikTable.h"
+#include "register/TurkishText.h"
 
 #include <QLoggingCategory>
 #include <QSqlDatabase>
@@ -11,6 +12,7 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <algorithm>
 #include <array>
 
 namespace vesikon {
@@ -142,7 +144,55 @@ void rewriteReservationName(Database& hotel, qint64 kno, bool surnameFirst)
         execute(hotel, hotelsql::rewriteReservationName(kno, names, hotel.kind()));
 }
 
+// The words of a name, folded, in sorted order.
+QStringList nameWords(QStringView name)
+{
+    QString cleaned;
+    cleaned.reserve(name.size());
+    for (const QChar c : foldForSearch(name)) {
+        if (c == u'\'' || c == u'’' || c == u'`')
+            continue;
+        cleaned += c.isLetterOrNumber() ? c : QChar(u' ');
+    }
+    QStringList words = cleaned.split(u' ', Qt::SkipEmptyParts);
+    std::sort(words.begin(), words.end());
+    return words;
+}
+
+QString joinedName(const QString& first, const QString& second)
+{
+    return (first + u' ' + second).simplified();
+}
+
 } // namespace
+
+bool sameGuestName(QStringView a, QStringView b)
+{
+    const QStringList wa = nameWords(a);
+    const QStringList wb = nameWords(b);
+    if (wa == wb)
+        return true;
+    // The letters in the order written, the gaps left out.
+    const auto letters = [](QStringView name) {
+        QString kept;
+        for (const QChar c : foldForSearch(name))
+            if (c.isLetterOrNumber())
+                kept += c;
+        return kept;
+    };
+    const QString la = letters(a);
+    return !la.isEmpty() && la == letters(b);
+}
+
+std::optional<QString> otherGuestQuestion(const GuestRow& guest, const RegisterRow& entry)
+{
+    const QString reservation =
+        joinedName(guest.text(GuestColumn::AD), guest.text(GuestColumn::SOYAD));
+    const QString document = joinedName(entryText(entry, u"ADI"), entryText(entry, u"SOYADI"));
+    if (sameGuestName(reservation, document))
+        return std::nullopt;
+    return kOtherGuestQuestion.toString().arg(reservation, document);
+}
 
 std::vector<ProfileValue> profileValues(const RegisterRow& entry)
 {
@@ -238,12 +288,14 @@ ProfileTransferResult transferProfile(Database& hotel, const GuestRow& guest,
     const qint64 mid = keyNumber(guest.text(GuestColumn::MID));
     const QString guestName = guest.text(GuestColumn::AD) + u' ' + guest.text(GuestColumn::SOYAD);
 
+    // A document of another guest is named in the question instead.
+    const std::optional<QString> otherGuest = otherGuestQuestion(guest, entry);
     ProfileTransferResult result;
     if (profileExists(hotel, mid)) {
-        askOrCancel(options, guestName + kProfileFoundQuestion.toString());
+        askOrCancel(options, otherGuest.value_or(guestName + kProfileFoundQuestion.toString()));
         result.profileNumber = mid;
     } else {
-        askOrCancel(options, guestName + kProfileCreateQuestion.toString());
+        askOrCancel(options, otherGuest.value_or(guestName + kProfileCreateQuestion.toString()));
         result.profileNumber = takeProfileNumber(hotel);
         result.created = true;
         qCDebug(lcHotel) << "profile number taken:" << result.profileNumber;

@@ -19,6 +19,10 @@ inline constexpr QStringView kProfileFoundQuestion =
     u" ait misafir kartı bulundu ; Kimlik Bilgilieri Üzerine yazılacak ?";
 inline constexpr QStringView kProfileCreateQuestion =
     u" ait misafir kartı yaratılıp kimlik bilgileri aktarılacak ?";
+// Asked in place of the profile question when the reservation guest's name
+// is not the document's: %1 the reservation's name, %2 the document's.
+inline constexpr QStringView kOtherGuestQuestion =
+    u"Rezervasyon: %1 — Belge: %2. Bu misafire aktarılsın mı?";
 inline constexpr QStringView kTransferCancelled = u"Aktarım İptal Edildi";
 inline constexpr QStringView kWidenQuestion =
     u"Misafir Tablosunda KIMLIKON alanı kısa geldi ;uzunluğu artırılsın mı  ? ";
@@ -38,6 +42,18 @@ std::vector<ProfileValue> profileValues(const RegisterRow& entry);
 // their order: "SOYAD AD / SOYAD AD", or given names first.
 QString reservationNames(const std::vector<std::pair<QString, QString>>& guests,
                          bool surnameFirst);
+
+// Whether two guest names (given names and surname in one text) name the
+// same person as far as the desk can tell: case and the Turkish letters
+// folded (İ/I/ı/i, Ş/S, Ç/C ...), apostrophes dropped, hyphens and other
+// marks taken as gaps, and the order of the words ignored. A passport zone
+// writes "O'BRIEN" as "OBRIEN" or "O BRIEN": the names also match when
+// their letters agree in the same order with the gaps left out.
+bool sameGuestName(QStringView a, QStringView b);
+
+// The question of the transfer when the names differ; nullopt when
+// the reservation guest and the document name the same person.
+std::optional<QString> otherGuestQuestion(const GuestRow& guest, const RegisterRow& entry);
 
 // The next profile number, taken and counted up in one step. Throws
 // EException when the hotel keeps no counter for profiles.
@@ -61,6 +77,8 @@ struct ProfileTransferResult {
 // number taken for a new profile is committed at once and is skipped when
 // the transfer stops after it.
 //
+// When the reservation guest's name is not the document's, the question
+// names both, so that a wrong row picked in the list is noticed.
 // Questions go through options.ask. Throws EException: "Aktarım İptal Edildi",
 // the widening notice, or the database's error.
 ProfileTransferResult transferProfile(Database& hotel, const GuestRow& guest,

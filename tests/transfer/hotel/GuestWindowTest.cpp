@@ -198,7 +198,8 @@ TEST_P(GuestWindowTest, TransfersAndChecksInTheSelectedGuest)
     dialogs.queueAnswer(Answer::Yes);
     click("SBAktar");
     EXPECT_EQ(dialogs.questions,
-              QStringList{u"SEAN O'BRIEN ait misafir kartı yaratılıp kimlik bilgileri aktarılacak ?"_s});
+              QStringList{u"Rezervasyon: SEAN O'BRIEN — Belge: SEAN KEANE. Bu misafire aktarılsın "
+                          u"mı?"_s});
     EXPECT_EQ(dialogs.messages, QStringList{u"Profil Bilgileri Aktarıldı"_s});
     // The list was read again; it stands on the same guest, now linked.
     EXPECT_EQ(cell(currentRow(), 3), u"KEANE"_s);

@@ -80,7 +80,8 @@ TEST_P(ProfileTransferTest, AGuestWithoutAProfileGetsANewOne)
     EXPECT_EQ(seen.last(), u"SEAN PATRICK|0"_s);
 
     EXPECT_EQ(dialogs.questions,
-              QStringList{u"AHMET YILMAZ ait misafir kartı yaratılıp kimlik bilgileri aktarılacak ?"_s});
+              QStringList{u"Rezervasyon: AHMET YILMAZ — Belge: SEAN PATRICK O'BRIEN. Bu misafire "
+                          u"aktarılsın mı?"_s});
     EXPECT_TRUE(dialogs.messages.isEmpty()) << "told by the window, not the desk";
     EXPECT_EQ(counter(), 4) << "the counter moved on by one";
     EXPECT_EQ(profileCount(), 3);
@@ -119,8 +120,8 @@ TEST_P(ProfileTransferTest, AGuestWithAProfileKeepsItsNumberAndOtherColumns)
     dialogs.queueAnswer(Answer::Yes);
     desk->transfer(r, asking());
 
-    EXPECT_EQ(question(),
-              u"MEHMET ÖZTÜRK ait misafir kartı bulundu ; Kimlik Bilgilieri Üzerine yazılacak ?"_s);
+    EXPECT_EQ(question(), u"Rezervasyon: MEHMET ÖZTÜRK — Belge: SEAN PATRICK O'BRIEN. Bu misafire "
+                          u"aktarılsın mı?"_s);
     EXPECT_EQ(counter(), 3) << "no number taken";
     EXPECT_EQ(profileCount(), 2);
     EXPECT_EQ(profileValue(2, u"AD"_s), u"SEAN PATRICK"_s);
@@ -129,6 +130,53 @@ TEST_P(ProfileTransferTest, AGuestWithAProfileKeepsItsNumberAndOtherColumns)
     EXPECT_EQ(guestValue(mehmet, u"MID"_s).toLongLong(), 2);
     EXPECT_EQ(reservationNames(1007), u"O'BRIEN SEAN PATRICK"_s);
     EXPECT_EQ(storedCount(), 1);
+}
+
+// The question names both guests only when the document is another guest's.
+TEST_P(ProfileTransferTest, TheQuestionNamesBothWhenTheDocumentIsAnotherGuests)
+{
+    const QString created = u" ait misafir kartı yaratılıp kimlik bilgileri aktarılacak ?"_s;
+    const QString found = u" ait misafir kartı bulundu ; Kimlik Bilgilieri Üzerine yazılacak ?"_s;
+    struct Case {
+        const char* what;
+        QString guest;       // given name of the listed reservation guest
+        QString adi, soyadi; // the document's
+        QString question;
+    };
+    const Case cases[] = {
+        {"same name", u"MEHMET"_s, u"MEHMET"_s, u"ÖZTÜRK"_s, u"MEHMET ÖZTÜRK"_s + found},
+        {"letters folded", u"MEHMET"_s, u"mehmet"_s, u"OZTURK"_s, u"MEHMET ÖZTÜRK"_s + found},
+        {"dotted and dotless i, ş", u"AYŞE"_s, u"ayse"_s, u"yılmaz"_s, u"AYŞE YILMAZ"_s + created},
+        {"swapped order", u"AYŞE"_s, u"YILMAZ"_s, u"AYŞE"_s, u"AYŞE YILMAZ"_s + created},
+        {"zone without apostrophe", u"SEAN"_s, u"SEAN"_s, u"OBRIEN"_s, u"SEAN O'BRIEN"_s + created},
+        {"zone with a gap", u"SEAN"_s, u"SEAN"_s, u"O BRIEN"_s, u"SEAN O'BRIEN"_s + created},
+        {"another guest", u"SEAN"_s, u"ANNA LENA"_s, u"SCHMIDT"_s,
+         u"Rezervasyon: SEAN O'BRIEN — Belge: ANNA LENA SCHMIDT. Bu misafire aktarılsın mı?"_s},
+        {"a second given name", u"MEHMET"_s, u"MEHMET ALİ"_s, u"ÖZTÜRK"_s,
+         u"Rezervasyon: MEHMET ÖZTÜRK — Belge: MEHMET ALİ ÖZTÜRK. Bu misafire aktarılsın mı?"_s},
+        {"no name read", u"AHMET"_s, QString(), QString(),
+         u"Rezervasyon: AHMET YILMAZ — Belge: . Bu misafire aktarılsın mı?"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogs.questions.clear();
+        dialogs.queueAnswer(Answer::No);
+        const RegisterRow e = entry({{u"ADI"_s, c.adi}, {u"SOYADI"_s, c.soyadi}});
+        EXPECT_THROW(transferProfile(desk->database(), guest(c.guest), e, asking()), EException);
+        EXPECT_EQ(dialogs.questions, QStringList{c.question});
+    }
+    EXPECT_EQ(counter(), 3) << "declined: nothing taken";
+}
+
+TEST(GuestNames, SameGuestName)
+{
+    EXPECT_TRUE(sameGuestName(u"İSMAİL IŞIK", u"ismail isik"));
+    EXPECT_TRUE(sameGuestName(u"ŞÜKRÜ ÇAĞLAR", u"CAGLAR SUKRU"));
+    EXPECT_TRUE(sameGuestName(u"ANNA-LENA  SCHMIDT", u"SCHMIDT ANNA LENA"));
+    EXPECT_TRUE(sameGuestName(u"JEAN D'ARC", u"JEAN DARC"));
+    EXPECT_FALSE(sameGuestName(u"ANNA SCHMIDT", u"ANNA LENA SCHMIDT"));
+    EXPECT_FALSE(sameGuestName(u"ALİ KARA", u"ALİ KARACA"));
+    EXPECT_FALSE(sameGuestName(u"", u"ALİ"));
 }
 
 TEST_P(ProfileTransferTest, ReservationNameSwitches)
