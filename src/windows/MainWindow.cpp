@@ -33,6 +33,7 @@
 #include "recognize/FieldChecks.h"
 #include "desk/Desk.h"
 #include "desk/DeskSettings.h"
+#include "chip/PcscTerminal.h"
 #include "recognize/TemplateScorer.h"
 #include "register/Backup.h"
 #include "register/Register.h"
@@ -115,7 +116,17 @@ MainWindow::MainWindow(std::optional<QString> startArgument, QWidget* parent)
     pAna->setObjectName(QStringLiteral("PAna"));
     auto* pAnaLayout = new QVBoxLayout(pAna);
     pAnaLayout->setContentsMargins(0, 0, 0, 0);
-    pAnaLayout->addWidget(panel_);
+    auto* fieldsRow = new QHBoxLayout;
+    fieldsRow->setContentsMargins(0, 0, 0, 0);
+    fieldsRow->addWidget(panel_, 1);
+    chipFace_ = new QLabel(pAna);
+    chipFace_->setObjectName(QStringLiteral("IMAGE_CIP"));
+    chipFace_->setFixedWidth(120);
+    chipFace_->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+    chipFace_->setToolTip(QStringLiteral("Çipteki fotoğraf"));
+    chipFace_->hide();
+    fieldsRow->addWidget(chipFace_);
+    pAnaLayout->addLayout(fieldsRow);
     // The reading panel keeps the height its fields need (331 pixels by
     // design); the register list takes the rest, so that a 768-pixel screen
     // still lists ten entries and a taller one lists more.
@@ -201,7 +212,11 @@ void MainWindow::buildToolBar()
     auto* temizle = addButton("SBTemizle", QStringLiteral("&Temizle"),
                               QStringLiteral("Yeni bir tarama için eski bilgilieri temizler"),
                               u"edit-clear-all");
+    auto* cipOku = addButton("SBCipOku", QStringLiteral("Çip &Oku"),
+                             QStringLiteral("Kart okuyucudaki belgenin çipini okur"),
+                             u"media-flash");
     connect(tara, &QToolButton::clicked, this, [this] { TaraAlgila(QString()); });
+    connect(cipOku, &QToolButton::clicked, this, [this] { guarded([this] { readChip(); }); });
     connect(kaydet, &QToolButton::clicked, this, [this] { guarded([this] { SBKaydetClick(); }); });
     connect(aktar, &QToolButton::clicked, this, [this] { guarded([this] { send(); }); });
     connect(temizle, &QToolButton::clicked, this, &MainWindow::SBTemizleClick);
@@ -486,6 +501,8 @@ void MainWindow::BilgileriTemizle1Click()
     panel_->front()->clear();
     panel_->back()->clear();
     reading_.clear();
+    chipFace_->clear();
+    chipFace_->hide();
     StatuYaz(QString());
 }
 
@@ -548,6 +565,10 @@ void MainWindow::readSide(SideSource source)
         service_->publish(reading_, outcome.side);
     if (outcome.step == DeskStep::Failed)
         HataVer(outcome.error);
+    const bool zoneRead = !reading_.text(Field::EDIT_PASS_LINE1).isEmpty();
+    if (chipOptions_.autoRead && zoneRead &&
+        (outcome.step == DeskStep::Stored || outcome.step == DeskStep::Read))
+        readChip(true);
 }
 
 DeskOutcome MainWindow::runDesk(SideSource source, bool clerkAnswers)
@@ -594,6 +615,62 @@ DeskOutcome MainWindow::readForService(const QString& imagePath)
     if (frontViewEmpty())
         showWorkingImageInFront();
     return runDesk(SideSource::NewImage, false);
+}
+
+void MainWindow::readChip(bool afterZone)
+{
+    if (chipReading_)
+        return;
+    const std::optional<chip::AccessKey> key = chipAccessKey(reading_);
+    if (!key) {
+        if (!afterZone)
+            StatuYaz(chip::chipFailureMessage(chip::ChipFailure::NoAccessKey));
+        return;
+    }
+    chip::ChipReadOptions options;
+    options.key = *key;
+    options.trust = chip::TrustStore::load(chipOptions_.trustPath);
+    // After a zone read the card is either on the reader already or not
+    // meant to be read: a short look only.
+    const int waitMs = afterZone ? 500 : chipOptions_.cardWaitMs;
+    const QString zoneStatus = status_->text();
+    chip::ChipReading chip;
+    chipReading_ = true;
+    StatuYaz(QStringLiteral("Çip okunuyor..."));
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    try {
+        // Every call into the card is bounded; the window keeps painting.
+        runWhilePainting([&] {
+            chip::PcscTerminal terminal;
+            chip = chip::readChip(terminal, QString(), waitMs, options);
+        });
+    } catch (...) {
+        QApplication::restoreOverrideCursor();
+        chipReading_ = false;
+        throw;
+    }
+    QApplication::restoreOverrideCursor();
+    chipReading_ = false;
+    const bool noCardHere = chip.failure == chip::ChipFailure::NoService ||
+                            chip.failure == chip::ChipFailure::NoReader ||
+                            chip.failure == chip::ChipFailure::NoCard;
+    if (afterZone && noCardHere) {
+        StatuYaz(zoneStatus);
+        return;
+    }
+    // The face is shown, not archived: the register has no place for it
+    // yet, and a picture no entry names is not kept.
+    const ChipStep step =
+        applyChipReading(reading_, std::move(chip), deskOptions_.read.dateSeparator, QString());
+    if (!step.face.isNull()) {
+        chipFace_->setPixmap(QPixmap::fromImage(step.face.scaled(
+            chipFace_->width(), 160, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        chipFace_->show();
+    }
+    StatuYaz(step.status);
+    // What the chip filled goes into the stored entry as well.
+    if (!step.filled.empty() && !reading_.text(Field::EDIT_KIMLIKID).isEmpty())
+        saveAskingTheClerk(*register_, reading_);
 }
 
 void MainWindow::onlyStore()
@@ -796,6 +873,7 @@ void MainWindow::readDisplaySettings()
     state.dateSeparator = AyarOku(keys::TarihAyiraci);
     state.scanResolution = toIntOr(AyarOku(keys::DefaultResolution), 300);
     deskOptions_.read = readReadOptions();
+    chipOptions_ = readChipDeskOptions();
     const int w = toIntOr(AyarOku(keys::Width, QString::number(width())), width());
     const int h = toIntOr(AyarOku(keys::Height, QString::number(height())), height());
     resize(w, h);

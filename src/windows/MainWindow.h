@@ -4,6 +4,7 @@
 #include "acquire/Scanner.h"
 #include "app/Reading.h"
 #include "desk/Desk.h"
+#include "desk/DeskChip.h"
 #include "transfer/TargetFormFile.h"
 
 #include <QMainWindow>
@@ -128,6 +129,10 @@ private:
     // go to the clerk.
     DeskOutcome runDesk(SideSource source, bool clerkAnswers);
     bool scanWith(ScanOptions options);
+    // "Çip Oku": reads the chip of the document on the card reader off the
+    // GUI thread and applies it to the reading. `afterZone`: the read that
+    // follows a zone read by itself, silent where no reader holds a card.
+    void readChip(bool afterZone = false);
     // Runs `work` as a command of the window: errors are shown, never thrown.
     template <typename Work> bool guarded(Work&& work);
 
@@ -135,6 +140,11 @@ private:
     // The settings the desk follows, read at creation and after the
     // settings window.
     DeskOptions deskOptions_;
+    // The chip's settings, read with the desk's.
+    ChipDeskOptions chipOptions_;
+    // The chip's face beside the reading fields.
+    QLabel* chipFace_ = nullptr;
+    bool chipReading_ = false;
     // The resolution the working image was scanned at; none for a picture
     // from a file, whose own density or the setting tells.
     std::optional<double> workingResolution_;

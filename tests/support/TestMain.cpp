@@ -21,6 +21,12 @@ int main(int argc, char** argv)
     // later than here.
     if (qEnvironmentVariableIsEmpty("OMP_THREAD_LIMIT"))
         qputenv("OMP_THREAD_LIMIT", "1");
+    // The test run's virtual card reader belongs to the chip tests that lay
+    // their cards in it (they name their chip files); a window reading a
+    // card it finds there after a zone read would race them, so the others
+    // see no PC/SC service.
+    if (qEnvironmentVariableIsEmpty("VESIKON_TEST_CHIPS"))
+        qputenv("PCSCLITE_CSOCK_NAME", "/nonexistent/pcscd.comm");
     TestApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -8,8 +8,11 @@
 // goes when the command ends. Nothing is stored in the register unless
 // --save asks for it.
 //
+// With --chip the document's chip is read instead (ChipTool.h).
+//
 // Exit codes: 0 read, 1 wrong arguments, 2 missing or damaged image, 3 the
 // OCR or a step of the read failed, 4 no word on the image (nothing stored).
+#include "ChipTool.h"
 #include "ReadTool.h"
 #include "ServeTool.h"
 #include "app/Startup.h"
@@ -19,5 +22,7 @@ int main(int argc, char** argv)
     vesikon::ensureOmpThreadLimit(argv);
     if (vesikon::asksToServe(argc, argv))
         return vesikon::runServeTool(argc, argv);
+    if (vesikon::wantsChip(argc, argv))
+        return vesikon::runChipTool(argc, argv);
     return vesikon::runReadTool(argc, argv);
 }
