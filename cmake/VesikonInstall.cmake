@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Installation as a Linux desktop program: the executables in bin, the
 # desktop entry and the icons where desktops look for them (XDG), the manual
 # pages and the manual; and the Debian package CPack makes of that tree

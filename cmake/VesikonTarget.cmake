@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Warnings stay private to each of our targets so that they never leak into
 # consumers; QT_NO_CAST_FROM_ASCII catches implicit char* -> QString
 # conversions, where Turkish text would silently lose its encoding.

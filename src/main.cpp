@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "app/InstanceLink.h"
 #include "app/Leftovers.h"
 #include "app/Messages.h"

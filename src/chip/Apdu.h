@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // Command and response APDUs of ISO/IEC 7816-4, in short or extended length.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // Basic Access Control (ICAO 9303-11): keys from the zone's key data, the

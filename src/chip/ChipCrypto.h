@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // The cryptography of the chip protocols, each a thin call into OpenSSL 3:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // The chip's zone as reading fields: cut as the zone readers cut a zone read

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // The files of the travel document application (ICAO 9303-10): EF.COM, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // Decoding the JPEG 2000 faces of DG2 with OpenJPEG, into plain pixels that

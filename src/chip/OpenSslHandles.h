@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // One owner per OpenSSL handle. Private to the chip layer's sources: no

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // PACE with the generic mapping on elliptic curves (ICAO 9303-11): the

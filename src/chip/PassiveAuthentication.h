@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // Passive authentication (ICAO 9303-11): the hash of every data group read

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // The card readers of PC/SC (pcsc-lite's pcscd, readers through libccid).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // Secure messaging of the travel document protocols (ICAO 9303-11): every

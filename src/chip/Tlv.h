@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // BER-TLV as the chip writes it (ISO/IEC 7816-4, DER for the ASN.1 parts):

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // The trust store's certificates as OpenSSL holds them; private to the chip

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // The closed vocabularies of the Turkish identity cards and the rules that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // The face of the Turkish identity card issued since 2017, as the front's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Values of the front whose labels were not read, known by their shape
 // and by the row and column the card prints them in.
 #include "FieldChecks.h"

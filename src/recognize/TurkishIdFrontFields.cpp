@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The fields of the front, made of the values placed on it.
 #include "CardVocabulary.h"
 #include "TurkishCard.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The labels of the front and the signs that tell a side is the front.
 #include "FieldChecks.h"
 #include "TurkishCard.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Where the front's values stand below their labels.
 #include "FieldChecks.h"
 #include "TurkishCard.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Second looks at the fields of the front the page pass missed: where
 // each is to be read again, and whether what was read there is taken.
 #include "CardVocabulary.h"

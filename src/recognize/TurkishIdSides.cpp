@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The back of the card, and the two sides made one reading.
 #include "CardVocabulary.h"
 #include "FieldChecks.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The shapes the front prints its values in, and what a value read in
 // one of them stands for.
 #include "CardVocabulary.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The texts of the fields a zone gives: names, dates, nationality.
 #include "ZoneDocument.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The passport and the German and Belgian cards of the older kind, read
 // through their template of the page: the template places the zone lines,
 // which are re-cut to the document's class layout before its fields are cut

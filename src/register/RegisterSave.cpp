@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Saving a reading into the register: the list is put into insert or edit
 // state on the right entry, then the reading fields are copied into it and
 // posted.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // SANE's test backend starts a reader thread for every scan, sets it to be
 // cancelled asynchronously, and cancels it when a scan ends early (a failing
 // read, a cancel). Asynchronous cancellation may stop the thread anywhere,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The SANE scanner against SANE's own `test` backend, with a configuration
 // folder of its own so that no network backend is probed.
 #include "acquire/SaneScanner.h"

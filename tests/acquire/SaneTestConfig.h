@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // SANE's `test` backend for tests: a configuration folder of our own (so no

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "support/FakeScanner.h"
 #include "acquire/ImageOps.h"
 #include "acquire/Scanner.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A stand-in for the running instance in the hand-off tests: takes hand-offs,
 // "reads" each for the given time, then records the argument in a file.
 // Usage: vesikon_instance_peer RECORD_FILE READ_MS COUNT

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The program folder as an integrator meets it: the headless reader started
 // on a folder of its own, as the window is, then the folder moved, copied,
 // and looked at by another local user.

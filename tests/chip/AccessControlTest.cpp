@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Access control against the worked examples of ICAO 9303-11: BAC's key
 // derivation and mutual authentication, and PACE's generic mapping on
 // Brainpool P256r1.

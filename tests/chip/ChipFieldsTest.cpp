@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The chip's zone as reading fields, and the fields where it and the zone
 // read on the page differ.
 #include "chip/ChipFields.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // Chip files for the tests, built as an issuer writes them: EF.COM, DG1

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The reader's steps on a card held in memory (files without access
 // control): files read in chunks to the length their first element gives,
 // absent and hostile files, and the test for extended length.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The data groups as issuers write them: the zone of DG1 in its three
 // formats, EF.COM's list, the face of DG2 in JPEG and JPEG 2000, DG11.
 #include "chip/DataGroups.h"

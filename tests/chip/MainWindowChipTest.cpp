@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The main window's "Çip Oku" against the virtual card in the test run's
 // virtual reader: a misread birth date refused with the fields to check,
 // the corrected field read, verified, its face shown beside the fields.

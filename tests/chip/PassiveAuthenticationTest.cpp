@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Passive authentication with a PKI made by the openssl command: each
 // verdict from the fault that gives it.
 #include "chip/PassiveAuthentication.h"

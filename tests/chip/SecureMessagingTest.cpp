@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Secure messaging against ICAO 9303-11's worked example (after BAC:
 // SELECT EF.COM, then READ BINARY of its 4 and then 18 bytes), and the
 // primitives it rests on.

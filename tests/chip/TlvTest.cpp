@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The chip's TLV reader on well-formed, cut and hostile input. Run under
 // the sanitizers, these show that no input reads past its bytes or runs the
 // stack out.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """The cryptography and encodings of an eMRTD chip's access control (BAC and
 PACE with the generic mapping) and secure messaging, for the virtual card and
 the tests that talk to it.

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: Apache-2.0
 """Makes the chip tests' documents: a test PKI with the openssl command (two
 countries' signing authorities, their document signers) and the chips' files
 (EF.CardAccess, EF.COM, DG1, DG2, DG11, EF.SOD) in one folder per card.

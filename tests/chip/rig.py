@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """Putting a virtual card into a slot of the test run's virtual reader, and a
 small inspection system on the reader's side (through pcscd, with pyscard)
 that checks the card itself."""

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: Apache-2.0
 """The virtual eMRTD card and its cryptography, checked on their own: the
 standard's worked examples for BAC, secure messaging and PACE, then the card
 in the test run's virtual reader, spoken to through pcscd by a small

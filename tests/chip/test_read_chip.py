@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: Apache-2.0
 """vesikon-read --chip end to end: the command against the virtual cards in
 the test run's virtual reader, through pcscd.
 

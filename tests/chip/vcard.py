@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: Apache-2.0
 """A virtual eMRTD chip for vsmartcard's virtual reader (vpcd).
 
 It connects to a reader slot's TCP port and answers as a passport's or an

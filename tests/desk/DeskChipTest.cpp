@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The chip's reading applied to the reading at the desk: fields in doubt
 // filled, differing fields marked and named, the face archived, failures
 // put into words without touching the reading.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Settings read at the edge into the values the layers take: the archive's
 // folder, made or reported, and a line that cannot be read naming none; the
 // OCR engine's library.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The read as a value: its inputs in its arguments, its result in its
 // return value. Options differ from call to call without leaking; the
 // resolution a side comes with is checked against the document's own size;

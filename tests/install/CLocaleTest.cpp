@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The program started as a bare system starts it: no LANG, LC_ALL=C. Its
 // settings file, archive folder names and messages keep their Turkish
 // letters, byte for byte as in a UTF-8 locale.

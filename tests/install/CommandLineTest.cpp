@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The program's command line: help and version are printed without a window,
 // a program folder or a hand-off; anything else is the path to read, as it
 // always was.

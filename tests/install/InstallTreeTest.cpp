@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // `cmake --install` of this build into a folder of its own: the executables,
 // the desktop entry, the icons and the manual pages land in their XDG
 // places, and the installed program keeps its files in the user's data

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The clerk's manual as the build makes it: Klavuz/Klavuz.PDF beside the
 // program, rendered from docs/Klavuz/Klavuz.md with its pictures, and found
 // by "PDF Klavuz" in the program folder first.

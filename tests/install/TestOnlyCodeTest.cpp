@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The stand-ins the tests use for an OCR engine, other programs' windows and
 // a scanner are compiled for the tests alone: no library or executable of
 // the program holds them.

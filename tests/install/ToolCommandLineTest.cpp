@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Every tool beside the program answers --help and --version at once and
 // refuses an option it does not know, before it touches a folder, a database
 // or the engine: a benchmark asked for help must not fill a million-entry

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Finding, loading, starting and releasing the engine: the messages the
 // clerk sees and the order in which things are let go.
 #include "ocr/EngineHost.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Image files as the OCR reads them: the working file without extension
 // (TIFF or JPEG), sample PNG and JPEG files, and files that are broken.
 #include "ocr/ImageFile.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Parting a printed line into its characters' cells, on lines drawn in the
 // card's sans serif at the sizes a 150-dpi scan gives.
 #include "TextOutlines.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reading an image file through the engine contract, with scripted and
 // failing engines: what the callers of the OCR layer rely on.
 #include "WordPrinter.h"

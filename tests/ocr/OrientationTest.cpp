@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // How a page lies, judged from the words of one recognition: the pure part
 // of the orientation check, with words as Tesseract gives them.
 #include "ocr/TesseractEngine.h"

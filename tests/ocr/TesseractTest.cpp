@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The real Tesseract behind the engine contract, on the sample documents.
 // One engine serves the whole test binary: starting it costs seconds under
 // the sanitizers.

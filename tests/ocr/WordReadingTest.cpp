@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The pure steps of word reading: scaling, character boxes, reading order,
 // merging and the listing, without an engine.
 #include "ocr/WordReading.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The rules that put Turkish card values right by the card's closed
 // vocabularies: the name list, the blood groups, the provinces and
 // districts and the quarters, each change with its note.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The sample sets read through the whole pipeline with the real Tesseract,
 // each image as stored and turned by a quarter, a half and three quarters
 // (the clerk lays the document any way round): per set and turn, how many

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The expiry rule: a document whose last valid day has passed is marked.
 #include "recognize/Expiry.h"
 

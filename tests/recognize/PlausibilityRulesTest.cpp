@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The plausibility rules over a whole reading: readings in, marks out.
 #include "recognize/PlausibilityRules.h"
 

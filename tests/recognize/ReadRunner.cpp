@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reads marked sides one after another in the program folder named by
 // VESIKON_HOME and stores each reading in its register, as a desk does:
 //   vesikon_read_runner DESK COUNT

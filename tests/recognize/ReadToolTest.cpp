@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The headless reader as a user runs it: the real executable, the real
 // Tesseract, the repository's sample images and broken files.
 #include "Printers.h"

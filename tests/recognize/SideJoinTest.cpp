@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Whether a side read next may be added to the stored entry on the screen.
 #include "recognize/SideJoin.h"
 

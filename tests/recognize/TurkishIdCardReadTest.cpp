@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The new Turkish identity card read as a clerk reads it: the front, then
 // the back, each through the whole read pipeline with the real engine, into
 // one reading.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The new Turkish card's front read from the phrases the engine gave for
 // soft 150-dpi scans: values whose labels were lost, found by their shape
 // and their row on the card; and fronts read sharp, their values below

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The new Turkish card's back read from its zone, and its two sides made
 // one reading.
 #include "Printers.h"

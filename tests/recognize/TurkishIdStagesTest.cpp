@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Stages of the new Turkish card's front reader taken alone: the label
 // matching the engine's misreads are allowed in, the serial number's places,
 // and the rows and columns a side's values place, where the second looks

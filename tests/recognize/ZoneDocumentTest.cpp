@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Zone documents of any state read from their zone alone: zone lines to
 // reading fields per format, and the kind a zone decides.
 #include "recognize/ZoneDocument.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The texts a zone's fields are given: names split at their first "<<",
 // dates with their century, spaces dropped.
 #include "recognize/ZoneDocument.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A side whose machine-readable zone reads without a flaw is read from the
 // zone alone, without the engine's pass over the page: the clerk must get
 // the same kind, fields, marks and turn as from the whole pass.

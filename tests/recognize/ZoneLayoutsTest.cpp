@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The tables the zone documents are read by: where each format keeps its
 // fields, held against the check digits the zone itself carries, and the
 // two roads a zone takes (through a template, or the zone alone) cutting the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The passport and the German and Belgian cards read through their
 // template: the zone lines cut into their fields, and the marks check digits
 // and doubtful cells set.

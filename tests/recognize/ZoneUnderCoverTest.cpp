@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Zones read through the whole pipeline with the real engine where a cover
 // or a layout of its own stands in the way: a red stamp across a passport's
 // zone leaves a passport, its fields read where the stamp leaves them

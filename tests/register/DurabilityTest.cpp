@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A program killed in the middle of a run of saves leaves a sound register
 // that holds every entry whose save had returned.
 #include "RegisterFixture.h"

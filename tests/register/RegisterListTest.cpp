@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The register list: its query, search, showing an entry, removal and the
 // repair of removal marks.
 #include "RegisterFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Saving a reading: new entries, the current entry, the duplicate question
 // and a failed save.
 #include "RegisterFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Connecting the register, the built-in connection string, the one-off
 // column change and the repair that adds missing columns.
 #include "RegisterFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The guests' data kept no longer than the period: old entries anonymised,
 // their pictures and old backup copies removed, every removal logged; and
 // one guest's data erased at once on request.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Saves readings into the register of the program folder named by
 // VESIKON_HOME, one after another, and prints "<n> <KIMLIKID>" after each
 // save has returned. The durability test kills it in the middle.

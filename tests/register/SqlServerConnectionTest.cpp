@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reaching a hotel's SQL Server through FreeTDS: the connection text made of
 // an ADO connection string, a named instance's port asked of the SQL Server
 // Browser (a stand-in of our own on UDP, speaking the documented replies),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "report/ReportDesign.h"
 #include "report/ReportFile.h"
 #include "support/TempProgramFolder.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The local service as the desk program runs it: the main window starts it
 // from its settings, a caller's image goes through the window's own read,
 // the clerk's reads reach the event streams, and the window shows who asked.

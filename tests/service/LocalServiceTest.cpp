@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The local service as a caller meets it: curl over loopback against the
 // service running in this process, a test desk behind it.
 #include "service/LocalService.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The reading format: its mapping of the reading fields, and its schema
 // checked against readings of every sample of the repository made by the
 // real read pipeline.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The sample page docs/integration/ornek-otel.html in Debian's Chromium,
 // headless: served from a page server of its own origin, connected to the
 // service with the token, filled by the readings the service hands out.

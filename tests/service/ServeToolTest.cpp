@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // vesikon-read --serve as a kiosk runs it: a process of its own with the
 // settings of its program folder, asked with curl, ended with SIGTERM.
 #include "ServiceTestSupport.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """Checks files in the reading format against its JSON Schema and the rules
 a schema cannot say: every guest key is either given or listed as empty, and
 every picture path names a file that exists.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Test entry point: a Qt application object for the whole run, so that
 // signals, timers and sockets work in the tests as in the program.
 #include <gtest/gtest.h>

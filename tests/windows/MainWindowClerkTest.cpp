@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The main window as a clerk meets it: Qt's own texts in Turkish, the
 // remembered picture folder and "Dosyadan Seç", searching with Enter and
 // without Turkish letters, the card series beside its serial number, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The long steps of a read (decoding, OCR, the archive copy) run away from
 // the GUI thread: the window keeps answering its events meanwhile, shows the
 // busy cursor and the status line of the step, and the effects come in the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The read command end to end in the real window: a picked image is read by
 // the real OCR engine, recognised, filled in, archived and stored.
 #include "app/Messages.h"

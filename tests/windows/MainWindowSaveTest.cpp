@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // "&Kaydet" in the real window: what the clerk typed or corrected reaches
 // the register entry of the reading on the screen.
 #include "app/Settings.h"

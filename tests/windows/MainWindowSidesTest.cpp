@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Sides read one after another in the real window, with an engine that
 // gives scripted pages: which side joins which register entry, what a blank
 // page and an expired document do, and that no stored entry loses a picture

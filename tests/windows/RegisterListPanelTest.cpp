@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The register list panel driven by object name on a real SQLite register.
 #include "windows/RegisterListPanel.h"
 

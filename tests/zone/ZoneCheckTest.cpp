@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Check digits, the fields that fail them, and the choice between
 // confusable readings of a zone.
 #include "ocr/zone/ZoneCheck.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The zone glyph banks kept in a cache file: read back exactly as drawn, and
 // drawn anew when the file does not fit the fonts installed or is damaged.
 #include "ocr/zone/ZoneGlyphs.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Zone lines in the phrase list: where they go, what they replace, and that
 // their boxes sit where the zone templates of the readers look for them.
 #include "ocr/zone/ZonePhrases.h"

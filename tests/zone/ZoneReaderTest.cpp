@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The zone reader on the sample documents: synthetic flat-bed scans, public
 // specimens of every kind of zone, and Turkish cards that have none.
 #include "ocr/zone/ZoneReader.h"

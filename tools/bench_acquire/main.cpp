@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // vesikon-bench-acquire: how long the image steps of one read take.
 //
 //   vesikon-bench-acquire [--repeat N] PATH...

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // vesikon-bench-chip: times full reads of the chip of the document in a
 // card reader.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // vesikon-bench-hotel: times the hotel guest desk.
 //
 //   vesikon-bench-hotel [--sqlite DIR] [--reservations N] [--desks D] [--transfers T] [--runs R]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // vesikon-bench-ocr: how long the OCR step takes and whether the rotation
 // code is right.
 //

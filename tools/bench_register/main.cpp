@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // vesikon-bench-register: times the register on a large table.
 //
 //   vesikon-bench-register [--entries N] [--folder DIR] [--runs R]

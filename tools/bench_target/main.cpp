@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // vesikon-bench-target: times sending a reading into another program's form.
 //
 //   vesikon-bench-target [--sends N] [--program PATH | --gtk SCRIPT]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // Text of any letters (Turkish ones included) as painter paths, from a font

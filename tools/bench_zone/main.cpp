@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // vesikon-bench-zone: how well machine-readable zones are read over folders
 // of sample images with a ground_truth.json each.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // vesikon-card: prints the registration card to a PDF file, filled with a
 // sample guest or with the values given.
 //

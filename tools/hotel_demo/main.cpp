@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // vesikon-hotel-demo: makes a small hotel database to try the guest desk on.
 //
 //   vesikon-hotel-demo [--today YYYY-MM-DD] FILE

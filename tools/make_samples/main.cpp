@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // vesikon-make-samples: writes the bundled sample set of tests/data (passport,
 // German and Belgian cards, a Turkish card front and back, each as a clean
 // PNG and as a slanted, noisy JPEG) with its ground truth, and the cut JPEG

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // vesikon-manual: renders a Markdown manual to an A4 PDF.
 //
 //   vesikon-manual SOURCE.md OUT.pdf

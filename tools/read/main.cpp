@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // vesikon-read: the read pipeline of the program without its window. Reads
 // one image file exactly as the "&Tara" button would after picking a file,
 // and prints the reading.

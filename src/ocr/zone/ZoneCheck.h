@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // Check digits and character classes of machine-readable zones (ICAO 9303):

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // Glyphs of the 37 zone characters, taken from the public-domain OCR-B font

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // Small image helpers of the zone reader: a grey image as plain bytes, blur,

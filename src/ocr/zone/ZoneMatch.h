@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // Matching the cells of a located zone line against the glyphs: the line is

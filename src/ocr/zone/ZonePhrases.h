@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // Putting the zone reader's lines into the phrase list of a read side, in

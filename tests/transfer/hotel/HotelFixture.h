@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // A hotel database for one test: the hotel tables in a fresh SQLite file or

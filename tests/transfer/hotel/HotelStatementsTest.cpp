@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "recognize/Printers.h"
 #include "transfer/hotel/GuestList.h"
 #include "transfer/hotel/HotelStatements.h"

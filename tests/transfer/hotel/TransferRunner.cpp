@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // One desk of the race for profile numbers: transfers a register entry into
 // the profiles of its share of the guests arriving on a day, answering every
 // question with Yes, and prints each profile number it took, one a line.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "Printers.h"
 #include "support/FakeOtherWindows.h"
 #include "transfer/OtherWindows.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A web page as the target form: Debian's Chromium and Firefox ESR show a
 // guest form of plain HTML (text fields, a select and a date field) on the
 // test desktop, accessibility on; the form is defined by drops on the

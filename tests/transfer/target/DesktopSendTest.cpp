@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Defining a target form by drops on a real program's window and sending a
 // reading into it: the Qt Widgets guest form and the GTK one, on the test
 // desktop, through AT-SPI and XTest; what arrived is read back through AT-SPI.

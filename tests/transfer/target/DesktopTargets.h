@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // The real target programs of the desktop tests: the Qt Widgets guest form

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A guest form of "another program" for the target-form tests: line edits
 // directly on the window and inside two nested panels, a combo box and a
 // date field. Started with accessibility on so that it joins the AT-SPI tree.

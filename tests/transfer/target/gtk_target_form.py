@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: Apache-2.0
 """A GTK 3 guest form for the target-form tests: entries on the window and
 inside two nested boxes, and a combo box. The title is the first argument."""
 import sys

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Our windows on the tests' desktop (Xvfb with a window manager, openbox) as
 // a clerk sees them: on the xcb platform, stacked, focused and placed by the
 // window manager; the desktop's own opener (xdg-open) for the manual.
