@@ -105,9 +105,11 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${VESIKON_PACKAGE_HOMEPAGE}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "libtesseract5, tesseract-ocr-tur, tesseract-ocr-eng, tesseract-ocr-osd, fonts-ocr-b, fonts-dejavu-core, libqt6sql6-sqlite, fonts-liberation2, qt6-translations-l10n, xdg-utils")
-# A register on PostgreSQL or SQL Server, and other programs' windows through
-# the accessibility bus.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libqt6sql6-psql, libqt6sql6-odbc, tdsodbc, at-spi2-core")
+# A register on PostgreSQL or SQL Server, other programs' windows through the
+# accessibility bus, and the document's chip through the PC/SC service and
+# its USB reader driver.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "libqt6sql6-psql, libqt6sql6-odbc, tdsodbc, at-spi2-core, pcscd, libccid")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "sane-utils, postgresql-client")
 
 if(VESIKON_SANITIZE)
