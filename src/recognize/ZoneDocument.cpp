@@ -108,20 +108,8 @@ FieldReading frenchIdFields(const QStringList& lines, const QString& separator,
 // lengths point to; '_' where a character is missing.
 QStringList toZoneLength(const QStringList& lines)
 {
-    ZoneFormat format = zoneFormatOf(lines);
-    if (format == ZoneFormat::Unknown) {
-        if (lines.size() == 3)
-            format = ZoneFormat::TD1;
-        else if (lines.size() == 2)
-            format = lines[0].size() >= 40 ? ZoneFormat::TD3 : ZoneFormat::TD2;
-        else
-            return {};
-    }
-    const int length = zoneLineLength(format);
-    QStringList out;
-    for (const QString& line : lines)
-        out << line.left(length).leftJustified(length, u'_');
-    return out;
+    ZoneFormat format = ZoneFormat::Unknown;
+    return zoneLinesAtFormatLength(lines, format);
 }
 
 } // namespace

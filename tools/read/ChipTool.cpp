@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "ChipTool.h"
 
+#include "ToolOutput.h"
+
 #include "ReadTool.h"
 #include "acquire/Archive.h"
 #include "acquire/ImageFiles.h"
 #include "app/Errors.h"
 #include "app/Fields.h"
+#include "app/PrivateFiles.h"
 #include "app/ProgramFolder.h"
 #include "app/ProgramState.h"
 #include "app/Reading.h"
@@ -14,6 +17,7 @@
 #include "chip/ChipReader.h"
 #include "chip/PcscTerminal.h"
 #include "desk/Desk.h"
+#include "desk/DeskChip.h"
 #include "desk/DeskSettings.h"
 #include "ocr/EngineHost.h"
 #include "ocr/Ocr.h"
@@ -40,30 +44,12 @@ namespace {
 
 using namespace chip;
 
-// The trust store of passive authentication, relative to the program
-// folder unless it is a full path.
-constexpr SettingKey kCscaFolder{u"Cip", u"CSCA Klasoru", u"Config/csca/"};
-
 // How long a card may take to be laid on the reader.
 constexpr int kCardWaitMs = 3000;
 
-QTextStream& out()
-{
-    static QTextStream s(stdout);
-    return s;
-}
-
-QTextStream& err()
-{
-    static QTextStream s(stderr);
-    return s;
-}
-
-int fail(int code, const QString& message)
-{
-    err() << "vesikon-read: " << message << Qt::endl;
-    return code;
-}
+using readtool::err;
+using readtool::fail;
+using readtool::out;
 
 struct ChipToolOptions {
     QString reader;
@@ -215,8 +201,8 @@ QString trustStorePath(const ChipToolOptions& options)
 {
     if (!options.csca.isEmpty())
         return QFileInfo(options.csca).absoluteFilePath();
-    const QString configured = AyarOku(kCscaFolder);
-    return QDir::isAbsolutePath(configured) ? configured : programPath(configured);
+    // The setting, relative to the program folder unless it is a full path.
+    return readChipDeskOptions().trustPath;
 }
 
 // Writes the face as the chip holds it (JPEG or JPEG 2000) where it stays
@@ -225,7 +211,7 @@ QString trustStorePath(const ChipToolOptions& options)
 QString saveFace(const FaceImage& face, bool temporaryHome)
 {
     const QString folder = temporaryHome ? QDir::tempPath() : programPath(QStringLiteral("temp"));
-    QDir().mkpath(folder);
+    makePrivatePath(folder);
     const QString suffix =
         face.format == FaceFormat::Jpeg ? QStringLiteral(".jpg") : QStringLiteral(".jp2");
     QTemporaryFile file(QDir(folder).filePath(QStringLiteral("cip-yuz-XXXXXX") + suffix));

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "ReadTool.h"
 
+#include "ToolOutput.h"
+
 #include "acquire/Archive.h"
 #include "acquire/ImageFiles.h"
 #include "app/Errors.h"
@@ -35,23 +37,9 @@
 namespace vesikon {
 namespace {
 
-QTextStream& out()
-{
-    static QTextStream s(stdout);
-    return s;
-}
-
-QTextStream& err()
-{
-    static QTextStream s(stderr);
-    return s;
-}
-
-int fail(int code, const QString& message)
-{
-    err() << "vesikon-read: " << message << Qt::endl;
-    return code;
-}
+using readtool::err;
+using readtool::fail;
+using readtool::out;
 
 // Processor time of the whole process so far, in seconds: the read's own
 // cost whatever else the machine runs meanwhile.

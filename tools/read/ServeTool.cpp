@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "ServeTool.h"
 
+#include "ToolOutput.h"
+
 #include "ReadTool.h"
 #include "acquire/Archive.h"
 #include "acquire/ImageFiles.h"
@@ -42,11 +44,7 @@ using namespace Qt::StringLiterals;
 
 const QString kProgramVersion = QStringLiteral(VESIKON_PROGRAM_VERSION);
 
-int fail(int code, const QString& message)
-{
-    QTextStream(stderr) << "vesikon-read: " << message << Qt::endl;
-    return code;
-}
+using readtool::fail;
 
 void turnEventLoop()
 {

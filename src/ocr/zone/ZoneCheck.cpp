@@ -34,26 +34,6 @@ void put(std::vector<SymbolSet>& classes, int from, int to, SymbolSet set)
         classes[size_t(p - 1)] = set;
 }
 
-// Brings lines of a damaged zone to the length of the format their count
-// points to; '_' fails every check.
-QStringList normalised(const QStringList& lines, ZoneFormat& format)
-{
-    format = zoneFormatOf(lines);
-    if (format != ZoneFormat::Unknown)
-        return lines;
-    if (lines.size() == 3)
-        format = ZoneFormat::TD1;
-    else if (lines.size() == 2)
-        format = lines[0].size() >= 40 ? ZoneFormat::TD3 : ZoneFormat::TD2;
-    else
-        return {};
-    const int length = zoneLineLength(format);
-    QStringList out;
-    for (const QString& line : lines)
-        out << line.left(length).leftJustified(length, u'_');
-    return out;
-}
-
 // Pairs of characters that OCR-B glyphs make easy to mistake for each other:
 // a digit and the letter it resembles, the filler and K.
 constexpr std::array<std::pair<char16_t, char16_t>, 9> kConfusable = {{
@@ -220,6 +200,24 @@ ZoneFormat zoneFormatOf(const QStringList& lines)
     return ZoneFormat::Unknown;
 }
 
+QStringList zoneLinesAtFormatLength(const QStringList& lines, ZoneFormat& format)
+{
+    format = zoneFormatOf(lines);
+    if (format != ZoneFormat::Unknown)
+        return lines;
+    if (lines.size() == 3)
+        format = ZoneFormat::TD1;
+    else if (lines.size() == 2)
+        format = lines[0].size() >= 40 ? ZoneFormat::TD3 : ZoneFormat::TD2;
+    else
+        return {};
+    const int length = zoneLineLength(format);
+    QStringList out;
+    for (const QString& line : lines)
+        out << line.left(length).leftJustified(length, u'_');
+    return out;
+}
+
 int zoneSymbolIndex(QChar c)
 {
     const char16_t u = c.unicode();
@@ -332,7 +330,7 @@ bool checkPasses(const CheckedField& field, const QStringList& lines)
 std::vector<ZoneField> failingZoneFields(const QStringList& lines)
 {
     ZoneFormat format;
-    const QStringList zone = normalised(lines, format);
+    const QStringList zone = zoneLinesAtFormatLength(lines, format);
     std::vector<ZoneField> out;
     if (zone.isEmpty())
         return out;
@@ -347,7 +345,7 @@ std::vector<ZoneField> doubtfulZoneFields(const QStringList& lines)
     std::vector<ZoneField> failing = failingZoneFields(lines);
     if (failing.size() == 1 && failing.front() == ZoneField::Composite) {
         ZoneFormat format;
-        const QStringList zone = normalised(lines, format);
+        const QStringList zone = zoneLinesAtFormatLength(lines, format);
         failing.clear();
         for (const CheckedField& f : checkedFields(zone))
             failing.push_back(f.field);

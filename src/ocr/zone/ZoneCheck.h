@@ -31,6 +31,11 @@ enum class ZoneFormat {
 // The format given by the number and length of the lines; Unknown when they
 // do not match one of the three.
 ZoneFormat zoneFormatOf(const QStringList& lines);
+// Lines of a damaged zone brought to the length of the format their count
+// (and, for two lines, the first one's length) points to, '_' where a
+// character is missing, and that format; empty (and Unknown) for any other
+// count. Lines already of a format are given back as they are.
+QStringList zoneLinesAtFormatLength(const QStringList& lines, ZoneFormat& format);
 int zoneLineCount(ZoneFormat format);
 int zoneLineLength(ZoneFormat format);
 
